@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// One function per sub-command of velmora-cli. Each gets the arguments after its own name and
+// returns the process exit code: 0 success, 1 the work itself failed, 2 a usage error.
+namespace velmora::cli {
+
+int runScanCommand(const QStringList& args);
+int runCleanCommand(const QStringList& args);
+int runMetricCommand(const QStringList& args);
+int runCheckCommand(const QStringList& args);
+
+// Prints "velmora-cli: <message>" and the usage hint to standard error; returns 2.
+int usageError(const QString& message);
+
+} // namespace velmora::cli

@@ -1,0 +1,44 @@
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace velmora::cli {
+
+const char* const kUsage =
+    "usage: velmora-cli <command> [options]\n"
+    "  scan   [--type TYPE] [--json]                     list reclaimable files\n"
+    "  clean  [--type TYPE] [--dry-run] [--yes] [--json] delete what a scan finds\n"
+    "  metric [KIND|all] [--json]                        measure performance metrics\n"
+    "  check  [KIND|all] [--json]                        run security checks\n"
+    "TYPE is a scan type's case name (quickClean) or title (\"Quick Clean\"); default all.\n";
+
+int usageError(const QString& message)
+{
+    std::fprintf(stderr, "velmora-cli: %s\n%s", qUtf8Printable(message), kUsage);
+    return 2;
+}
+
+} // namespace velmora::cli
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        if (args.isEmpty())
+            return velmora::cli::usageError(QStringLiteral("missing command"));
+        std::fputs(velmora::cli::kUsage, stdout);
+        return 0;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("scan"))
+        return velmora::cli::runScanCommand(args);
+    if (command == QLatin1String("clean"))
+        return velmora::cli::runCleanCommand(args);
+    if (command == QLatin1String("metric"))
+        return velmora::cli::runMetricCommand(args);
+    if (command == QLatin1String("check"))
+        return velmora::cli::runCheckCommand(args);
+    return velmora::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
+}

@@ -1,0 +1,7 @@
+#include "accounts/AccountsQmlTypes.h"
+
+namespace velmora {
+
+void registerAccountsQmlTypes() {}
+
+} // namespace velmora

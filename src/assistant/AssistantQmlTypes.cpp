@@ -1,0 +1,7 @@
+#include "assistant/AssistantQmlTypes.h"
+
+namespace velmora {
+
+void registerAssistantQmlTypes() {}
+
+} // namespace velmora

@@ -1,0 +1,7 @@
+#include "cleaning/CleaningQmlTypes.h"
+
+namespace velmora {
+
+void registerCleaningQmlTypes() {}
+
+} // namespace velmora

@@ -1,0 +1,23 @@
+#pragma once
+
+// Where the window gets its mode view models from. Each subsystem installs its default factory
+// (real ports of this machine) when it registers its QML types; tests replace a factory with one
+// that builds the view model on fakes before the window is loaded.
+
+#include <QObject>
+#include <functional>
+
+namespace velmora {
+
+class AppServices {
+public:
+    using ViewModelFactory = std::function<QObject*(QObject* parent)>;
+
+    static AppServices& instance();
+
+    ViewModelFactory cleaningViewModel;
+    ViewModelFactory performanceViewModel;
+    ViewModelFactory protectionViewModel;
+};
+
+} // namespace velmora

@@ -1,0 +1,7 @@
+#include "performance/PerformanceQmlTypes.h"
+
+namespace velmora {
+
+void registerPerformanceQmlTypes() {}
+
+} // namespace velmora

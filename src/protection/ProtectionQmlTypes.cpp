@@ -1,0 +1,7 @@
+#include "protection/ProtectionQmlTypes.h"
+
+namespace velmora {
+
+void registerProtectionQmlTypes() {}
+
+} // namespace velmora

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace velmora {
+
+// Registers this subsystem's QML-facing types and installs its default view-model factory.
+void registerProtectionQmlTypes();
+
+} // namespace velmora

@@ -1,0 +1,91 @@
+pragma Singleton
+import QtQuick
+
+// The one table from the product's system-symbol names to glyphs of the Material Icons font
+// (Debian's fonts-material-design-icons-iconfont, drawn through its ligatures). Everything else
+// names icons by the product's symbol name and draws them with SymbolIcon.
+QtObject {
+    readonly property string fontFamily: "Material Icons"
+    readonly property var table: ({
+        "agree": "check",
+        "apple": "laptop_mac",
+        "arrow.clockwise": "refresh",
+        "arrow.down.circle": "arrow_circle_down",
+        "arrow.down.circle.fill": "arrow_circle_down",
+        "arrow.left.square": "logout",
+        "arrow.trianglehead.2.clockwise.rotate.90": "autorenew",
+        "arrow.up.circle.fill": "arrow_circle_up",
+        "battery.100": "battery_full",
+        "bell.badge.fill": "notifications_active",
+        "bolt.fill": "bolt",
+        "bubble.left.and.bubble.right.fill": "forum",
+        "cable.connector": "usb",
+        "checkmark.circle.fill": "check_circle",
+        "checkmark.seal.fill": "verified",
+        "checkmark.shield.fill": "verified_user",
+        "checkmark.square.fill": "check_box",
+        "chevron.down": "expand_more",
+        "chevron.up": "expand_less",
+        "circle": "radio_button_unchecked",
+        "clock.fill": "schedule",
+        "command": "keyboard_command_key",
+        "cpu": "memory",
+        "cpu.fill": "memory",
+        "display": "desktop_windows",
+        "doc.badge.ellipsis": "pending_actions",
+        "doc.fill.badge.ellipsis": "insert_drive_file",
+        "doc.on.doc.fill": "file_copy",
+        "doc.text": "description",
+        "dot.radiowaves.left.and.right": "bluetooth",
+        "envelope": "email",
+        "exclamationmark.bubble": "feedback",
+        "exclamationmark.circle.fill": "error",
+        "exclamationmark.shield.fill": "gpp_maybe",
+        "exclamationmark.triangle.fill": "warning",
+        "externaldrive": "storage",
+        "externaldrive.fill": "save",
+        "eye.slash.fill": "visibility_off",
+        "hammer": "build",
+        "house": "home",
+        "info.circle": "info_outline",
+        "info.circle.fill": "info",
+        "internaldrive": "storage",
+        "key": "vpn_key",
+        "line.3.horizontal": "menu",
+        "link": "link",
+        "list.bullet": "list",
+        "lock.doc.fill": "lock",
+        "magnifyingglass.circle.fill": "search",
+        "memorychip": "developer_board",
+        "memorychip.fill": "developer_board",
+        "message": "message",
+        "network.badge.shield.half.filled": "security",
+        "person.crop.circle": "account_circle",
+        "play.fill": "play_arrow",
+        "power": "power_settings_new",
+        "rectangle.on.rectangle": "filter_none",
+        "safari": "explore",
+        "scope": "gps_fixed",
+        "shield.fill": "shield",
+        "shield.lefthalf.filled": "admin_panel_settings",
+        "shield.lefthalf.filled.slash": "remove_moderator",
+        "sparkles": "auto_awesome",
+        "sparkles.rectangle.stack.fill": "auto_awesome_motion",
+        "speedometer": "speed",
+        "square": "check_box_outline_blank",
+        "star.fill": "star",
+        "thermometer": "thermostat",
+        "thermometer.medium": "device_thermostat",
+        "trash": "delete",
+        "trash.fill": "delete",
+        "wave.3.right": "wifi_tethering",
+        "wifi": "wifi",
+        "xmark.circle.fill": "cancel",
+        "xmark.shield.fill": "gpp_bad"
+    })
+
+    function glyph(symbolName) {
+        const g = table[symbolName]
+        return g === undefined ? "help_outline" : g
+    }
+}

@@ -1,0 +1,124 @@
+#include "WindowHarness.h"
+
+#include "app/AppRegistration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+
+namespace {
+void collect(QObject* node, const QString& name, QList<QObject*>& out, bool firstOnly)
+{
+    if (!node || (firstOnly && !out.isEmpty()))
+        return;
+    if (node->objectName() == name)
+        out << node;
+    // Visual children first (what is on screen), then plain QObject children (popups, models).
+    if (auto* item = qobject_cast<QQuickItem*>(node)) {
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, out, firstOnly);
+    }
+    for (QObject* child : node->children()) {
+        if (!qobject_cast<QQuickItem*>(child))
+            collect(child, name, out, firstOnly);
+    }
+}
+} // namespace
+
+WindowHarness::WindowHarness(const QString& rootQml) : m_engine(std::make_unique<QQmlApplicationEngine>())
+{
+    static bool registered = false;
+    if (!registered) {
+        registerAllQmlTypes();
+        registered = true;
+    }
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velmora/") + rootQml));
+    if (!m_engine->rootObjects().isEmpty())
+        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    if (m_window) {
+        m_window->show();
+        QTest::qWaitForWindowExposed(m_window);
+    }
+    EXPECT_NE(m_window, nullptr) << "the window did not load";
+}
+
+WindowHarness::~WindowHarness()
+{
+    m_engine.reset();
+    QCoreApplication::processEvents();
+}
+
+QObject* WindowHarness::find(const QString& objectName) const
+{
+    QList<QObject*> out;
+    if (m_window) {
+        collect(m_window->contentItem(), objectName, out, true);
+        if (out.isEmpty())
+            collect(m_window, objectName, out, true);
+    }
+    return out.value(0);
+}
+
+QQuickItem* WindowHarness::item(const QString& objectName) const
+{
+    return qobject_cast<QQuickItem*>(find(objectName));
+}
+
+QList<QObject*> WindowHarness::findAll(const QString& objectName) const
+{
+    QList<QObject*> out;
+    if (m_window)
+        collect(m_window, objectName, out, false);
+    return out;
+}
+
+bool WindowHarness::click(const QString& objectName)
+{
+    QQuickItem* target = item(objectName);
+    EXPECT_NE(target, nullptr) << "no item named " << objectName.toStdString();
+    return target && clickItem(target);
+}
+
+bool WindowHarness::clickItem(QQuickItem* target)
+{
+    if (!target || !target->isVisible() || !target->window())
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    settle(30);
+    return true;
+}
+
+bool WindowHarness::waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void WindowHarness::settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+QString WindowHarness::screenshot(const QString& name) const
+{
+    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+    const QString path = QStringLiteral(VELMORA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    if (m_window)
+        m_window->grabWindow().save(path);
+    return path;
+}
+
+} // namespace velmora::testing

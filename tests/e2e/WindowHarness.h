@@ -1,0 +1,46 @@
+#pragma once
+
+// Loads the real Velmora window (the same QML module the app runs) and lets a test find items by
+// object name, click them, wait for conditions and save screenshots.
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace velmora::testing {
+
+class WindowHarness {
+public:
+    // Loads `rootQml` (a file of the Velmora module, Main.qml by default) and shows it.
+    explicit WindowHarness(const QString& rootQml = QStringLiteral("Main.qml"));
+    ~WindowHarness();
+
+    QQuickWindow* window() const { return m_window; }
+    QQmlApplicationEngine& engine() { return *m_engine; }
+
+    // The first object below the window's root with this objectName, or nullptr.
+    QObject* find(const QString& objectName) const;
+    QQuickItem* item(const QString& objectName) const;
+    // Every object with this objectName, in tree order.
+    QList<QObject*> findAll(const QString& objectName) const;
+
+    // Clicks the centre of a visible item (fails the current test if it is missing).
+    bool click(const QString& objectName);
+    bool clickItem(QQuickItem* item);
+
+    // Spins the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+    static void settle(int ms = 50);
+
+    // Saves the window as <screenshot dir>/<name>.png and returns the path.
+    QString screenshot(const QString& name) const;
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+} // namespace velmora::testing

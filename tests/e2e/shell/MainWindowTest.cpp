@@ -1,0 +1,54 @@
+#include "WindowHarness.h"
+
+#include <QQmlProperty>
+#include <gtest/gtest.h>
+
+using velmora::testing::WindowHarness;
+
+namespace {
+QString currentMode(WindowHarness& h)
+{
+    return QQmlProperty::read(h.find("contentView"), "currentMode").toString();
+}
+} // namespace
+
+TEST(MainWindow, HeaderTitleModePickerAndMinimumSize)
+{
+    WindowHarness h;
+    ASSERT_NE(h.window(), nullptr);
+    EXPECT_EQ(QQmlProperty::read(h.find("appTitle"), "text").toString(), QString("VelmoraAI"));
+    for (const char* mode : {"Cleaning", "Performance", "Protection"})
+        EXPECT_NE(h.item(QString("modePickerButton_") + mode), nullptr) << mode;
+    EXPECT_EQ(currentMode(h), QString("Cleaning"));
+    EXPECT_EQ(h.window()->minimumSize(), QSize(960, 700));
+    h.screenshot("shell-first-display");
+}
+
+TEST(MainWindow, ModePickerSwitchesModesAndReselectingChangesNothing)
+{
+    WindowHarness h;
+    ASSERT_TRUE(h.click("modePickerButton_Performance"));
+    EXPECT_EQ(currentMode(h), QString("Performance"));
+    ASSERT_TRUE(h.click("modePickerButton_Performance"));
+    EXPECT_EQ(currentMode(h), QString("Performance"));
+    h.screenshot("shell-performance-selected");
+    ASSERT_TRUE(h.click("modePickerButton_Protection"));
+    EXPECT_EQ(currentMode(h), QString("Protection"));
+    ASSERT_TRUE(h.click("modePickerButton_Cleaning"));
+    EXPECT_EQ(currentMode(h), QString("Cleaning"));
+}
+
+TEST(MainWindow, SidebarButtonOpensAndClosesTheSidebarOverTheModeView)
+{
+    WindowHarness h;
+    QObject* content = h.find("contentView");
+    ASSERT_TRUE(h.click("sidebarButton"));
+    EXPECT_TRUE(QQmlProperty::read(content, "showSidebar").toBool());
+    QQuickItem* sidebar = h.item("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_TRUE(WindowHarness::waitFor([&] { return sidebar->x() > -1; }));
+    h.screenshot("shell-sidebar-open");
+    ASSERT_TRUE(h.click("sidebarButton"));
+    EXPECT_FALSE(QQmlProperty::read(content, "showSidebar").toBool());
+    EXPECT_EQ(currentMode(h), QString("Cleaning"));
+}

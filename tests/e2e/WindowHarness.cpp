@@ -30,15 +30,44 @@ void collect(QObject* node, const QString& name, QList<QObject*>& out, bool firs
 }
 } // namespace
 
-WindowHarness::WindowHarness(const QString& rootQml) : m_engine(std::make_unique<QQmlApplicationEngine>())
+namespace {
+std::unique_ptr<QQmlApplicationEngine> makeEngine()
 {
     static bool registered = false;
     if (!registered) {
         registerAllQmlTypes();
         registered = true;
     }
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    return engine;
+}
+} // namespace
+
+WindowHarness::WindowHarness() : m_engine(makeEngine())
+{
+    m_engine->loadData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Velmora
+        ApplicationWindow {
+            objectName: "mainWindow"
+            width: 1100; height: 780
+            minimumWidth: Theme.minimumWindowWidth; minimumHeight: Theme.minimumWindowHeight
+            color: Theme.background
+            ContentView { anchors.fill: parent }
+        })");
+    show();
+}
+
+WindowHarness::WindowHarness(const QString& rootQml) : m_engine(makeEngine())
+{
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velmora/") + rootQml));
+    show();
+}
+
+void WindowHarness::show()
+{
     if (!m_engine->rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
     if (m_window) {

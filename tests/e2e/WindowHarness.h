@@ -14,8 +14,11 @@ namespace velmora::testing {
 
 class WindowHarness {
 public:
-    // Loads `rootQml` (a file of the Velmora module, Main.qml by default) and shows it.
-    explicit WindowHarness(const QString& rootQml = QStringLiteral("Main.qml"));
+    // Shows the main window content (ContentView) in a window of the app's minimum size rules,
+    // without the sign-in gate: what a signed-in, verified user sees.
+    WindowHarness();
+    // Loads `rootQml`, a file of the Velmora module such as "Main.qml" (the gate and all), and shows it.
+    explicit WindowHarness(const QString& rootQml);
     ~WindowHarness();
 
     QQuickWindow* window() const { return m_window; }
@@ -39,6 +42,7 @@ public:
     QString screenshot(const QString& name) const;
 
 private:
+    void show();
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 };

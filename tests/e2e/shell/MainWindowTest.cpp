@@ -20,8 +20,14 @@ TEST(MainWindow, HeaderTitleModePickerAndMinimumSize)
     for (const char* mode : {"Cleaning", "Performance", "Protection"})
         EXPECT_NE(h.item(QString("modePickerButton_") + mode), nullptr) << mode;
     EXPECT_EQ(currentMode(h), QString("Cleaning"));
-    EXPECT_EQ(h.window()->minimumSize(), QSize(960, 700));
     h.screenshot("shell-first-display");
+}
+
+TEST(MainWindow, AppWindowStopsShrinkingAt960By700)
+{
+    WindowHarness h(QStringLiteral("Main.qml"));
+    ASSERT_NE(h.window(), nullptr);
+    EXPECT_EQ(h.window()->minimumSize(), QSize(960, 700));
 }
 
 TEST(MainWindow, ModePickerSwitchesModesAndReselectingChangesNothing)

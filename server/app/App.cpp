@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -134,7 +135,11 @@ HttpResponse App::handle(const HttpRequest& request)
     } catch (const ApiError& e) {
         return errorResponse(e);
     } catch (const StoreUnavailable& e) {
-        std::fprintf(stderr, "velmora.server.store: %s\n", e.what());
+        // One line a second at most: during an outage every request fails the same way.
+        static std::atomic<std::int64_t> lastLogged{0};
+        const auto now = unixNow();
+        if (lastLogged.exchange(now) != now)
+            std::fprintf(stderr, "velmora.server.store: %s\n", e.what());
         return errorResponse({503, "unavailable", "The service is temporarily unavailable. Please try again in a moment.", 2});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora.server: request failed: %s\n", e.what());

@@ -243,8 +243,8 @@ private:
         writing_ = true;
         stream_.expires_after(shared_.options.readTimeout);
         net::async_write(stream_, net::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec)
-                return self->close();
+            if (ec || self->closed_)
+                return self->close(); // close() already dropped the queue
             self->queue_.pop_front();
             self->writeNext();
         });

@@ -114,6 +114,8 @@ public:
         : dialect_(db->dialect()), pool_(std::move(db), connections)
     {
         migrate();
+        // Start watching now, so no change made after the store opened can be missed.
+        pool_.database().waitForNoticeChanges(std::chrono::milliseconds(0));
     }
 
     bool createUser(const UserRow& u) override
@@ -176,10 +178,7 @@ public:
     void deleteUser(const std::string& uid) override
     {
         auto c = pool_.acquire();
-        transaction(*c, [&] {
-            c->query("DELETE FROM users WHERE uid = $1", {uid});
-            signalChange(*c, uid);
-        });
+        c->query("DELETE FROM users WHERE uid = $1", {uid});
     }
     std::vector<UserRow> listUsers() override
     {

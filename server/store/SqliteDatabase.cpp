@@ -138,7 +138,6 @@ public:
     // Changes are rows of notice_changes written by any process; this one polls for new rows.
     std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
     {
-        std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(150)));
         if (!watcher_)
             watcher_ = std::make_unique<SqliteConnection>(path_);
         if (lastSeq_ < 0) {
@@ -146,6 +145,7 @@ public:
             lastSeq_ = std::stoll(rows.at(0).at(0).value_or("0"));
             return {};
         }
+        std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(150)));
         auto rows = watcher_->query("SELECT seq, uid FROM notice_changes WHERE seq > $1 ORDER BY seq", {lastSeq_});
         std::vector<std::string> uids;
         for (auto& row : rows) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace velmora::server {
@@ -119,10 +120,12 @@ void NoticeHub::revokeUser(const std::string& uid, const std::string& exceptSess
 void NoticeHub::publish(const std::vector<std::string>& changed)
 {
     std::set<std::string> uids;
+    bool everyone = false;
     {
         std::lock_guard lock(mutex_);
         for (const auto& u : changed) {
             if (u == "*") {
+                everyone = true;
                 for (auto& [uid, handle] : byUid_)
                     uids.insert(uid);
                 break;
@@ -132,10 +135,27 @@ void NoticeHub::publish(const std::vector<std::string>& changed)
         }
     }
     std::lock_guard publishing(publishMutex_);
+    // A notice for everyone touches every open stream: one read of all pending notices beats one
+    // read per user.
+    std::optional<std::unordered_map<std::string, std::vector<NoticeRow>>> all;
+    if (everyone && uids.size() > 32) {
+        try {
+            all = store_.allPendingNotices();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora.server.notices: could not read notices: %s\n", e.what());
+            return;
+        }
+    }
+    static const std::vector<NoticeRow> none;
     for (const auto& uid : uids) {
         std::shared_ptr<const std::string> event;
         try {
-            event = std::make_shared<const std::string>(snapshotEvent(store_.pendingNotices(uid)));
+            if (all) {
+                auto it = all->find(uid);
+                event = std::make_shared<const std::string>(snapshotEvent(it == all->end() ? none : it->second));
+            } else {
+                event = std::make_shared<const std::string>(snapshotEvent(store_.pendingNotices(uid)));
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora.server.notices: could not read notices: %s\n", e.what());
             continue;

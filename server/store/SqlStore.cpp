@@ -327,6 +327,17 @@ public:
                            r[5].value_or(""), toInt(r[6]) != 0});
         return out;
     }
+    std::unordered_map<std::string, std::vector<NoticeRow>> allPendingNotices() override
+    {
+        auto c = pool_.acquire();
+        std::unordered_map<std::string, std::vector<NoticeRow>> out;
+        for (auto& r : c->query("SELECT uid, id, title, message, date, link, image_id, agree FROM notices "
+                                "WHERE agree = 0 ORDER BY seq",
+                                {}))
+            out[*r[0]].push_back({*r[1], r[2].value_or(""), r[3].value_or(""), r[4].value_or(""), r[5].value_or(""),
+                                  r[6].value_or(""), toInt(r[7]) != 0});
+        return out;
+    }
     bool agreeNotice(const std::string& uid, const std::string& noticeId) override
     {
         auto c = pool_.acquire();

@@ -145,7 +145,7 @@ public:
             lastSeq_ = std::stoll(rows.at(0).at(0).value_or("0"));
             return {};
         }
-        std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(150)));
+        std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(100)));
         auto rows = watcher_->query("SELECT seq, uid FROM notice_changes WHERE seq > $1 ORDER BY seq", {lastSeq_});
         std::vector<std::string> uids;
         for (auto& row : rows) {

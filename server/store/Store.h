@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora::server {
@@ -96,6 +97,8 @@ public:
     // Notices. An empty `toUid` posts to every user. Returns how many users received it.
     virtual int postNotice(const std::string& toUid, const NoticeRow& notice) = 0;
     virtual std::vector<NoticeRow> pendingNotices(const std::string& uid) = 0;
+    // Every user's pending notices in one read, for a notice posted to everyone.
+    virtual std::unordered_map<std::string, std::vector<NoticeRow>> allPendingNotices() = 0;
     virtual bool agreeNotice(const std::string& uid, const std::string& noticeId) = 0;
     // Blocks up to `timeout` and returns the uids whose notices changed ("*" = everyone), from this
     // process or any other writer of the same store.

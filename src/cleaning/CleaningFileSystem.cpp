@@ -482,10 +482,12 @@ std::vector<CleanableItem> CleaningFileSystem::findDuplicates(const std::vector<
         ++sizeCount[c.size];
     std::erase_if(candidates, [&](const Candidate& c) { return sizeCount[c.size] < 2; });
 
+    // The first page decides most non-matches while reading little.
+    constexpr std::size_t kHeadBytes = 4096;
     std::vector<std::optional<std::string>> head(candidates.size());
     parallelFor(candidates.size(), m_workers, [&](std::size_t i) {
-        if (static_cast<std::size_t>(candidates[i].size) > kHashChunk)
-            head[i] = sha256OfFile(items[candidates[i].index].path, kHashChunk);
+        if (static_cast<std::size_t>(candidates[i].size) > kHeadBytes)
+            head[i] = sha256OfFile(items[candidates[i].index].path, kHeadBytes);
         else
             head[i] = std::string(); // read in full below anyway
     });

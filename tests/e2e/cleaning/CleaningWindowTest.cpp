@@ -172,6 +172,10 @@ TEST_F(CleaningWindow, ScanShowsTheRingThenResultsAndAnEmptyScanExplainsItself)
         EXPECT_NE(h->item(QString("categoryView_") + c), nullptr) << c;
     EXPECT_EQ(h->item("categoryView_Xcode"), nullptr);
     h->screenshot("cleaning-results");
+    h->window()->resize(960, 700);
+    WindowHarness::settle(150);
+    EXPECT_TRUE(visible("cleaningItemRow_0"));
+    h->screenshot("cleaning-results-960x700");
 
     // Nothing in the temporary folders after they are emptied by hand.
     fs::remove_all(home.path(".cache"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -117,8 +118,19 @@ void buildMachine(Tree& t)
     t.file("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
                              "wlp2s0\t0002A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\n"
                              "wlp2s0\t00000000\t0102A8C0\t0003\t0\t0\t600\t00000000\n");
-    for (const char* pid : {"1", "42", "977"})
-        t.dir(QString("proc/") + pid);
+    // pid (comm) state ppid ... utime(14) stime(15) ... starttime(22) vsize rss(24), in clock ticks and pages.
+    auto stat = [&](int pid, const char* comm, int cpuTicks, int startTicks, int rssPages) {
+        QStringList f(50, "0");
+        f[0] = "S";
+        f[11] = QString::number(cpuTicks);
+        f[19] = QString::number(startTicks);
+        f[21] = QString::number(rssPages);
+        t.file(QString("proc/%1/stat").arg(pid), QString("%1 (%2) %3\n").arg(pid).arg(comm, f.join(' ')).toUtf8());
+    };
+    const int hz = int(sysconf(_SC_CLK_TCK));
+    stat(1, "systemd", hz * 10, 0, 3000);          // 10 s of 3725 s
+    stat(42, "my (odd) app", hz * 1862, hz * 1, 100); // about half the time since it started
+    stat(977, "bash", 0, hz * 3000, 400000);
     t.dir("proc/self");
 
     t.file("home/user/.config/autostart/syncthing.desktop", "[Desktop Entry]\n");
@@ -151,6 +163,12 @@ TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
     EXPECT_EQ(facts.uptimeText(), "1h 2m");
     EXPECT_EQ(facts.osVersionText(), "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)");
     EXPECT_EQ(facts.countProcesses(), 3);
+    const QStringList top = facts.topCPUProcesses().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(top[0].simplified(), "42 my (odd) app 50.0");
+    EXPECT_EQ(top[1].simplified(), "1 systemd 0.3");
+    const double rssPercent = 400000.0 * double(sysconf(_SC_PAGESIZE)) / (16384000.0 * 1024) * 100;
+    EXPECT_EQ(facts.topMemoryProcesses().split('\n').value(0).simplified(), QString::asprintf("977 bash %.1f", rssPercent));
 
     EXPECT_EQ(facts.readCPUBrand(), "Intel(R) Core(TM) i7-8565U CPU @ 1.80GHz");
     const CPUTopology topo = facts.readCPUTopology();

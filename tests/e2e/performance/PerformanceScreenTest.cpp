@@ -161,7 +161,8 @@ TEST_F(PerformanceScreen, OneFindingIsSingularAndTheHeaderCollapsesAndExpands)
     ASSERT_TRUE(waitRated("Temperature"));
     WindowHarness::settle(100);
     EXPECT_EQ(text("diagnosticsHeaderText"), "Diagnostics (1 finding)");
-    EXPECT_FALSE(visible("tipLine") && text("currentValueText") == "Normal");
+    EXPECT_EQ(text("currentValueText"), "Warm");
+    EXPECT_TRUE(visible("tipLine"));
     QQuickItem* body = harness->item("diagnosticsBody");
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(visibleItems("findingRow").size(), 1);

@@ -288,15 +288,7 @@ MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
     qint64 wiredKiB = 0;
     for (const char* key : {"Unevictable", "SUnreclaim", "KernelStack", "PageTables"})
         wiredKiB += info.value(QLatin1String(key), 0);
-    const double ratio = double(wiredKiB) * 1024.0 / double(stats.totalBytes);
-    if (ratio > 0.7)
-        stats.pressure = QStringLiteral("Critical");
-    else if (ratio > 0.5)
-        stats.pressure = QStringLiteral("High");
-    else if (ratio > 0.3)
-        stats.pressure = QStringLiteral("Moderate");
-    else
-        stats.pressure = QStringLiteral("Normal");
+    stats.pressure = memoryPressureForWiredRatio(double(wiredKiB) * 1024.0 / double(stats.totalBytes));
     return stats;
 }
 

@@ -258,3 +258,13 @@ TEST(DarwinSystemFacts, UnreadableBatteryCapacitiesLeaveHealthUnknown)
         EXPECT_EQ(power.condition, "Unknown") << design;
     }
 }
+
+TEST(RunShellCommand, CombinedUntrimmedOutputWhateverTheExitStatus)
+{
+    ProcessCommandRunner runner;
+    struct Case { const char* command; const char* output; };
+    for (const Case& c : {Case{"echo hi", "hi\n"}, Case{"echo oops >&2", "oops\n"}, Case{"echo partial; exit 3", "partial\n"},
+                          Case{"printf '\\377\\376'", ""}, Case{"/nonexistent/tool 2>/dev/null", ""}}) {
+        EXPECT_EQ(runner.runShellCommand(c.command), QString::fromUtf8(c.output)) << c.command;
+    }
+}

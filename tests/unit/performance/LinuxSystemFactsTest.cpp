@@ -298,3 +298,27 @@ TEST(LinuxSystemFacts, HelpersForInterfacesFirmwareTablesAndEdid)
     EXPECT_TRUE(edidMonitorName(QByteArray(64, '\0')).isEmpty());
     EXPECT_TRUE(edidMonitorName(QByteArray(128, '\xff')).isEmpty());
 }
+
+TEST(LinuxSystemFacts, WiredMemoryRatioGivesThePressure)
+{
+    struct Case { int wiredKiB; const char* pressure; };
+    for (const Case& c : {Case{300, "Normal"}, Case{301, "Moderate"}, Case{700, "High"}, Case{701, "Critical"}}) {
+        Tree t;
+        t.file("proc/meminfo", QString("MemTotal: 1000 kB\nMemFree: 100 kB\nUnevictable: %1 kB\n").arg(c.wiredKiB).toUtf8());
+        FakeCommandRunner runner;
+        LinuxSystemFacts facts(runner, t.root(), t.home());
+        EXPECT_EQ(facts.readMemoryStatistics().pressure, c.pressure) << c.wiredKiB;
+    }
+}
+
+TEST(LinuxSystemFacts, InterfacesAreIPv4WithoutLoopback)
+{
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner);
+    for (const NetworkInterfaceEntry& e : facts.listNetworkInterfaces()) {
+        EXPECT_FALSE(e.address.startsWith("127.")) << e.name.toStdString();
+        EXPECT_EQ(e.address.count('.'), 3) << e.address.toStdString();
+        EXPECT_FALSE(e.address.contains(':')) << e.address.toStdString();
+        EXPECT_EQ(e.kind, linuxInterfaceKind(e.name));
+    }
+}

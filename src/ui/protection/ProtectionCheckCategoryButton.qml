@@ -41,7 +41,7 @@ Item {
         anchors.centerIn: parent
         width: parent.width - 6
         spacing: 5
-        BusyIndicator {
+        BusyIndicator { palette.dark: Theme.primary;
             Layout.alignment: Qt.AlignHCenter
             visible: root.isScanning
             running: root.isScanning

@@ -80,6 +80,19 @@ TEST_F(Scanner, LinksAreNeverFollowedAndLoopsEnd)
     EXPECT_EQ(cleaner.measureSize(home.path(".cache/linked-dir")), static_cast<std::int64_t>(home.path("outside").native().size()));
 }
 
+TEST_F(Scanner, AFolderPathThatIsAFileBecomesOneItemAndAMissingOneNothing)
+{
+    home.file("single/archive.tar", 5000);
+    home.file("single/small.txt", 100);
+    const auto items = cleaner.scanFolder(home.path("single/archive.tar"), CleanCategory::downloads, ScanType::all);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name(), fs::path("archive.tar"));
+    EXPECT_EQ(items[0].size, 5000);
+    EXPECT_EQ(items[0].category, CleanCategory::downloads);
+    EXPECT_TRUE(cleaner.scanFolder(home.path("single/small.txt"), CleanCategory::downloads, ScanType::all).empty());
+    EXPECT_TRUE(cleaner.scanFolder(home.path("missing"), CleanCategory::downloads, ScanType::all).empty());
+}
+
 TEST_F(Scanner, NamesAreBytes)
 {
     const std::vector<std::string> names{"with space", "quote'\"s", "new\nline", "bad\xff\xfeutf8", "ünï"};

@@ -270,6 +270,18 @@ TEST_F(Scanner, ProgressWarningsAndDownloadsAccessPerScanType)
     EXPECT_FALSE(scan(ScanType::deepClean).downloadsNeedsAccess);
 }
 
+TEST_F(Scanner, AStoppedScanEndsEarly)
+{
+    home.file(".cache/a/x", 2000);
+    std::atomic<bool> stop{true};
+    std::vector<double> progress;
+    const ScanResult r = cleaner.runScan(ScanType::quickClean, [&](double p) { progress.push_back(p); }, nullptr, &stop);
+    EXPECT_TRUE(r.items.empty());
+    EXPECT_TRUE(progress.empty());
+    stop = false;
+    EXPECT_EQ(cleaner.runScan(ScanType::quickClean, nullptr, nullptr, &stop).items.size(), 1u);
+}
+
 TEST_F(Scanner, EqualSizesKeepTheirScanOrder)
 {
     home.file(".cache/c1", 2000);

@@ -70,9 +70,7 @@ TEST_P(Robustness, ClientsDroppingMidStreamLeaveTheServerServing)
     EventStream live(port(), a.access);
     ASSERT_TRUE(live.next());
     ASSERT_EQ(server_->admin({"post-notice", "--to", "all", "--title", "After drops", "--message", "m"}), 0);
-    auto e = live.next();
-    ASSERT_TRUE(e);
-    EXPECT_EQ(json::parse(e->data).at("notices").as_array().size(), 1u);
+    EXPECT_TRUE(live.waitForNotices(1));
     EXPECT_TRUE(healthy(port()));
 }
 
@@ -214,8 +212,9 @@ TEST_P(Robustness, PostgresRestartUnderLoadGivesReadableErrorsThenRecovers)
         }
         ASSERT_TRUE(fresh.next());
         ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Back", "--message", "m"}), 0);
-        auto e = fresh.next(std::chrono::milliseconds(3000));
-        delivered = e && e->data.find("Back") != std::string::npos;
+        auto e = fresh.waitFor([](const EventStream::Event& ev) { return ev.data.find("Back") != std::string::npos; },
+                               std::chrono::milliseconds(3000));
+        delivered = e.has_value();
     }
     EXPECT_TRUE(delivered);
 }

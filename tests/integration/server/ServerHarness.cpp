@@ -237,6 +237,37 @@ std::optional<EventStream::Event> EventStream::next(std::chrono::milliseconds ti
     }
 }
 
+std::optional<EventStream::Event> EventStream::waitFor(const std::function<bool(const Event&)>& match,
+                                                      std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        auto e = next(left);
+        if (!e || match(*e))
+            return e;
+    }
+}
+
+std::optional<EventStream::Event> EventStream::waitForNotices(std::size_t count, std::chrono::milliseconds timeout)
+{
+    return waitFor(
+        [count](const Event& e) {
+            if (e.name != "notices")
+                return false;
+            auto v = boost::json::parse(e.data);
+            return v.at("notices").as_array().size() == count;
+        },
+        timeout);
+}
+
+std::optional<EventStream::Event> EventStream::waitForRevoked(std::chrono::milliseconds timeout)
+{
+    return waitFor([](const Event& e) { return e.name == "revoked"; }, timeout);
+}
+
 bool EventStream::closedByServer(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ public:
         std::string data;
     };
     std::optional<Event> next(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Skips events until one satisfies `match` (a snapshot may repeat the previous one).
+    std::optional<Event> waitFor(const std::function<bool(const Event&)>& match,
+                                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::optional<Event> waitForNotices(std::size_t count,
+                                        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::optional<Event> waitForRevoked(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     bool closedByServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     void dropAbruptly(); // RST, as a crashed client would
 

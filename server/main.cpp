@@ -25,6 +25,9 @@ const char* const kHelp =
     "  --mail-from ADDRESS    [VELMORA_MAIL_FROM]\n"
     "  --threads N            [VELMORA_THREADS]\n"
     "  --trust-proxy          [VELMORA_TRUST_PROXY=1] client address from X-Forwarded-For\n"
+    "  --access-token-seconds N          access token lifetime (default 900)\n"
+    "  --recent-login-seconds N          how long a sign-in counts as recent (default 300)\n"
+    "  --stream-heartbeat-seconds N      notice stream heartbeat (default 15)\n"
     "  --no-access-log\n"
     "  --test-only-fast-password-hashing   weakest argon2 limits, for test suites only\n";
 
@@ -61,7 +64,7 @@ int main(int argc, char** argv)
 
         MailSettings mail{config.mailbox, config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom};
         Mailer mailer(mail);
-        NoticeHub hub(*store);
+        NoticeHub hub(*store, std::chrono::seconds(config.heartbeatSeconds));
         Workers workers(workerThreads);
 
         ServerOptions options;
@@ -76,6 +79,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "velmora-server: WARNING: weakest password hashing, for test suites only\n");
         }
         settings.trustProxy = config.trustProxy;
+        settings.accessTtl = config.accessTokenSeconds;
+        settings.recentLoginWindow = config.recentLoginSeconds;
 
         HttpServer server(hub, workers, options);
         server.listen();

@@ -74,6 +74,9 @@ Config Config::load(const std::vector<std::string>& args)
         else if (a == "--smtp-user") c.smtpUser = value();
         else if (a == "--mail-from") c.mailFrom = value();
         else if (a == "--threads") c.threads = std::atoi(value().c_str());
+        else if (a == "--access-token-seconds") c.accessTokenSeconds = std::atoi(value().c_str());
+        else if (a == "--recent-login-seconds") c.recentLoginSeconds = std::atoi(value().c_str());
+        else if (a == "--stream-heartbeat-seconds") c.heartbeatSeconds = std::atoi(value().c_str());
         else if (a == "--trust-proxy") c.trustProxy = true;
         else if (a == "--no-access-log") c.accessLog = false;
         else if (a == "--test-only-fast-password-hashing") c.testOnlyFastPasswordHashing = true;
@@ -85,6 +88,8 @@ Config Config::load(const std::vector<std::string>& args)
         c.mailbox = dataFolder() + "/mailbox";
     if (c.threads <= 0)
         c.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (c.accessTokenSeconds < 1 || c.recentLoginSeconds < 0 || c.heartbeatSeconds < 1)
+        throw std::invalid_argument("token lifetimes and the heartbeat interval must be positive numbers of seconds");
     for (char ch : c.mailFrom)
         if (ch == '\r' || ch == '\n')
             throw std::invalid_argument("the mail sender address must be on one line");

@@ -16,6 +16,9 @@ struct Config {
     std::string smtpPassword;
     std::string mailFrom = "Velmora <no-reply@localhost>";
     int threads = 0;
+    int accessTokenSeconds = 15 * 60;
+    int recentLoginSeconds = 5 * 60;
+    int heartbeatSeconds = 15;
     bool trustProxy = false;
     bool accessLog = true;
     bool testOnlyFastPasswordHashing = false;

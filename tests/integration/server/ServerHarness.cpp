@@ -216,6 +216,8 @@ std::optional<EventStream::Event> EventStream::next(std::chrono::milliseconds ti
             std::istringstream lines(block);
             std::string line;
             while (std::getline(lines, line)) {
+                if (line.starts_with(": heartbeat"))
+                    ++heartbeats_;
                 if (line.starts_with("event: "))
                     e.name = line.substr(7);
                 else if (line.starts_with("data: "))

@@ -39,6 +39,7 @@ public:
     EventStream& operator=(const EventStream&) = delete;
     int status() const { return status_; }
     const std::string& error() const { return error_; }
+    int heartbeats() const { return heartbeats_; }
     // The next "event:" block (comments skipped); nullopt on timeout or when the server closed.
     struct Event {
         std::string name;
@@ -59,6 +60,7 @@ private:
     int status_ = 0;
     std::string buffer_;
     std::string error_;
+    int heartbeats_ = 0;
 };
 
 struct ServerOptions {

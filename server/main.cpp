@@ -6,7 +6,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 using namespace velmora::server;
 
@@ -99,7 +102,24 @@ int main(int argc, char** argv)
         std::printf("  links:   %s\n", settings.publicUrl.c_str());
         std::fflush(stdout);
 
+        // Housekeeping: drop rows no request can use any more, at start and every hour.
+        std::jthread maintenance([&store](std::stop_token stop) {
+            std::mutex m;
+            std::condition_variable_any cv;
+            do {
+                try {
+                    store->purgeExpired(unixNow());
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "velmora.server.store: clean-up failed: %s\n", e.what());
+                }
+                std::unique_lock lock(m);
+                cv.wait_for(lock, stop, std::chrono::hours(1), [] { return false; });
+            } while (!stop.stop_requested());
+        });
+
         server.run(app);
+        maintenance.request_stop();
+        maintenance.join();
         hub.stop();
         workers.join();
         return 0;

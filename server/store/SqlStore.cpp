@@ -376,6 +376,14 @@ public:
         return !c->query("UPDATE reports SET status = $2 WHERE id = $1 RETURNING id", {reportId, status}).empty();
     }
 
+    void purgeExpired(std::int64_t now) override
+    {
+        auto c = pool_.acquire();
+        c->query("DELETE FROM sessions WHERE revoked = 1 OR absolute_expiry < $1", {now});
+        c->query("DELETE FROM access_tokens WHERE expires_at < $1", {now});
+        c->query("DELETE FROM link_tokens WHERE used = 1 OR expires_at < $1", {now});
+    }
+
     void ping() override
     {
         auto c = pool_.acquire();

@@ -109,6 +109,10 @@ public:
     virtual std::vector<ReportRow> reports(const std::string& uid) = 0;
     virtual bool setReportStatus(const std::string& reportId, const std::string& status) = 0;
 
+    // Deletes what no request can use any more: expired or revoked sessions (with their tokens),
+    // expired access tokens, used or expired links.
+    virtual void purgeExpired(std::int64_t now) = 0;
+
     virtual void ping() = 0;                    // throws StoreUnavailable when unreachable
     virtual std::string integrityCheck() = 0;  // "ok" or the problems found
     virtual std::string describe() const = 0;  // for the start-up line; never holds a password

@@ -12,12 +12,13 @@ using SessionTiming = ServerTest;
 TEST_P(SessionTiming, TokensExpireRecentLoginLapsesAndStreamsEnd)
 {
     server_->stop();
-    server_->start({"--access-token-seconds", "3", "--recent-login-seconds", "1", "--stream-heartbeat-seconds", "1"});
+    server_->start({"--access-token-seconds", "5", "--recent-login-seconds", "1", "--stream-heartbeat-seconds", "1"});
     Account a = signUp("clock@example.org");
     EventStream stream(port(), a.access);
     ASSERT_TRUE(stream.next());
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    // Times are kept in whole seconds: 2.2 s is past a 1 s window whatever the fraction at sign-up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     const std::string newPassword = "Later-Pass-7";
     secrets_.push_back(newPassword);
     auto stale = post("/v1/auth/update-password", {{"password", newPassword}}, a.access);
@@ -30,7 +31,7 @@ TEST_P(SessionTiming, TokensExpireRecentLoginLapsesAndStreamsEnd)
     EXPECT_EQ(post("/v1/auth/update-password", {{"password", newPassword}}, a.access).status, 200);
 
     // The stream carries heartbeats, then ends when its access token expires.
-    EXPECT_TRUE(stream.waitForRevoked(std::chrono::milliseconds(6000)));
+    EXPECT_TRUE(stream.waitForRevoked(std::chrono::milliseconds(8000)));
     EXPECT_GE(stream.heartbeats(), 1);
     EXPECT_EQ(get("/v1/auth/user", a.access).status, 401);
 

@@ -27,6 +27,7 @@ const char* const kHelp =
     "  --smtp-user USER       [VELMORA_SMTP_USER]   password only from VELMORA_SMTP_PASSWORD\n"
     "  --mail-from ADDRESS    [VELMORA_MAIL_FROM]\n"
     "  --threads N            [VELMORA_THREADS]\n"
+    "  --tls-cert FILE --tls-key FILE  [VELMORA_TLS_CERT, VELMORA_TLS_KEY] serve HTTPS with these PEM files\n"
     "  --trust-proxy          [VELMORA_TRUST_PROXY=1] client address from X-Forwarded-For\n"
     "  --access-token-seconds N          access token lifetime (default 900)\n"
     "  --recent-login-seconds N          how long a sign-in counts as recent (default 300)\n"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
         options.port = port;
         options.ioThreads = config.threads;
         options.accessLog = config.accessLog;
+        options.tlsCertificate = config.tlsCertificate;
+        options.tlsKey = config.tlsKey;
 
         AppSettings settings;
         if (config.testOnlyFastPasswordHashing) {
@@ -87,7 +90,7 @@ int main(int argc, char** argv)
 
         HttpServer server(hub, workers, options);
         server.listen();
-        const std::string bound = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+        const std::string bound = std::string(config.tlsCertificate.empty() ? "http://" : "https://") + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
                                   std::to_string(server.port());
         settings.publicUrl = config.publicUrl.empty() ? bound : config.publicUrl;
         App app(*store, mailer, hub, settings, [&workers](std::function<void()> job) { workers.post(std::move(job)); });

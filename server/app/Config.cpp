@@ -58,6 +58,8 @@ Config Config::load(const std::vector<std::string>& args)
     if (auto v = env("VELMORA_MAIL_FROM"); !v.empty()) c.mailFrom = v;
     if (auto v = env("VELMORA_THREADS"); !v.empty()) c.threads = std::atoi(v.c_str());
     c.trustProxy = env("VELMORA_TRUST_PROXY") == "1";
+    c.tlsCertificate = env("VELMORA_TLS_CERT");
+    c.tlsKey = env("VELMORA_TLS_KEY");
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -78,6 +80,8 @@ Config Config::load(const std::vector<std::string>& args)
         else if (a == "--recent-login-seconds") c.recentLoginSeconds = std::atoi(value().c_str());
         else if (a == "--stream-heartbeat-seconds") c.heartbeatSeconds = std::atoi(value().c_str());
         else if (a == "--trust-proxy") c.trustProxy = true;
+        else if (a == "--tls-cert") c.tlsCertificate = value();
+        else if (a == "--tls-key") c.tlsKey = value();
         else if (a == "--no-access-log") c.accessLog = false;
         else if (a == "--test-only-fast-password-hashing") c.testOnlyFastPasswordHashing = true;
         else c.rest.push_back(a);

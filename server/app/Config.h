@@ -20,6 +20,8 @@ struct Config {
     int recentLoginSeconds = 5 * 60;
     int heartbeatSeconds = 15;
     bool trustProxy = false;
+    std::string tlsCertificate;
+    std::string tlsKey;
     bool accessLog = true;
     bool testOnlyFastPasswordHashing = false;
     std::vector<std::string> rest; // arguments left for a subcommand

@@ -331,7 +331,7 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs)
     std::string text;
     char buf[1024];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    static const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)");
+    static const std::regex listening("listening on https?://127\\.0\\.0\\.1:([0-9]+)");
     std::smatch m;
     while (!std::regex_search(text, m, listening) && std::chrono::steady_clock::now() < deadline) {
         pollfd p{out[0], POLLIN, 0};

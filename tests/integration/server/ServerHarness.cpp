@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -316,6 +317,7 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs)
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // a crashed test leaves no server behind
         ::dup2(out[1], 1);
         const int log = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(log, 2);

@@ -307,13 +307,15 @@ ServerProcess::~ServerProcess()
         killHard();
 }
 
-void ServerProcess::start(const std::vector<std::string>& extraArgs)
+void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHashing)
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<std::string> args{VELMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", storeUrl_,
-                                  "--mailbox", mailbox_.string(), "--test-only-fast-password-hashing"};
+                                  "--mailbox", mailbox_.string()};
+    if (fastHashing)
+        args.push_back("--test-only-fast-password-hashing");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     const pid_t pid = ::fork();
     if (pid == 0) {

@@ -71,7 +71,8 @@ class ServerProcess {
 public:
     ServerProcess(std::string storeUrl, std::filesystem::path folder);
     ~ServerProcess();
-    void start(const std::vector<std::string>& extraArgs = {});
+    // `fastHashing`: libsodium's minimum argon2id limits, so sign-ups in tests stay quick.
+    void start(const std::vector<std::string>& extraArgs = {}, bool fastHashing = true);
     void stop();    // SIGTERM and wait
     void killHard(); // SIGKILL
     bool running() const { return pid_ > 0; }

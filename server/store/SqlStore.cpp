@@ -350,6 +350,11 @@ public:
         });
         return found;
     }
+    void broadcast(const std::string& message) override
+    {
+        auto c = pool_.acquire();
+        signalChange(*c, message);
+    }
     std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
     {
         return pool_.database().waitForNoticeChanges(timeout);

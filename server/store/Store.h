@@ -100,6 +100,8 @@ public:
     // Every user's pending notices in one read, for a notice posted to everyone.
     virtual std::unordered_map<std::string, std::vector<NoticeRow>> allPendingNotices() = 0;
     virtual bool agreeNotice(const std::string& uid, const std::string& noticeId) = 0;
+    // Sends a message to every instance's waitForNoticeChanges() (stream revocations start with "!").
+    virtual void broadcast(const std::string& message) = 0;
     // Blocks up to `timeout` and returns the uids whose notices changed ("*" = everyone), from this
     // process or any other writer of the same store.
     virtual std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) = 0;

@@ -74,6 +74,28 @@ TEST_P(Robustness, ClientsDroppingMidStreamLeaveTheServerServing)
     EXPECT_TRUE(healthy(port()));
 }
 
+TEST_P(Robustness, RevocationReachesStreamsOnAnotherInstance)
+{
+    std::filesystem::create_directories(folder_ / "second");
+    ServerProcess second(server_->storeUrl(), folder_ / "second");
+    second.start();
+    Account a = signUp("two-places@example.org");
+    Account elsewhere = signIn(a.email);
+    EventStream there(second.port(), elsewhere.access);
+    ASSERT_EQ(there.status(), 200);
+    ASSERT_TRUE(there.next());
+
+    const std::string newPassword = "Moved-Pass-8";
+    secrets_.push_back(newPassword);
+    ASSERT_EQ(post("/v1/auth/update-password", {{"password", newPassword}}, a.access).status, 200);
+    EXPECT_TRUE(there.waitForRevoked());
+    EXPECT_EQ(httpRequest(second.port(), "GET", "/v1/auth/user", {}, elsewhere.access).status, 401);
+    second.stop();
+    const std::string log = second.log();
+    for (const auto& s : secrets_)
+        EXPECT_EQ(log.find(s), std::string::npos) << "a secret reached the second server's log";
+}
+
 TEST_P(Robustness, RestartKeepsEveryAccountAndSession)
 {
     std::vector<Account> accounts;

@@ -6,7 +6,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 using namespace velmora::server;
 
@@ -24,7 +27,11 @@ const char* const kHelp =
     "  --smtp-user USER       [VELMORA_SMTP_USER]   password only from VELMORA_SMTP_PASSWORD\n"
     "  --mail-from ADDRESS    [VELMORA_MAIL_FROM]\n"
     "  --threads N            [VELMORA_THREADS]\n"
+    "  --tls-cert FILE --tls-key FILE  [VELMORA_TLS_CERT, VELMORA_TLS_KEY] serve HTTPS with these PEM files\n"
     "  --trust-proxy          [VELMORA_TRUST_PROXY=1] client address from X-Forwarded-For\n"
+    "  --access-token-seconds N          access token lifetime (default 900)\n"
+    "  --recent-login-seconds N          how long a sign-in counts as recent (default 300)\n"
+    "  --stream-heartbeat-seconds N      notice stream heartbeat (default 15)\n"
     "  --no-access-log\n"
     "  --test-only-fast-password-hashing   weakest argon2 limits, for test suites only\n";
 
@@ -61,7 +68,7 @@ int main(int argc, char** argv)
 
         MailSettings mail{config.mailbox, config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom};
         Mailer mailer(mail);
-        NoticeHub hub(*store);
+        NoticeHub hub(*store, std::chrono::seconds(config.heartbeatSeconds));
         Workers workers(workerThreads);
 
         ServerOptions options;
@@ -69,6 +76,8 @@ int main(int argc, char** argv)
         options.port = port;
         options.ioThreads = config.threads;
         options.accessLog = config.accessLog;
+        options.tlsCertificate = config.tlsCertificate;
+        options.tlsKey = config.tlsKey;
 
         AppSettings settings;
         if (config.testOnlyFastPasswordHashing) {
@@ -76,10 +85,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "velmora-server: WARNING: weakest password hashing, for test suites only\n");
         }
         settings.trustProxy = config.trustProxy;
+        settings.accessTtl = config.accessTokenSeconds;
+        settings.recentLoginWindow = config.recentLoginSeconds;
 
         HttpServer server(hub, workers, options);
         server.listen();
-        const std::string bound = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+        const std::string bound = std::string(config.tlsCertificate.empty() ? "http://" : "https://") + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
                                   std::to_string(server.port());
         settings.publicUrl = config.publicUrl.empty() ? bound : config.publicUrl;
         App app(*store, mailer, hub, settings, [&workers](std::function<void()> job) { workers.post(std::move(job)); });
@@ -94,7 +105,24 @@ int main(int argc, char** argv)
         std::printf("  links:   %s\n", settings.publicUrl.c_str());
         std::fflush(stdout);
 
+        // Housekeeping: drop rows no request can use any more, at start and every hour.
+        std::jthread maintenance([&store](std::stop_token stop) {
+            std::mutex m;
+            std::condition_variable_any cv;
+            do {
+                try {
+                    store->purgeExpired(unixNow());
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "velmora.server.store: clean-up failed: %s\n", e.what());
+                }
+                std::unique_lock lock(m);
+                cv.wait_for(lock, stop, std::chrono::hours(1), [] { return false; });
+            } while (!stop.stop_requested());
+        });
+
         server.run(app);
+        maintenance.request_stop();
+        maintenance.join();
         hub.stop();
         workers.join();
         return 0;

@@ -31,7 +31,7 @@ BENCH_TOKEN=$(curl -s -X POST "$BASE/v1/auth/signup" -H 'Content-Type: applicati
 export BENCH_TOKEN
 
 echo "== sign-in (argon2id, interactive limits)"
-wrk -t2 -c4 -d"$DURATION" -s bench/server/signin.lua "$BASE/v1/auth/signin" | grep -E "Requests/sec|Latency|Non-2xx"
+wrk -t2 -c4 -d"$DURATION" --timeout 20s -s bench/server/signin.lua "$BASE/v1/auth/signin" | grep -E "Requests/sec|Latency|Non-2xx"
 echo "== authenticated function calls (getUserProfile)"
 wrk -t2 -c64 -d"$DURATION" -s bench/server/call.lua "$BASE" | grep -E "Requests/sec|Latency|Non-2xx"
 stop_server

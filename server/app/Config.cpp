@@ -58,6 +58,8 @@ Config Config::load(const std::vector<std::string>& args)
     if (auto v = env("VELMORA_MAIL_FROM"); !v.empty()) c.mailFrom = v;
     if (auto v = env("VELMORA_THREADS"); !v.empty()) c.threads = std::atoi(v.c_str());
     c.trustProxy = env("VELMORA_TRUST_PROXY") == "1";
+    c.tlsCertificate = env("VELMORA_TLS_CERT");
+    c.tlsKey = env("VELMORA_TLS_KEY");
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -74,7 +76,12 @@ Config Config::load(const std::vector<std::string>& args)
         else if (a == "--smtp-user") c.smtpUser = value();
         else if (a == "--mail-from") c.mailFrom = value();
         else if (a == "--threads") c.threads = std::atoi(value().c_str());
+        else if (a == "--access-token-seconds") c.accessTokenSeconds = std::atoi(value().c_str());
+        else if (a == "--recent-login-seconds") c.recentLoginSeconds = std::atoi(value().c_str());
+        else if (a == "--stream-heartbeat-seconds") c.heartbeatSeconds = std::atoi(value().c_str());
         else if (a == "--trust-proxy") c.trustProxy = true;
+        else if (a == "--tls-cert") c.tlsCertificate = value();
+        else if (a == "--tls-key") c.tlsKey = value();
         else if (a == "--no-access-log") c.accessLog = false;
         else if (a == "--test-only-fast-password-hashing") c.testOnlyFastPasswordHashing = true;
         else c.rest.push_back(a);
@@ -85,6 +92,8 @@ Config Config::load(const std::vector<std::string>& args)
         c.mailbox = dataFolder() + "/mailbox";
     if (c.threads <= 0)
         c.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (c.accessTokenSeconds < 1 || c.recentLoginSeconds < 0 || c.heartbeatSeconds < 1)
+        throw std::invalid_argument("token lifetimes and the heartbeat interval must be positive numbers of seconds");
     for (char ch : c.mailFrom)
         if (ch == '\r' || ch == '\n')
             throw std::invalid_argument("the mail sender address must be on one line");

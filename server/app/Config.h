@@ -16,7 +16,12 @@ struct Config {
     std::string smtpPassword;
     std::string mailFrom = "Velmora <no-reply@localhost>";
     int threads = 0;
+    int accessTokenSeconds = 15 * 60;
+    int recentLoginSeconds = 5 * 60;
+    int heartbeatSeconds = 15;
     bool trustProxy = false;
+    std::string tlsCertificate;
+    std::string tlsKey;
     bool accessLog = true;
     bool testOnlyFastPasswordHashing = false;
     std::vector<std::string> rest; // arguments left for a subcommand

@@ -5,6 +5,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <cstdio>
 #include <deque>
@@ -43,14 +44,23 @@ struct Shared {
     NoticeHub& hub;
     Workers& workers;
     ServerOptions options;
+    std::shared_ptr<net::ssl::context> tls;
 };
 
-class Session final : public StreamSink, public std::enable_shared_from_this<Session> {
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// One connection, over plain TCP or TLS; everything but the handshake is the same.
+template <class Stream>
+class Session final : public StreamSink, public std::enable_shared_from_this<Session<Stream>> {
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+    using std::enable_shared_from_this<Session<Stream>>::shared_from_this;
+
 public:
-    Session(tcp::socket socket, Shared& shared) : stream_(std::move(socket)), shared_(shared)
+    Session(tcp::socket socket, Shared& shared) : stream_(makeStream(std::move(socket), shared)), shared_(shared)
     {
         boost::system::error_code ec;
-        auto ep = stream_.socket().remote_endpoint(ec);
+        auto ep = lowest().socket().remote_endpoint(ec);
         if (!ec)
             peer_ = ep.address().to_string();
     }
@@ -62,7 +72,18 @@ public:
 
     void start()
     {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readRequest(); });
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            if constexpr (kTls) {
+                self->lowest().expires_after(self->shared_.options.readTimeout);
+                self->stream_.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
+                    if (ec)
+                        return self->close();
+                    self->readRequest();
+                });
+            } else {
+                self->readRequest();
+            }
+        });
     }
 
     // StreamSink: both hop onto this connection's strand.
@@ -80,12 +101,21 @@ public:
     }
 
 private:
+    static Stream makeStream(tcp::socket socket, Shared& shared)
+    {
+        if constexpr (kTls)
+            return Stream(std::move(socket), *shared.tls);
+        else
+            return Stream(std::move(socket));
+    }
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+
     void readRequest()
     {
         parser_.emplace();
         parser_->body_limit(shared_.options.bodyLimit);
         parser_->header_limit(static_cast<std::uint32_t>(shared_.options.headerLimit));
-        stream_.expires_after(shared_.options.readTimeout);
+        lowest().expires_after(shared_.options.readTimeout);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
@@ -168,7 +198,7 @@ private:
         res.body() = std::move(resp.body);
         res.keep_alive(keepAlive_);
         res.prepare_payload();
-        stream_.expires_after(shared_.options.readTimeout);
+        lowest().expires_after(shared_.options.readTimeout);
         http::async_write(stream_, res, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->response_.reset();
             if (ec || !self->keepAlive_)
@@ -213,7 +243,7 @@ private:
 
     void watchForClose()
     {
-        stream_.socket().async_read_some(net::buffer(probe_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        stream_.async_read_some(net::buffer(probe_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec)
                 return self->close();
             self->watchForClose(); // anything the client sends on a stream is ignored
@@ -241,7 +271,7 @@ private:
             return;
         }
         writing_ = true;
-        stream_.expires_after(shared_.options.readTimeout);
+        lowest().expires_after(shared_.options.readTimeout);
         net::async_write(stream_, net::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec || self->closed_)
                 return self->close(); // close() already dropped the queue
@@ -261,11 +291,11 @@ private:
             handle_ = 0;
         }
         beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-        stream_.close();
+        lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
+        lowest().close();
     }
 
-    beast::tcp_stream stream_;
+    Stream stream_;
     Shared& shared_;
     beast::flat_buffer buffer_{8192};
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -289,8 +319,26 @@ private:
 
 struct HttpServer::Impl {
     Impl(NoticeHub& hub, Workers& workers, ServerOptions options)
-        : shared{nullptr, hub, workers, std::move(options)}, ioc(shared.options.ioThreads), acceptor(ioc), signals(ioc, SIGINT, SIGTERM)
+        : shared{nullptr, hub, workers, std::move(options), nullptr}, ioc(shared.options.ioThreads), acceptor(ioc),
+          signals(ioc, SIGINT, SIGTERM)
     {
+        const auto& o = shared.options;
+        if (o.tlsCertificate.empty() != o.tlsKey.empty())
+            throw std::runtime_error("TLS needs both a certificate and a key file");
+        if (!o.tlsCertificate.empty()) {
+            auto ctx = std::make_shared<net::ssl::context>(net::ssl::context::tls_server);
+            ctx->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                             net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
+                             net::ssl::context::single_dh_use);
+            boost::system::error_code ec;
+            ctx->use_certificate_chain_file(o.tlsCertificate, ec);
+            if (ec)
+                throw std::runtime_error("cannot read the TLS certificate " + o.tlsCertificate + ": " + ec.message());
+            ctx->use_private_key_file(o.tlsKey, net::ssl::context::pem, ec);
+            if (ec)
+                throw std::runtime_error("cannot read the TLS key " + o.tlsKey + ": " + ec.message());
+            shared.tls = std::move(ctx);
+        }
     }
 
     void accept()
@@ -300,7 +348,10 @@ struct HttpServer::Impl {
                 return;
             if (!ec) {
                 socket.set_option(tcp::no_delay(true), ec);
-                std::make_shared<Session>(std::move(socket), shared)->start();
+                if (shared.tls)
+                    std::make_shared<Session<TlsStream>>(std::move(socket), shared)->start();
+                else
+                    std::make_shared<Session<PlainStream>>(std::move(socket), shared)->start();
             } else if (ec == net::error::no_descriptors) {
                 // Out of file descriptors: back off instead of spinning.
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -30,6 +30,9 @@ struct ServerOptions {
     std::size_t headerLimit = 8 * 1024;
     std::chrono::seconds readTimeout{30};
     bool accessLog = true;
+    // PEM files; when both are set the server speaks HTTPS only.
+    std::string tlsCertificate;
+    std::string tlsKey;
 };
 
 class HttpServer {

@@ -106,24 +106,58 @@ template <typename Pred> void NoticeHub::closeWhere(Pred pred, const std::string
         s->finish(last);
 }
 
-void NoticeHub::revokeSession(const std::string& sessionId)
+void NoticeHub::closeSessionHere(const std::string& sessionId)
 {
     closeWhere([&](const Subscription& s) { return s.sessionId == sessionId; }, "You have been signed out.");
 }
 
-void NoticeHub::revokeUser(const std::string& uid, const std::string& exceptSessionId)
+void NoticeHub::closeUserHere(const std::string& uid, const std::string& exceptSessionId)
 {
     closeWhere([&](const Subscription& s) { return s.uid == uid && s.sessionId != exceptSessionId; },
                "You have been signed out. Please sign in again.");
 }
 
+void NoticeHub::tellOtherInstances(const std::string& message)
+{
+    try {
+        store_.broadcast(message);
+    } catch (const std::exception& e) {
+        // Streams elsewhere then end when their access tokens expire; the tokens are revoked already.
+        std::fprintf(stderr, "velmora.server.notices: could not tell other instances: %s\n", e.what());
+    }
+}
+
+void NoticeHub::revokeSession(const std::string& sessionId)
+{
+    closeSessionHere(sessionId);
+    tellOtherInstances("!session:" + sessionId);
+}
+
+void NoticeHub::revokeUser(const std::string& uid, const std::string& exceptSessionId)
+{
+    closeUserHere(uid, exceptSessionId);
+    tellOtherInstances("!user:" + uid + ":" + exceptSessionId);
+}
+
 void NoticeHub::publish(const std::vector<std::string>& changed)
 {
+    // Revocations from any instance (this one's own come back too and find nothing left to close).
+    for (const auto& u : changed) {
+        if (u.starts_with("!session:")) {
+            closeSessionHere(u.substr(9));
+        } else if (u.starts_with("!user:")) {
+            const auto rest = u.substr(6);
+            const auto colon = rest.find(':');
+            closeUserHere(rest.substr(0, colon), colon == std::string::npos ? std::string() : rest.substr(colon + 1));
+        }
+    }
     std::set<std::string> uids;
     bool everyone = false;
     {
         std::lock_guard lock(mutex_);
         for (const auto& u : changed) {
+            if (u.starts_with("!"))
+                continue;
             if (u == "*") {
                 everyone = true;
                 for (auto& [uid, handle] : byUid_)

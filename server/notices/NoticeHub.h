@@ -34,7 +34,7 @@ public:
                             std::weak_ptr<StreamSink> sink);
     void unsubscribe(std::uint64_t handle);
 
-    // Closes streams with a "revoked" event.
+    // Closes streams with a "revoked" event, here and (through the store) on every other instance.
     void revokeSession(const std::string& sessionId);
     void revokeUser(const std::string& uid, const std::string& exceptSessionId = {});
 
@@ -50,6 +50,9 @@ private:
         std::weak_ptr<StreamSink> sink;
     };
     void publish(const std::vector<std::string>& uids);
+    void closeSessionHere(const std::string& sessionId);
+    void closeUserHere(const std::string& uid, const std::string& exceptSessionId);
+    void tellOtherInstances(const std::string& message);
     void watchLoop();
     void heartbeatLoop();
     template <typename Pred> void closeWhere(Pred pred, const std::string& message);

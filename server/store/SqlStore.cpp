@@ -350,6 +350,11 @@ public:
         });
         return found;
     }
+    void broadcast(const std::string& message) override
+    {
+        auto c = pool_.acquire();
+        signalChange(*c, message);
+    }
     std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
     {
         return pool_.database().waitForNoticeChanges(timeout);
@@ -374,6 +379,14 @@ public:
     {
         auto c = pool_.acquire();
         return !c->query("UPDATE reports SET status = $2 WHERE id = $1 RETURNING id", {reportId, status}).empty();
+    }
+
+    void purgeExpired(std::int64_t now) override
+    {
+        auto c = pool_.acquire();
+        c->query("DELETE FROM sessions WHERE revoked = 1 OR absolute_expiry < $1", {now});
+        c->query("DELETE FROM access_tokens WHERE expires_at < $1", {now});
+        c->query("DELETE FROM link_tokens WHERE used = 1 OR expires_at < $1", {now});
     }
 
     void ping() override

@@ -100,6 +100,8 @@ public:
     // Every user's pending notices in one read, for a notice posted to everyone.
     virtual std::unordered_map<std::string, std::vector<NoticeRow>> allPendingNotices() = 0;
     virtual bool agreeNotice(const std::string& uid, const std::string& noticeId) = 0;
+    // Sends a message to every instance's waitForNoticeChanges() (stream revocations start with "!").
+    virtual void broadcast(const std::string& message) = 0;
     // Blocks up to `timeout` and returns the uids whose notices changed ("*" = everyone), from this
     // process or any other writer of the same store.
     virtual std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) = 0;
@@ -108,6 +110,10 @@ public:
     virtual void addReport(const ReportRow& report) = 0;
     virtual std::vector<ReportRow> reports(const std::string& uid) = 0;
     virtual bool setReportStatus(const std::string& reportId, const std::string& status) = 0;
+
+    // Deletes what no request can use any more: expired or revoked sessions (with their tokens),
+    // expired access tokens, used or expired links.
+    virtual void purgeExpired(std::int64_t now) = 0;
 
     virtual void ping() = 0;                    // throws StoreUnavailable when unreachable
     virtual std::string integrityCheck() = 0;  // "ok" or the problems found

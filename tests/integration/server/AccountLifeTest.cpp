@@ -41,7 +41,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     ASSERT_EQ(server_->admin({"post-notice", "--to", ada.email, "--title", "Welcome", "--message", "Hello there",
                               "--link", "https://example.org/news", "--date", "2026-01-02"}),
               0);
-    auto posted = stream.next();
+    auto posted = stream.waitForNotices(1);
     ASSERT_TRUE(posted);
     auto notices = json::parse(posted->data).at("notices").as_array();
     ASSERT_EQ(notices.size(), 1u);
@@ -53,9 +53,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     EXPECT_EQ(text(n, "imageId"), "");
     EXPECT_FALSE(n.at("agree").as_bool());
     EXPECT_EQ(call("agreeNotice", ada.access, {{"noticeId", text(n, "id")}}).status, 200);
-    auto agreed = stream.next();
-    ASSERT_TRUE(agreed);
-    EXPECT_EQ(json::parse(agreed->data).at("notices").as_array().size(), 0u);
+    EXPECT_TRUE(stream.waitForNotices(0));
 
     // Reports: the answer to a new report, the list, and a status set by an administrator.
     auto report = call("submitReport", ada.access, {{"title", "Scan stuck"}, {"message", "It stops at 40%"}});
@@ -91,9 +89,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     EXPECT_EQ(post("/v1/auth/update-password", {{"password", newPassword}}, ada.access).status, 200);
     EXPECT_EQ(get("/v1/auth/user", other.access).status, 401);
     EXPECT_EQ(post("/v1/auth/refresh", {{"refreshToken", other.refresh}}).status, 401);
-    auto revoked = otherStream.next();
-    ASSERT_TRUE(revoked);
-    EXPECT_EQ(revoked->name, "revoked");
+    EXPECT_TRUE(otherStream.waitForRevoked());
     EXPECT_TRUE(otherStream.closedByServer());
     EXPECT_EQ(get("/v1/auth/user", ada.access).status, 200);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", ada.email}, {"password", kPassword}}).status, 401);
@@ -107,9 +103,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     EXPECT_EQ(call("deleteAccount", ada.access).status, 200);
     EXPECT_EQ(get("/v1/auth/user", ada.access).status, 401);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", ada.email}, {"password", newPassword}}).status, 401);
-    auto gone = lastStream.next();
-    ASSERT_TRUE(gone);
-    EXPECT_EQ(gone->name, "revoked");
+    EXPECT_TRUE(lastStream.waitForRevoked());
     std::string users;
     server_->admin({"list-users"}, &users);
     EXPECT_EQ(users.find("lovelace@example.org"), std::string::npos);
@@ -212,9 +206,7 @@ TEST_P(AccountLife, AnotherUsersIdsAreRefused)
     EXPECT_EQ(call("getUserReports", ada.access).json().at("result").at("reports").as_array().size(), 0u);
     // Bob's notice is untouched and still pending for him.
     ASSERT_EQ(call("agreeNotice", bob.access, {{"noticeId", bobsNotice}}).status, 200);
-    auto after = bobStream.next();
-    ASSERT_TRUE(after);
-    EXPECT_EQ(json::parse(after->data).at("notices").as_array().size(), 0u);
+    EXPECT_TRUE(bobStream.waitForNotices(0));
 }
 
 TEST_P(AccountLife, RefreshRotatesAndAReplayRevokesTheChain)
@@ -311,9 +303,7 @@ TEST_P(AccountLife, PasswordResetByMailLink)
     EXPECT_EQ(again.status, 400);
     EXPECT_NE(again.body.find("invalid or has expired"), std::string::npos);
     EXPECT_EQ(get("/v1/auth/user", a.access).status, 401);
-    auto revoked = stream.next();
-    ASSERT_TRUE(revoked);
-    EXPECT_EQ(revoked->name, "revoked");
+    EXPECT_TRUE(stream.waitForRevoked());
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 401);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", "Fresh-Start-42"}}).status, 200);
 

@@ -70,10 +70,30 @@ TEST_P(Robustness, ClientsDroppingMidStreamLeaveTheServerServing)
     EventStream live(port(), a.access);
     ASSERT_TRUE(live.next());
     ASSERT_EQ(server_->admin({"post-notice", "--to", "all", "--title", "After drops", "--message", "m"}), 0);
-    auto e = live.next();
-    ASSERT_TRUE(e);
-    EXPECT_EQ(json::parse(e->data).at("notices").as_array().size(), 1u);
+    EXPECT_TRUE(live.waitForNotices(1));
     EXPECT_TRUE(healthy(port()));
+}
+
+TEST_P(Robustness, RevocationReachesStreamsOnAnotherInstance)
+{
+    std::filesystem::create_directories(folder_ / "second");
+    ServerProcess second(server_->storeUrl(), folder_ / "second");
+    second.start();
+    Account a = signUp("two-places@example.org");
+    Account elsewhere = signIn(a.email);
+    EventStream there(second.port(), elsewhere.access);
+    ASSERT_EQ(there.status(), 200);
+    ASSERT_TRUE(there.next());
+
+    const std::string newPassword = "Moved-Pass-8";
+    secrets_.push_back(newPassword);
+    ASSERT_EQ(post("/v1/auth/update-password", {{"password", newPassword}}, a.access).status, 200);
+    EXPECT_TRUE(there.waitForRevoked());
+    EXPECT_EQ(httpRequest(second.port(), "GET", "/v1/auth/user", {}, elsewhere.access).status, 401);
+    second.stop();
+    const std::string log = second.log();
+    for (const auto& s : secrets_)
+        EXPECT_EQ(log.find(s), std::string::npos) << "a secret reached the second server's log";
 }
 
 TEST_P(Robustness, RestartKeepsEveryAccountAndSession)
@@ -214,8 +234,9 @@ TEST_P(Robustness, PostgresRestartUnderLoadGivesReadableErrorsThenRecovers)
         }
         ASSERT_TRUE(fresh.next());
         ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Back", "--message", "m"}), 0);
-        auto e = fresh.next(std::chrono::milliseconds(3000));
-        delivered = e && e->data.find("Back") != std::string::npos;
+        auto e = fresh.waitFor([](const EventStream::Event& ev) { return ev.data.find("Back") != std::string::npos; },
+                               std::chrono::milliseconds(3000));
+        delivered = e.has_value();
     }
     EXPECT_TRUE(delivered);
 }

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +217,8 @@ std::optional<EventStream::Event> EventStream::next(std::chrono::milliseconds ti
             std::istringstream lines(block);
             std::string line;
             while (std::getline(lines, line)) {
+                if (line.starts_with(": heartbeat"))
+                    ++heartbeats_;
                 if (line.starts_with("event: "))
                     e.name = line.substr(7);
                 else if (line.starts_with("data: "))
@@ -235,6 +238,37 @@ std::optional<EventStream::Event> EventStream::next(std::chrono::milliseconds ti
             return std::nullopt;
         buffer_.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+std::optional<EventStream::Event> EventStream::waitFor(const std::function<bool(const Event&)>& match,
+                                                      std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        auto e = next(left);
+        if (!e || match(*e))
+            return e;
+    }
+}
+
+std::optional<EventStream::Event> EventStream::waitForNotices(std::size_t count, std::chrono::milliseconds timeout)
+{
+    return waitFor(
+        [count](const Event& e) {
+            if (e.name != "notices")
+                return false;
+            auto v = boost::json::parse(e.data);
+            return v.at("notices").as_array().size() == count;
+        },
+        timeout);
+}
+
+std::optional<EventStream::Event> EventStream::waitForRevoked(std::chrono::milliseconds timeout)
+{
+    return waitFor([](const Event& e) { return e.name == "revoked"; }, timeout);
 }
 
 bool EventStream::closedByServer(std::chrono::milliseconds timeout)
@@ -273,16 +307,19 @@ ServerProcess::~ServerProcess()
         killHard();
 }
 
-void ServerProcess::start(const std::vector<std::string>& extraArgs)
+void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHashing)
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<std::string> args{VELMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", storeUrl_,
-                                  "--mailbox", mailbox_.string(), "--test-only-fast-password-hashing"};
+                                  "--mailbox", mailbox_.string()};
+    if (fastHashing)
+        args.push_back("--test-only-fast-password-hashing");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // a crashed test leaves no server behind
         ::dup2(out[1], 1);
         const int log = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(log, 2);
@@ -298,7 +335,7 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs)
     std::string text;
     char buf[1024];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    static const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)");
+    static const std::regex listening("listening on https?://127\\.0\\.0\\.1:([0-9]+)");
     std::smatch m;
     while (!std::regex_search(text, m, listening) && std::chrono::steady_clock::now() < deadline) {
         pollfd p{out[0], POLLIN, 0};

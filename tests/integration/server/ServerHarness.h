@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,12 +39,19 @@ public:
     EventStream& operator=(const EventStream&) = delete;
     int status() const { return status_; }
     const std::string& error() const { return error_; }
+    int heartbeats() const { return heartbeats_; }
     // The next "event:" block (comments skipped); nullopt on timeout or when the server closed.
     struct Event {
         std::string name;
         std::string data;
     };
     std::optional<Event> next(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Skips events until one satisfies `match` (a snapshot may repeat the previous one).
+    std::optional<Event> waitFor(const std::function<bool(const Event&)>& match,
+                                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::optional<Event> waitForNotices(std::size_t count,
+                                        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::optional<Event> waitForRevoked(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     bool closedByServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     void dropAbruptly(); // RST, as a crashed client would
 
@@ -52,6 +60,7 @@ private:
     int status_ = 0;
     std::string buffer_;
     std::string error_;
+    int heartbeats_ = 0;
 };
 
 struct ServerOptions {
@@ -62,7 +71,8 @@ class ServerProcess {
 public:
     ServerProcess(std::string storeUrl, std::filesystem::path folder);
     ~ServerProcess();
-    void start(const std::vector<std::string>& extraArgs = {});
+    // `fastHashing`: libsodium's minimum argon2id limits, so sign-ups in tests stay quick.
+    void start(const std::vector<std::string>& extraArgs = {}, bool fastHashing = true);
     void stop();    // SIGTERM and wait
     void killHard(); // SIGKILL
     bool running() const { return pid_ > 0; }

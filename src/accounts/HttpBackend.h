@@ -54,6 +54,8 @@ public:
     using RefreshDone = std::function<void(const std::optional<BackendError>&)>;
     void refreshSession(RefreshDone done);
     QNetworkAccessManager* network() { return &m_network; }
+    // Drops the access token as if it had run out (diagnostics and tests of the renewal path).
+    void invalidateAccessToken() { m_accessToken = QStringLiteral("at_expired"); }
 
     static QString unreachableDescription();
 

@@ -19,7 +19,7 @@ Rectangle {
         spacing: 12
         Text { text: "Change Password"; color: "white"; font.pixelSize: Theme.headlineSize; font.bold: true }
         TextField {
-            objectName: "passwordChangeCurrent"
+            objectName: "passwordChangeCurrentField"
             Layout.fillWidth: true
             placeholderText: "Current Password"
             echoMode: TextInput.Password
@@ -28,7 +28,7 @@ Rectangle {
             focus: true
         }
         TextField {
-            objectName: "passwordChangeNew"
+            objectName: "passwordChangeNewField"
             Layout.fillWidth: true
             placeholderText: "New Password"
             echoMode: TextInput.Password
@@ -36,7 +36,7 @@ Rectangle {
             onTextEdited: root.newPassword = text
         }
         TextField {
-            objectName: "passwordChangeConfirm"
+            objectName: "passwordChangeConfirmField"
             Layout.fillWidth: true
             placeholderText: "Confirm New Password"
             echoMode: TextInput.Password

@@ -1,4 +1,4 @@
-pragma ComponentBehavior: Bound
+// Components here are handed to SheetPopup, which builds them in its own context: they are not bound.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

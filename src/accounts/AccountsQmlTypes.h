@@ -2,7 +2,8 @@
 
 namespace velmora {
 
-// Registers this subsystem's QML-facing types and installs its default view-model factory.
+// Registers the account view models with QML (module "Velmora"). The backend client itself is
+// configured by the app's entry through AccountsServices::configureBackend().
 void registerAccountsQmlTypes();
 
 } // namespace velmora

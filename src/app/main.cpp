@@ -1,3 +1,4 @@
+#include "accounts/AccountsServices.h"
 #include "app/AppRegistration.h"
 
 #include <QGuiApplication>
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
+    // The one backend client, before any window exists; it starts reading the remembered session.
+    velmora::AccountsServices::instance().configureBackend();
     velmora::registerAllQmlTypes();
 
     QQmlApplicationEngine engine;

@@ -115,6 +115,7 @@ Item {
             objectName: "sidebar"
             height: parent.height
             x: root.showSidebar ? 0 : -width
+            isOpen: root.showSidebar
             onCloseRequested: root.showSidebar = false
             Behavior on x { SpringAnimation { spring: 4; damping: 1.0; epsilon: 0.5 } }
         }

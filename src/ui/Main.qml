@@ -8,12 +8,14 @@ ApplicationWindow {
     visible: true
     title: "Velmora"
     width: 1100
-    height: 780
+    height: 860
     minimumWidth: Theme.minimumWindowWidth
     minimumHeight: Theme.minimumWindowHeight
     color: Theme.background
 
-    ContentView {
+    // The sign-in gate: the loading view, the sign-in form, or the main content once a signed-in
+    // user's address is verified.
+    LogIn {
         anchors.fill: parent
     }
 }

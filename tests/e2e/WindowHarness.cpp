@@ -1,6 +1,8 @@
 #include "WindowHarness.h"
 
+#include "accounts/AccountsServices.h"
 #include "app/AppRegistration.h"
+#include "FakeBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
 
 namespace velmora::testing {
 
@@ -44,8 +48,30 @@ std::unique_ptr<QQmlApplicationEngine> makeEngine()
 }
 } // namespace
 
+namespace {
+// The main content is what a signed-in, verified user sees: unless a test installed a backend of
+// its own, the account sidebar talks to an in-process one with such a user.
+void installSignedInBackendIfNone()
+{
+    auto& services = AccountsServices::instance();
+    if (services.hasBackend())
+        return;
+    static FakeBackend backend;
+    backend.user = BackendUser{QStringLiteral("u_window"), QStringLiteral("user@example.org"), true};
+    backend.responder = [](const FakeBackend::Call& c) -> FakeBackend::Response {
+        if (c.op == QLatin1String("call:getUserProfile"))
+            return {QJsonObject{{QStringLiteral("email"), QStringLiteral("user@example.org")}}, std::nullopt};
+        if (c.op == QLatin1String("call:getUserReports"))
+            return {QJsonObject{{QStringLiteral("reports"), QJsonArray{}}}, std::nullopt};
+        return {QJsonObject{}, std::nullopt};
+    };
+    services.setBackend(&backend);
+}
+} // namespace
+
 WindowHarness::WindowHarness() : m_engine(makeEngine())
 {
+    installSignedInBackendIfNone();
     m_engine->loadData(R"(
         import QtQuick
         import QtQuick.Controls

@@ -1,0 +1,398 @@
+#include "accounts/HttpBackend.h"
+
+#include "accounts/NoticeStream.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+constexpr int kRequestTimeoutMs = 30000;
+// Refresh a little before the access token runs out rather than waiting for a refusal.
+constexpr int kRefreshMarginSeconds = 30;
+
+template <typename F>
+auto guarded(QObject* context, F done)
+{
+    return [ctx = QPointer<QObject>(context), hasContext = context != nullptr, done = std::move(done)](auto&&... args) {
+        if (hasContext && !ctx)
+            return;
+        if (done)
+            done(std::forward<decltype(args)>(args)...);
+    };
+}
+
+std::optional<BackendUser> userFrom(const QJsonObject& o)
+{
+    const QString uid = o.value(QStringLiteral("uid")).toString();
+    if (uid.isEmpty())
+        return std::nullopt;
+    BackendUser user;
+    user.uid = uid;
+    if (o.value(QStringLiteral("email")).isString())
+        user.email = o.value(QStringLiteral("email")).toString();
+    user.emailVerified = o.value(QStringLiteral("emailVerified")).toBool(false);
+    return user;
+}
+
+BackendError noUser()
+{
+    return {QStringLiteral("unauthenticated"), QStringLiteral("No user is signed in.")};
+}
+} // namespace
+
+HttpBackend::HttpBackend(QUrl baseUrl, std::unique_ptr<TokenStore> store, QObject* parent)
+    : QObject(parent), m_base(std::move(baseUrl)), m_store(std::move(store))
+{
+}
+
+HttpBackend::~HttpBackend()
+{
+    for (const auto& stream : std::as_const(m_streams))
+        delete stream.data();
+}
+
+QString HttpBackend::unreachableDescription()
+{
+    return QStringLiteral("The server could not be reached. Check your internet connection and try again.");
+}
+
+void HttpBackend::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    QPointer<HttpBackend> self(this);
+    m_store->load([self](const TokenStore::Loaded& loaded) {
+        if (!self)
+            return;
+        if (!loaded.token) {
+            self->m_restored = true;
+            self->notifyAuthState();
+            return;
+        }
+        self->m_refreshToken = *loaded.token;
+        self->refreshSession([self](const std::optional<BackendError>&) {
+            if (!self)
+                return;
+            // A remembered session that cannot be renewed now (server down) counts as signed out
+            // for this run; the token stays for the next launch unless the server refused it.
+            if (!self->m_user) {
+                self->m_refreshToken.clear();
+                self->m_accessToken.clear();
+            }
+            self->m_restored = true;
+            self->notifyAuthState();
+        });
+    });
+}
+
+int HttpBackend::addAuthStateListener(QObject* context, AuthStateCallback callback)
+{
+    const int handle = m_nextHandle++;
+    m_listeners.insert(handle, Listener{context, std::move(callback)});
+    if (m_restored) {
+        QPointer<HttpBackend> self(this);
+        QTimer::singleShot(0, this, [self, handle] {
+            if (!self)
+                return;
+            auto it = self->m_listeners.constFind(handle);
+            if (it != self->m_listeners.constEnd() && it->context)
+                it->callback(self->m_user);
+        });
+    } else if (!m_started) {
+        start();
+    }
+    return handle;
+}
+
+void HttpBackend::removeAuthStateListener(int handle)
+{
+    m_listeners.remove(handle);
+}
+
+void HttpBackend::notifyAuthState()
+{
+    if (!m_restored)
+        return;
+    const auto user = m_user;
+    const auto listeners = m_listeners;
+    for (const auto& l : listeners) {
+        if (l.context)
+            l.callback(user);
+    }
+}
+
+bool HttpBackend::accessTokenFresh() const
+{
+    return !m_accessToken.isEmpty() &&
+           QDateTime::currentDateTimeUtc().addSecs(kRefreshMarginSeconds) < m_accessExpiry;
+}
+
+void HttpBackend::applySession(const QJsonObject& session)
+{
+    m_user = userFrom(session.value(QStringLiteral("user")).toObject());
+    m_accessToken = session.value(QStringLiteral("accessToken")).toString();
+    m_refreshToken = session.value(QStringLiteral("refreshToken")).toString();
+    const int expiresIn = session.value(QStringLiteral("expiresIn")).toInt(900);
+    m_accessExpiry = QDateTime::currentDateTimeUtc().addSecs(expiresIn);
+    if (!m_refreshToken.isEmpty())
+        m_store->save(m_refreshToken);
+}
+
+void HttpBackend::signOutLocally()
+{
+    const bool hadUser = m_user.has_value();
+    m_user.reset();
+    m_accessToken.clear();
+    m_refreshToken.clear();
+    m_accessExpiry = {};
+    m_store->remove();
+    if (hadUser)
+        notifyAuthState();
+}
+
+HttpBackend::Answer HttpBackend::readAnswer(QNetworkReply* reply)
+{
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray raw = reply->readAll();
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(raw, &parseError);
+    if (doc.isObject())
+        answer.body = doc.object();
+    if (answer.status == 0) {
+        answer.error = BackendError{QStringLiteral("network"), unreachableDescription()};
+    } else if (answer.status < 200 || answer.status >= 300) {
+        const QString message = answer.body.value(QStringLiteral("message")).toString();
+        const QString code = answer.body.value(QStringLiteral("error")).toString();
+        answer.error = BackendError{
+            code.isEmpty() ? QStringLiteral("http-%1").arg(answer.status) : code,
+            message.isEmpty() ? QStringLiteral("The server answered with an unexpected error (HTTP %1).").arg(answer.status)
+                              : message};
+    } else if (!doc.isObject() && !raw.trimmed().isEmpty()) {
+        answer.error = BackendError{QStringLiteral("internal"),
+                                    QStringLiteral("The server sent an answer that could not be read.")};
+    }
+    return answer;
+}
+
+void HttpBackend::send(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
+                       bool withToken, AnswerDone done)
+{
+    QUrl url = m_base;
+    url.setPath(m_base.path() + path);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(kRequestTimeoutMs);
+    if (withToken && !m_accessToken.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_accessToken.toUtf8());
+    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    QNetworkReply* reply = method == "GET" ? m_network.get(request)
+                                           : m_network.sendCustomRequest(request, method, payload);
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        done(readAnswer(reply));
+    });
+}
+
+void HttpBackend::refreshSession(RefreshDone done)
+{
+    if (m_refreshToken.isEmpty()) {
+        done(noUser());
+        return;
+    }
+    m_refreshWaiters << std::move(done);
+    if (m_refreshWaiters.size() > 1)
+        return; // one refresh at a time: the token is single-use
+    QPointer<HttpBackend> self(this);
+    send("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject{{QStringLiteral("refreshToken"), m_refreshToken}},
+         false, [self](const Answer& answer) {
+             if (!self)
+                 return;
+             std::optional<BackendError> error = answer.error;
+             if (!error) {
+                 const auto previous = self->m_user;
+                 self->applySession(answer.body);
+                 if (previous && self->m_user && previous->uid != self->m_user->uid)
+                     self->notifyAuthState();
+             } else if (error->code == QLatin1String("invalid-refresh-token")) {
+                 self->signOutLocally();
+             }
+             const auto waiters = std::exchange(self->m_refreshWaiters, {});
+             for (const auto& w : waiters)
+                 w(error);
+         });
+}
+
+void HttpBackend::sendAuthed(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
+                             AnswerDone done)
+{
+    if (!m_user) {
+        done(Answer{0, {}, noUser()});
+        return;
+    }
+    QPointer<HttpBackend> self(this);
+    auto attempt = [self, method, path, body, done](bool mayRetry, auto&& again) -> void {
+        self->send(method, path, body, true, [self, method, path, body, done, mayRetry, again](const Answer& answer) {
+            if (!self)
+                return;
+            if (mayRetry && answer.error && answer.error->code == QLatin1String("unauthenticated") &&
+                !self->m_refreshToken.isEmpty()) {
+                self->refreshSession([self, answer, done, again](const std::optional<BackendError>& error) {
+                    if (!self)
+                        return;
+                    if (error)
+                        done(Answer{answer.status, {}, error});
+                    else
+                        again(false, again);
+                });
+                return;
+            }
+            done(answer);
+        });
+    };
+    if (accessTokenFresh() || m_refreshToken.isEmpty()) {
+        attempt(true, attempt);
+        return;
+    }
+    refreshSession([self, attempt, done](const std::optional<BackendError>& error) {
+        if (!self)
+            return;
+        if (error && error->code != QLatin1String("network")) {
+            done(Answer{0, {}, error});
+            return;
+        }
+        attempt(true, attempt);
+    });
+}
+
+void HttpBackend::signIn(const QString& email, const QString& password, QObject* context, Done done)
+{
+    QPointer<HttpBackend> self(this);
+    send("POST", QStringLiteral("/v1/auth/signin"),
+         QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, false,
+         [self, done = guarded(context, std::move(done))](const Answer& answer) mutable {
+             if (!self)
+                 return;
+             if (!answer.error) {
+                 self->applySession(answer.body);
+                 self->notifyAuthState();
+             }
+             done(answer.error);
+         });
+}
+
+void HttpBackend::createUser(const QString& email, const QString& password, QObject* context, Done done)
+{
+    QPointer<HttpBackend> self(this);
+    send("POST", QStringLiteral("/v1/auth/signup"),
+         QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, false,
+         [self, done = guarded(context, std::move(done))](const Answer& answer) mutable {
+             if (!self)
+                 return;
+             if (!answer.error) {
+                 self->applySession(answer.body);
+                 self->notifyAuthState();
+             }
+             done(answer.error);
+         });
+}
+
+void HttpBackend::reloadUser(QObject* context, Done done)
+{
+    QPointer<HttpBackend> self(this);
+    sendAuthed("GET", QStringLiteral("/v1/auth/user"), std::nullopt,
+               [self, done = guarded(context, std::move(done))](const Answer& answer) mutable {
+                   if (!self)
+                       return;
+                   if (!answer.error && self->m_user) {
+                       if (auto fresh = userFrom(answer.body); fresh && fresh->uid == self->m_user->uid)
+                           self->m_user = fresh;
+                   }
+                   done(answer.error);
+               });
+}
+
+void HttpBackend::sendEmailVerification(QObject* context, Done done)
+{
+    sendAuthed("POST", QStringLiteral("/v1/auth/send-verification"), QJsonObject{},
+               [done = guarded(context, std::move(done))](const Answer& answer) mutable { done(answer.error); });
+}
+
+void HttpBackend::sendPasswordReset(const QString& email, QObject* context, Done done)
+{
+    send("POST", QStringLiteral("/v1/auth/send-password-reset"), QJsonObject{{QStringLiteral("email"), email}}, false,
+         [done = guarded(context, std::move(done))](const Answer& answer) mutable { done(answer.error); });
+}
+
+void HttpBackend::reauthenticate(const QString& email, const QString& password, QObject* context, Done done)
+{
+    // The server knows whose session this is; the address only has to be the signed-in user's.
+    if (!m_user || !m_user->email || m_user->email->compare(email, Qt::CaseInsensitive) != 0) {
+        QTimer::singleShot(0, this, [done = guarded(context, std::move(done))]() mutable {
+            done(BackendError{QStringLiteral("invalid-credentials"), QStringLiteral("The email or password is incorrect.")});
+        });
+        return;
+    }
+    sendAuthed("POST", QStringLiteral("/v1/auth/reauthenticate"), QJsonObject{{QStringLiteral("password"), password}},
+               [done = guarded(context, std::move(done))](const Answer& answer) mutable { done(answer.error); });
+}
+
+void HttpBackend::updatePassword(const QString& newPassword, QObject* context, Done done)
+{
+    sendAuthed("POST", QStringLiteral("/v1/auth/update-password"), QJsonObject{{QStringLiteral("password"), newPassword}},
+               [done = guarded(context, std::move(done))](const Answer& answer) mutable { done(answer.error); });
+}
+
+void HttpBackend::signOut(QObject* context, Done done)
+{
+    // The local session ends whatever the server says: a sign-out that cannot reach the server
+    // still forgets every token here, so nobody holds them any more.
+    QPointer<HttpBackend> self(this);
+    auto finish = [self, done = guarded(context, std::move(done))]() mutable {
+        if (self)
+            self->signOutLocally();
+        done(std::nullopt);
+    };
+    if (m_accessToken.isEmpty()) {
+        QTimer::singleShot(0, this, std::move(finish));
+        return;
+    }
+    send("POST", QStringLiteral("/v1/auth/signout"), QJsonObject{}, true,
+         [finish = std::move(finish)](const Answer&) mutable { finish(); });
+}
+
+int HttpBackend::addNoticesListener(const QString& uid, QObject* context, NoticesCallback callback)
+{
+    const int handle = m_nextHandle++;
+    auto* stream = new NoticeStream(this, uid, context, std::move(callback));
+    m_streams.insert(handle, stream);
+    stream->open();
+    return handle;
+}
+
+void HttpBackend::removeNoticesListener(int handle)
+{
+    if (auto stream = m_streams.take(handle))
+        delete stream.data();
+}
+
+void HttpBackend::call(const QString& name, const std::optional<QJsonObject>& payload, QObject* context, CallDone done)
+{
+    QPointer<HttpBackend> self(this);
+    const QJsonObject body{{QStringLiteral("data"), payload ? QJsonValue(*payload) : QJsonValue(QJsonValue::Null)}};
+    sendAuthed("POST", QStringLiteral("/v1/functions/") + QString::fromUtf8(QUrl::toPercentEncoding(name)), body,
+               [self, name, done = guarded(context, std::move(done))](const Answer& answer) mutable {
+                   if (!answer.error && self && name == QLatin1String("deleteAccount"))
+                       self->m_store->remove(); // the account is gone: forget its token at once
+                   done(answer.error ? QJsonValue() : answer.body.value(QStringLiteral("result")), answer.error);
+               });
+}
+
+} // namespace velmora

@@ -1,0 +1,212 @@
+#include "accounts/LogInViewModel.h"
+
+#include "accounts/AccountsServices.h"
+#include "accounts/ConsoleLog.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+LogInViewModel::LogInViewModel(QObject* parent)
+    : LogInViewModel(AccountsServices::instance().backend(), AccountsServices::instance().networkMonitorFactory(), parent)
+{
+}
+
+LogInViewModel::LogInViewModel(Backend* backend, std::unique_ptr<NetworkMonitor> monitor, QObject* parent)
+    : QObject(parent), m_backend(backend), m_networkMonitor(std::move(monitor))
+{
+    startNetworkMonitor();
+    m_authStateListener = m_backend->addAuthStateListener(
+        this, [this](const std::optional<BackendUser>& user) { onAuthState(user); });
+}
+
+LogInViewModel::~LogInViewModel()
+{
+    if (m_authStateListener)
+        m_backend->removeAuthStateListener(*m_authStateListener);
+    m_networkMonitor.reset();
+    stopListeners();
+}
+
+void LogInViewModel::startNetworkMonitor()
+{
+    if (!m_networkMonitor)
+        return;
+    connect(m_networkMonitor.get(), &NetworkMonitor::pathUpdated, this,
+            [this](bool satisfied) { m_isOnline.store(satisfied); });
+    m_networkMonitor->start();
+}
+
+void LogInViewModel::setEmail(const QString& email)
+{
+    if (m_model.email == email)
+        return;
+    m_model.email = email;
+    emit logInModelChanged();
+}
+
+void LogInViewModel::setPassword(const QString& password)
+{
+    if (m_model.password == password)
+        return;
+    m_model.password = password;
+    emit logInModelChanged();
+}
+
+void LogInViewModel::setErrorMessage(const QString& message)
+{
+    if (m_model.errorMessage == message)
+        return;
+    m_model.errorMessage = message;
+    emit logInModelChanged();
+}
+
+void LogInViewModel::setLoggedIn(bool v)
+{
+    if (std::exchange(m_isUserLoggedIn, v) != v)
+        emit isUserLoggedInChanged();
+}
+
+void LogInViewModel::setVerified(bool v)
+{
+    m_model.isEmailVerified = v;
+    if (std::exchange(m_isEmailVerified, v) != v)
+        emit isEmailVerifiedChanged();
+}
+
+void LogInViewModel::setChecking(bool v)
+{
+    if (std::exchange(m_isCheckingAuthState, v) != v)
+        emit isCheckingAuthStateChanged();
+}
+
+void LogInViewModel::setPendingNotices(QList<Notice> notices)
+{
+    if (m_pendingNotices == notices)
+        return;
+    m_pendingNotices = std::move(notices);
+    emit pendingNoticesChanged();
+}
+
+QVariantList LogInViewModel::pendingNoticesForQml() const
+{
+    QVariantList out;
+    for (const Notice& n : m_pendingNotices)
+        out << n.toVariantMap();
+    return out;
+}
+
+void LogInViewModel::onAuthState(const std::optional<BackendUser>& user)
+{
+    if (!user) {
+        setLoggedIn(false);
+        setVerified(false);
+        setPendingNotices({});
+        setErrorMessage(QString());
+        setChecking(false);
+        stopListeners();
+        return;
+    }
+    QPointer<LogInViewModel> self(this);
+    const BackendUser reported = *user;
+    m_backend->reloadUser(this, [self, reported](const std::optional<BackendError>&) {
+        if (!self)
+            return;
+        const auto current = self->m_backend->currentUser();
+        const bool verified = current && current->uid == reported.uid ? current->emailVerified : reported.emailVerified;
+        self->setLoggedIn(true);
+        self->setVerified(verified);
+        self->setChecking(false);
+        if (verified)
+            self->afterVerification();
+    });
+}
+
+void LogInViewModel::signIn()
+{
+    QPointer<LogInViewModel> self(this);
+    m_backend->signIn(m_model.email, m_model.password, this, [self](const std::optional<BackendError>& error) {
+        if (!self)
+            return;
+        if (error) {
+            self->setErrorMessage(error->description);
+            return;
+        }
+        if (!self->m_backend->currentUser())
+            return;
+        self->m_backend->reloadUser(self, [self](const std::optional<BackendError>&) {
+            if (!self)
+                return;
+            const auto user = self->m_backend->currentUser();
+            if (!user)
+                return;
+            self->setVerified(user->emailVerified);
+            if (user->emailVerified) {
+                self->setErrorMessage(QString());
+                self->afterVerification();
+            } else {
+                self->setErrorMessage(QStringLiteral("Please verify your email before logging in."));
+            }
+        });
+    });
+}
+
+void LogInViewModel::afterVerification()
+{
+    // Only when the network is there now; a later return of the network starts nothing.
+    if (m_isOnline.load())
+        startNoticesListener();
+}
+
+void LogInViewModel::startNoticesListener()
+{
+    const auto user = m_backend->currentUser();
+    if (!user)
+        return;
+    stopListeners();
+    QPointer<LogInViewModel> self(this);
+    m_noticesListener = m_backend->addNoticesListener(
+        user->uid, this, [self](const QList<QJsonObject>& documents, const std::optional<BackendError>& error) {
+            if (!self)
+                return;
+            if (error) {
+                consoleLog(QStringLiteral("Notices listener error: ") + error->description);
+                return;
+            }
+            QList<Notice> notices;
+            for (const QJsonObject& d : documents)
+                notices << Notice::fromDocument(d);
+            self->setPendingNotices(std::move(notices));
+        });
+}
+
+void LogInViewModel::stopListeners()
+{
+    if (m_noticesListener)
+        m_backend->removeNoticesListener(*std::exchange(m_noticesListener, std::nullopt));
+}
+
+void LogInViewModel::agreeToNotice(const QString& noticeId)
+{
+    QPointer<LogInViewModel> self(this);
+    m_backend->call(QStringLiteral("agreeNotice"), QJsonObject{{QStringLiteral("noticeId"), noticeId}}, this,
+                    [self, noticeId](const QJsonValue&, const std::optional<BackendError>& error) {
+                        if (error)
+                            consoleLog(QStringLiteral("agreeNotice error: ") + error->description);
+                        if (!self)
+                            return;
+                        QList<Notice> rest = self->m_pendingNotices;
+                        rest.removeIf([&](const Notice& n) { return n.id == noticeId; });
+                        self->setPendingNotices(std::move(rest));
+                    });
+}
+
+void LogInViewModel::clearForm()
+{
+    m_model.email.clear();
+    m_model.password.clear();
+    m_model.errorMessage.clear();
+    emit logInModelChanged();
+}
+
+} // namespace velmora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "accounts/Backend.h"
+#include "accounts/NetworkMonitor.h"
+#include "accounts/Notice.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// The one sign-in session of the window: follows the backend's authentication state, signs in
+// with the form's fields, holds the verified flag and the notices the user still has to agree to.
+class LogInViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY logInModelChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY logInModelChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY logInModelChanged)
+    Q_PROPERTY(bool isUserLoggedIn READ isUserLoggedIn NOTIFY isUserLoggedInChanged)
+    Q_PROPERTY(bool isEmailVerified READ isEmailVerified NOTIFY isEmailVerifiedChanged)
+    Q_PROPERTY(bool isCheckingAuthState READ isCheckingAuthState NOTIFY isCheckingAuthStateChanged)
+    Q_PROPERTY(QVariantList pendingNotices READ pendingNoticesForQml NOTIFY pendingNoticesChanged)
+public:
+    // The window's session on the app's backend client and the system's reachability.
+    explicit LogInViewModel(QObject* parent = nullptr);
+    LogInViewModel(Backend* backend, std::unique_ptr<NetworkMonitor> monitor, QObject* parent = nullptr);
+    ~LogInViewModel() override;
+
+    const LogInModel& logInModel() const { return m_model; }
+    QString email() const { return m_model.email; }
+    QString password() const { return m_model.password; }
+    QString errorMessage() const { return m_model.errorMessage; }
+    void setEmail(const QString& email);
+    void setPassword(const QString& password);
+
+    bool isUserLoggedIn() const { return m_isUserLoggedIn; }
+    bool isEmailVerified() const { return m_isEmailVerified; }
+    bool isCheckingAuthState() const { return m_isCheckingAuthState; }
+    const QList<Notice>& pendingNotices() const { return m_pendingNotices; }
+    QVariantList pendingNoticesForQml() const;
+    bool isOnline() const { return m_isOnline.load(); }
+    bool hasNoticesListener() const { return m_noticesListener.has_value(); }
+
+    Q_INVOKABLE void signIn();
+    Q_INVOKABLE void agreeToNotice(const QString& noticeId);
+    Q_INVOKABLE void stopListeners();
+    // The form's "Sign up" action: empties the e-mail, password and message.
+    Q_INVOKABLE void clearForm();
+
+signals:
+    void logInModelChanged();
+    void isUserLoggedInChanged();
+    void isEmailVerifiedChanged();
+    void isCheckingAuthStateChanged();
+    void pendingNoticesChanged();
+
+private:
+    void startNetworkMonitor();
+    void onAuthState(const std::optional<BackendUser>& user);
+    void afterVerification();
+    void startNoticesListener();
+    void setLoggedIn(bool v);
+    void setVerified(bool v);
+    void setChecking(bool v);
+    void setPendingNotices(QList<Notice> notices);
+    void setErrorMessage(const QString& message);
+
+    Backend* m_backend;
+    LogInModel m_model;
+    bool m_isUserLoggedIn = false;
+    bool m_isEmailVerified = false;
+    bool m_isCheckingAuthState = true;
+    QList<Notice> m_pendingNotices;
+    std::optional<int> m_authStateListener;
+    std::unique_ptr<NetworkMonitor> m_networkMonitor;
+    std::atomic<bool> m_isOnline{false};
+    std::optional<int> m_noticesListener;
+};
+
+} // namespace velmora

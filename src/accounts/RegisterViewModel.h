@@ -1,0 +1,69 @@
+#pragma once
+
+#include "accounts/Backend.h"
+
+#include <QObject>
+#include <QUrl>
+
+namespace velmora {
+
+struct RegisterModel {
+    QString email;
+    QString password;
+    QString errorMessage;
+    bool acceptedTerms = false;
+};
+
+// The registration sheet: creates the account, sends the verification mail and stores the
+// account's record; also the state of the terms sheet.
+class RegisterViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY registerModelChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY registerModelChanged)
+    Q_PROPERTY(bool acceptedTerms READ acceptedTerms WRITE setAcceptedTerms NOTIFY registerModelChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY registerModelChanged)
+    Q_PROPERTY(bool showLegalSheet READ showLegalSheet NOTIFY legalSheetChanged)
+    Q_PROPERTY(QString legalSheetTitle READ legalSheetTitle NOTIFY legalSheetChanged)
+    Q_PROPERTY(QString legalSheetAnchor READ legalSheetAnchor NOTIFY legalSheetChanged)
+    Q_PROPERTY(QUrl legalSheetUrl READ legalSheetUrl NOTIFY legalSheetChanged)
+public:
+    explicit RegisterViewModel(QObject* parent = nullptr);
+    RegisterViewModel(Backend* backend, QUrl termsBaseUrl, QObject* parent = nullptr);
+
+    const RegisterModel& registerModel() const { return m_model; }
+    QString email() const { return m_model.email; }
+    QString password() const { return m_model.password; }
+    bool acceptedTerms() const { return m_model.acceptedTerms; }
+    QString errorMessage() const { return m_model.errorMessage; }
+    void setEmail(const QString& v);
+    void setPassword(const QString& v);
+    void setAcceptedTerms(bool v);
+
+    bool showLegalSheet() const { return m_showLegalSheet; }
+    QString legalSheetTitle() const { return m_legalSheetTitle; }
+    QString legalSheetAnchor() const { return m_legalSheetAnchor; }
+    // The terms site's base address with the anchor appended.
+    QUrl legalSheetUrl() const;
+
+    Q_INVOKABLE void createAccount();
+    Q_INVOKABLE void saveUserRecord();
+    Q_INVOKABLE void toggleAcceptedTerms() { setAcceptedTerms(!m_model.acceptedTerms); }
+    Q_INVOKABLE void openTerms();
+    Q_INVOKABLE void closeTerms();
+
+signals:
+    void registerModelChanged();
+    void legalSheetChanged();
+
+private:
+    void setErrorMessage(const QString& message);
+
+    Backend* m_backend;
+    QUrl m_termsBase;
+    RegisterModel m_model;
+    bool m_showLegalSheet = false;
+    QString m_legalSheetTitle;
+    QString m_legalSheetAnchor;
+};
+
+} // namespace velmora

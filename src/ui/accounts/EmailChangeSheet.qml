@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+Rectangle {
+    id: root
+    objectName: "emailChangeSheet"
+    property string currentPassword
+    property string newEmail
+    signal change()
+    signal cancel()
+    color: Theme.windowBackground
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 12
+        Text { text: "Change Email"; color: "white"; font.pixelSize: Theme.headlineSize; font.bold: true }
+        TextField {
+            objectName: "emailChangeCurrentPassword"
+            Layout.fillWidth: true
+            placeholderText: "Current Password"
+            echoMode: TextInput.Password
+            text: root.currentPassword
+            onTextEdited: root.currentPassword = text
+            focus: true
+        }
+        TextField {
+            objectName: "emailChangeNewEmail"
+            Layout.fillWidth: true
+            placeholderText: "New Email Address"
+            text: root.newEmail
+            onTextEdited: root.newEmail = text
+        }
+        Item { Layout.fillHeight: true }
+        SheetButtons {
+            objectPrefix: "emailChange"
+            confirmTitle: "Update"
+            onCancel: root.cancel()
+            onConfirm: root.change()
+        }
+    }
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The password-reset sheet. It receives the sign-in session but reads nothing from it; its own
+// state starts empty at every opening.
+Rectangle {
+    id: root
+    objectName: "forgotPasswordView"
+    property LogInViewModel vm
+    readonly property ForgotPasswordState state: ForgotPasswordState {
+        onDismissRequested: root.dismissRequested()
+    }
+    signal dismissRequested()
+    color: "black"
+
+    Timer {
+        // The address field takes the keyboard focus 0.5 s after the sheet appears.
+        interval: 500
+        running: true
+        onTriggered: emailField.forceActiveFocus()
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 60, 480)
+        spacing: 18
+
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Reset Password"
+            font.pixelSize: 32
+            font.weight: Font.Black
+            color: "white"
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Enter your email address and we'll send you a link to reset your password."
+            font.pixelSize: 16
+            color: "white"
+        }
+        AccountTextField {
+            id: emailField
+            objectName: "resetEmailField"
+            Layout.alignment: Qt.AlignHCenter
+            placeholderText: "Enter your email"
+            text: root.state.resetEmail
+            onTextEdited: root.state.resetEmail = text
+            onAccepted: root.state.sendResetLink()
+        }
+        Rectangle {
+            objectName: "sendResetLinkButton"
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 270
+            implicitHeight: 50
+            radius: 10
+            color: Theme.withOpacity(Theme.purple, 0.7)
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+                BusyIndicator {
+                    visible: root.state.isLoading
+                    running: root.state.isLoading
+                    width: 18; height: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    palette.dark: "white"
+                }
+                Text {
+                    objectName: "sendResetLinkCaption"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.state.isLoading ? "Sending..." : "Send Reset Link"
+                    color: "white"
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                }
+            }
+            MouseArea { anchors.fill: parent; onClicked: root.state.sendResetLink() }
+        }
+        Text {
+            objectName: "resetMessage"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 460
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            visible: root.state.message.length > 0
+            text: root.state.message
+            font.pixelSize: 14
+            color: root.state.isSuccess ? Theme.green : Theme.red
+        }
+        Text {
+            objectName: "resetCancelButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Cancel"
+            font.underline: true
+            font.pixelSize: Theme.bodySize
+            color: Theme.withOpacity("white", 0.7)
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    root.state.cancel()
+                    root.dismissRequested()
+                }
+            }
+        }
+    }
+}

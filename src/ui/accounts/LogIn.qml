@@ -1,0 +1,83 @@
+// Components here are handed to SheetPopup, which builds them in its own context: they are not bound.
+import QtQuick
+import Velmora
+
+// The window's root gate. It owns the one sign-in session; signing out swaps ContentView (and the
+// mode view models it owns) out for the sign-in form, and the next sign-in builds a fresh one.
+Item {
+    id: root
+    objectName: "logIn"
+    readonly property LogInViewModel vm: LogInViewModel {}
+    property bool signIn: false
+    property bool showForgotPassword: false
+    readonly property string screen: root.vm.isCheckingAuthState ? "loading"
+                                    : (root.vm.isUserLoggedIn && root.vm.isEmailVerified) ? "main"
+                                    : "form"
+
+    Loader {
+        id: screenLoader
+        objectName: "gateLoader"
+        anchors.fill: parent
+        sourceComponent: root.screen === "loading" ? loadingComponent
+                       : root.screen === "main" ? mainComponent
+                       : formComponent
+    }
+
+    Component {
+        id: loadingComponent
+        LoadingViews {}
+    }
+
+    Component {
+        id: mainComponent
+        Item {
+            ContentView { anchors.fill: parent }
+            NoticeOverlayView {
+                anchors.fill: parent
+                visible: root.vm.pendingNotices.length > 0
+                notice: root.vm.pendingNotices.length > 0 ? root.vm.pendingNotices[0] : ({})
+                onAgree: root.vm.agreeToNotice(notice.id)
+            }
+        }
+    }
+
+    Component {
+        id: formComponent
+        SignInForm {
+            vm: root.vm
+            onSignUpRequested: {
+                root.vm.clearForm()
+                root.signIn = !root.signIn
+            }
+            onForgotPasswordRequested: root.showForgotPassword = true
+        }
+    }
+
+    // The two sheets of the sign-in form; each builds its content when it opens.
+    SheetPopup {
+        id: registerSheet
+        objectName: "registerSheet"
+        shown: root.signIn && root.screen === "form"
+        sheetWidth: 600
+        sheetHeight: 800
+        onDismissed: root.signIn = false
+        content: Component {
+            Register { onDismissRequested: root.signIn = false }
+        }
+    }
+
+    SheetPopup {
+        id: forgotSheet
+        objectName: "forgotPasswordSheet"
+        shown: root.showForgotPassword && root.screen === "form"
+        sheetWidth: 600
+        sheetHeight: 800
+        onDismissed: root.showForgotPassword = false
+        content: Component {
+            ForgotPasswordView {
+                vm: root.vm
+                onDismissRequested: root.showForgotPassword = false
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+Rectangle {
+    id: root
+    objectName: "passwordChangeSheet"
+    property string currentPassword
+    property string newPassword
+    property string confirmPassword
+    signal change()
+    signal cancel()
+    color: Theme.windowBackground
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 12
+        Text { text: "Change Password"; color: "white"; font.pixelSize: Theme.headlineSize; font.bold: true }
+        TextField {
+            objectName: "passwordChangeCurrentField"
+            Layout.fillWidth: true
+            placeholderText: "Current Password"
+            echoMode: TextInput.Password
+            text: root.currentPassword
+            onTextEdited: root.currentPassword = text
+            focus: true
+        }
+        TextField {
+            objectName: "passwordChangeNewField"
+            Layout.fillWidth: true
+            placeholderText: "New Password"
+            echoMode: TextInput.Password
+            text: root.newPassword
+            onTextEdited: root.newPassword = text
+        }
+        TextField {
+            objectName: "passwordChangeConfirmField"
+            Layout.fillWidth: true
+            placeholderText: "Confirm New Password"
+            echoMode: TextInput.Password
+            text: root.confirmPassword
+            onTextEdited: root.confirmPassword = text
+        }
+        Item { Layout.fillHeight: true }
+        SheetButtons {
+            objectPrefix: "passwordChange"
+            confirmTitle: "Update"
+            onCancel: root.cancel()
+            onConfirm: root.change()
+        }
+    }
+}

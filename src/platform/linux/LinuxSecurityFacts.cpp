@@ -10,7 +10,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 namespace velmora {
@@ -54,6 +58,37 @@ std::optional<QByteArray> originOf(const QString& path)
     if (n < 0)
         return std::nullopt;
     return QByteArray(buffer, static_cast<int>(n));
+}
+
+// Set-user/group-ID entries below the open directory `dir` (named `path`), depth first, without
+// following symbolic links; stops at `cap`. Works on directory descriptors so a crowded /tmp
+// costs one fstatat per entry and no path resolution.
+void findSetID(int dir, const QByteArray& path, QStringList& out, int cap)
+{
+    DIR* stream = fdopendir(dir);
+    if (!stream) {
+        close(dir);
+        return;
+    }
+    while (out.size() < cap) {
+        const dirent* entry = readdir(stream);
+        if (!entry)
+            break;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat st {};
+        if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QByteArray child = path + '/' + entry->d_name;
+        if (st.st_mode & (S_ISUID | S_ISGID))
+            out << QFile::decodeName(child);
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = openat(dirfd(stream), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                findSetID(sub, child, out, cap);
+        }
+    }
+    closedir(stream);
 }
 
 bool isUnitFile(const QString& name)
@@ -147,19 +182,24 @@ MalwareFacts LinuxSecurityFacts::readMalwareFacts()
 
 QStringList LinuxSecurityFacts::findSetIDBinaries()
 {
-    QStringList out;
-    auto setID = [](const QString& path) {
-        struct stat st {};
-        return lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID));
-    };
+    QStringList found;
     for (const QString& folder : {QStringLiteral("/usr/local"), QStringLiteral("/opt"), QStringLiteral("/tmp")}) {
-        const QString start = onDisk(folder);
-        if (out.size() < 20 && setID(start))
-            out << folder;
-        for (const QString& path : walk(start, 20 - static_cast<int>(out.size()), setID))
-            out << fromDisk(path);
+        const QByteArray start = QFile::encodeName(onDisk(folder));
+        struct stat st {};
+        if (lstat(start.constData(), &st) != 0)
+            continue;
+        if ((st.st_mode & (S_ISUID | S_ISGID)) && found.size() < 20)
+            found << onDisk(folder);
+        if (!S_ISDIR(st.st_mode))
+            continue;
+        const int dir = open(start.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0)
+            findSetID(dir, start, found, 20);
     }
-    return out.mid(0, 20);
+    QStringList out;
+    for (const QString& path : found)
+        out << fromDisk(path);
+    return out;
 }
 
 QString LinuxSecurityFacts::fileOwner(const QString& path)

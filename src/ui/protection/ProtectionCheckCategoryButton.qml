@@ -41,12 +41,12 @@ Item {
         anchors.centerIn: parent
         width: parent.width - 6
         spacing: 5
-        BusyIndicator { palette.dark: Theme.primary;
+        ProtectionSpinner {
             Layout.alignment: Qt.AlignHCenter
             visible: root.isScanning
             running: root.isScanning
-            implicitWidth: 18
-            implicitHeight: 18
+            size: 16
+            color: root.isSelected ? "white" : Theme.blue
         }
         SymbolIcon {
             objectName: "protectionCategoryIcon_" + root.type

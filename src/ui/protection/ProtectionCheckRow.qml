@@ -81,7 +81,7 @@ Rectangle {
                 background: Rectangle { radius: 6; color: Theme.withOpacity(Theme.gray, rescan.hovered ? 0.2 : 0.1) }
                 contentItem: RowLayout {
                     spacing: 4
-                    BusyIndicator { palette.dark: Theme.primary; visible: root.isScanning; running: root.isScanning; implicitWidth: 14; implicitHeight: 14 }
+                    ProtectionSpinner { visible: root.isScanning; running: root.isScanning; size: Theme.captionSize; color: Theme.secondary }
                     SymbolIcon { visible: !root.isScanning; symbol: "arrow.clockwise"; size: Theme.captionSize; color: Theme.primary }
                     Text {
                         objectName: "protectionRescanLabel"
@@ -113,7 +113,7 @@ Rectangle {
                     id: badge
                     anchors.centerIn: parent
                     spacing: 4
-                    BusyIndicator { palette.dark: Theme.primary; visible: root.scanning; running: root.scanning; implicitWidth: 12; implicitHeight: 12 }
+                    ProtectionSpinner { visible: root.scanning; running: root.scanning; size: Theme.captionSize; color: root.statusTint }
                     SymbolIcon { visible: !root.scanning; symbol: root.item.statusIcon; size: Theme.captionSize; color: root.statusTint }
                     Text {
                         objectName: "protectionStatusLabel"

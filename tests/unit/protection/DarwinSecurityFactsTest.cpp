@@ -212,3 +212,64 @@ TEST(DarwinHostileNames, PastedRecommendationsTouchOnlyThatPath)
         }
     }
 }
+
+// A machine where every command prints nothing and no folder exists: each check gives its
+// defaults, and only the firmware check (which cannot read its version) reports anything.
+TEST(DarwinEmptyOutputs, EveryCheckFallsBackToItsDefaults)
+{
+    QTemporaryDir root;
+    FakeCommandRunner runner;
+    DarwinSecurityFacts facts(runner, "/Users/nobody", root.path());
+    ProtectionSystemStats stats(facts);
+    struct Case { ProtectionType type; ThreatStatus status; const char* details; };
+    const Case cases[] = {
+        {ProtectionType::malwareCheck, ThreatStatus::clean, "XProtect is not detected."},
+        {ProtectionType::suspiciousFiles, ThreatStatus::clean, "No suspicious SUID/SGID binaries found."},
+        {ProtectionType::networkThreats, ThreatStatus::clean, "0 active TCP listeners. All appear normal."},
+        {ProtectionType::privacyLeaks, ThreatStatus::clean, "No exposed private keys or certificates found."},
+        {ProtectionType::browserSecurity, ThreatStatus::clean, "No browser profiles detected."},
+        {ProtectionType::quarantineFiles, ThreatStatus::clean, "No quarantined files found."},
+        {ProtectionType::adwareCheck, ThreatStatus::clean, "No known adware or PUPs detected."},
+        {ProtectionType::usbDevices, ThreatStatus::clean, "No USB devices currently connected."},
+        {ProtectionType::bluetoothDevices, ThreatStatus::clean, "No Bluetooth pairings found."},
+        {ProtectionType::systemIntegrity, ThreatStatus::clean,
+         "SIP or Gatekeeper status could not be read (Unknown). No other integrity issues found."},
+        {ProtectionType::firmwareSecurity, ThreatStatus::low, "1 firmware/boot security issue(s) detected."},
+        {ProtectionType::hardwareSensors, ThreatStatus::clean, "Hardware sensors appear normal. Battery and memory are healthy."},
+    };
+    for (const Case& c : cases) {
+        const ProtectionCheckResult r = stats.runCheck(c.type);
+        EXPECT_EQ(r.status, c.status) << rawValue(c.type).toStdString();
+        EXPECT_EQ(r.details, QString(c.details));
+    }
+    const auto network = stats.networkThreatsCheck();
+    EXPECT_EQ(network.additionalInfo["Firewall"], QString("N/A"));
+    const auto privacy = stats.privacyLeaksCheck();
+    EXPECT_EQ(privacy.additionalInfo["FileVault"], QString("N/A"));
+    const auto sensors = stats.hardwareSensorsCheck();
+    EXPECT_EQ(sensors.additionalInfo["Battery Condition"], QString("N/A"));
+    EXPECT_EQ(sensors.additionalInfo["Fan Sensors Detected"], QString("0"));
+}
+
+// Truncated and malformed outputs: half a report, binary noise, lines of blanks.
+TEST(DarwinMalformedOutputs, ParsersAndChecksKeepGoing)
+{
+    FakeCommandRunner runner;
+    DarwinSecurityFacts facts(runner, "/Users/nobody", "/nonexistent-root");
+    ProtectionSystemStats stats(facts);
+    runner.answerShell("lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null | awk 'NR>1 {print $2, $1, $9}'", "12 ngi");
+    runner.answerShell("system_profiler SPUSBDataType 2>/dev/null", "USB:\n  Gadget:\n    Vendor ID:");
+    runner.answerShell("defaults read /Library/Preferences/com.apple.Bluetooth 2>/dev/null", "\"aa-bb-cc-dd-ee-ff-00\" = {\n Name = \"\";\n Name =");
+    runner.answerShell("ioreg -r -c AppleSmartBattery 2>/dev/null | grep -i 'CycleCount' | awk -F'=' '{print $2}' | tr -d ' '", "12x4");
+    runner.answerShell("memory_pressure 2>/dev/null | head -3", "   \n\t\n");
+    EXPECT_EQ(stats.networkThreatsCheck().details, QString("0 active TCP listeners. All appear normal."));
+    const auto usb = stats.usbDevicesCheck();
+    // The cut-off "Vendor ID:" ends with a colon, so it reads as a device heading of its own.
+    EXPECT_EQ(usb.additionalInfo["Connected USB Devices"], QString("2"));
+    EXPECT_TRUE(usb.threats.isEmpty());  // devices without a vendor text yield nothing
+    EXPECT_EQ(stats.bluetoothDevicesCheck().details, QString("No Bluetooth pairings found."));
+    const auto sensors = stats.hardwareSensorsCheck();
+    EXPECT_EQ(sensors.additionalInfo["Battery Cycles"], QString("12x4"));
+    EXPECT_EQ(sensors.additionalInfo["Memory Pressure"], QString("N/A"));
+    EXPECT_TRUE(sensors.threats.isEmpty());
+}

@@ -98,7 +98,7 @@ void WindowHarness::show()
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
     if (m_window) {
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
     EXPECT_NE(m_window, nullptr) << "the window did not load";
 }
@@ -128,9 +128,22 @@ QQuickItem* WindowHarness::item(const QString& objectName) const
 QList<QObject*> WindowHarness::findAll(const QString& objectName) const
 {
     QList<QObject*> out;
-    if (m_window)
-        collect(m_window, objectName, out, false);
-    return out;
+    if (m_window) {
+        // The content item is not a QObject child of the window: walk it, then the window's
+        // other children (popups, attached objects).
+        collect(m_window->contentItem(), objectName, out, false);
+        for (QObject* child : m_window->children()) {
+            if (child != m_window->contentItem())
+                collect(child, objectName, out, false);
+        }
+    }
+    // An item can be both a visual child of the content item and a QObject child of the window.
+    QList<QObject*> unique;
+    for (QObject* o : out) {
+        if (!unique.contains(o))
+            unique << o;
+    }
+    return unique;
 }
 
 bool WindowHarness::click(const QString& objectName)

@@ -60,7 +60,7 @@ std::optional<QByteArray> originOf(const QString& path)
     return QByteArray(buffer, static_cast<int>(n));
 }
 
-// Set-user/group-ID entries below the open directory `dir` (named `path`), depth first, without
+// Set-user/group-ID files below the open directory `dir` (named `path`), depth first, without
 // following symbolic links; stops at `cap`. Works on directory descriptors so a crowded /tmp
 // costs one fstatat per entry and no path resolution.
 void findSetID(int dir, const QByteArray& path, QStringList& out, int cap)
@@ -80,7 +80,9 @@ void findSetID(int dir, const QByteArray& path, QStringList& out, int cap)
         if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const QByteArray child = path + '/' + entry->d_name;
-        if (st.st_mode & (S_ISUID | S_ISGID))
+        // A set-group-ID directory only passes its group on to new files (Debian ships
+        // /usr/local/share/fonts that way); it is no privileged binary.
+        if ((st.st_mode & (S_ISUID | S_ISGID)) && !S_ISDIR(st.st_mode))
             out << QFile::decodeName(child);
         if (S_ISDIR(st.st_mode)) {
             const int sub = openat(dirfd(stream), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -188,7 +190,7 @@ QStringList LinuxSecurityFacts::findSetIDBinaries()
         struct stat st {};
         if (lstat(start.constData(), &st) != 0)
             continue;
-        if ((st.st_mode & (S_ISUID | S_ISGID)) && found.size() < 20)
+        if ((st.st_mode & (S_ISUID | S_ISGID)) && !S_ISDIR(st.st_mode) && found.size() < 20)
             found << onDisk(folder);
         if (!S_ISDIR(st.st_mode))
             continue;

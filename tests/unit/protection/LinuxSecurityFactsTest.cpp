@@ -211,6 +211,10 @@ TEST(LinuxHostileNames, SetIdFilesWithHostileNamesAreReadSafely)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ASSERT_EQ(chmod(QFile::encodeName(full).constData(), 04755), 0);
+    // A set-group-ID folder, as Debian's /usr/local/share/fonts, is not a finding.
+    const QString fonts = root.path() + "/usr/local/share/fonts";
+    QDir().mkpath(fonts);
+    ASSERT_EQ(chmod(QFile::encodeName(fonts).constData(), 02775), 0);
     ProcessCommandRunner runner;
     LinuxSecurityFacts facts(runner, "/home/nobody", root.path());
     ProtectionSystemStats stats(facts);

@@ -21,8 +21,6 @@ Popup {
     property string inputText: ""
     property string placeholder: ""
     property color sendColor: Theme.purple
-    // Whether the thinking row sits inside the conversation (after the last message).
-    property bool thinkingInConversation: true
 
     signal inputEdited(string text)
     signal sendRequested()
@@ -102,39 +100,25 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             onCountChanged: root.scrollToNewest()
-            footer: Item {
-                width: ListView.view ? ListView.view.width : 0
-                height: thinkingRow.visible ? thinkingRow.implicitHeight + 12 : 0
-                RowLayout {
-                    id: thinkingRow
-                    objectName: "chatThinking"
-                    visible: root.responding && root.thinkingInConversation
-                    anchors.bottom: parent.bottom
-                    spacing: 8
-                    BusyIndicator {
-                        running: thinkingRow.visible
-                        Layout.preferredWidth: 16
-                        Layout.preferredHeight: 16
-                    }
-                    Text {
-                        text: "A.I Assistant is thinking..."
-                        font.pixelSize: Theme.captionSize
-                        color: Theme.secondary
-                    }
-                }
-            }
         }
 
         RowLayout {
-            objectName: "chatThinkingBelow"
-            visible: root.responding && !root.thinkingInConversation
+            objectName: "chatThinking"
+            visible: root.responding
             Layout.leftMargin: 12
             Layout.bottomMargin: 8
             spacing: 8
-            BusyIndicator {
-                running: parent.visible
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
+            SymbolIcon {
+                symbol: "arrow.trianglehead.2.clockwise.rotate.90"
+                size: Theme.captionSize
+                color: Theme.secondary
+                RotationAnimator on rotation {
+                    running: root.responding
+                    from: 0
+                    to: 360
+                    duration: 1000
+                    loops: Animation.Infinite
+                }
             }
             Text {
                 text: "A.I Assistant is thinking..."

@@ -1,7 +1,106 @@
 #include "Commands.h"
 
+#include "protection/MachineSecurityFacts.h"
+#include "protection/ProtectionSystemStats.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstdio>
+
 namespace velmora::cli {
 
-int runCheckCommand(const QStringList&) { return usageError(QStringLiteral("check is not available yet")); }
+namespace {
+// A kind by its case name ("malwareCheck") or its title ("Malware Check").
+std::optional<ProtectionType> kindFromArgument(const QString& text)
+{
+    static const char* const caseNames[] = {"malwareCheck",  "suspiciousFiles",  "networkThreats",  "privacyLeaks",
+                                            "browserSecurity", "quarantineFiles", "adwareCheck",     "usbDevices",
+                                            "bluetoothDevices", "systemIntegrity", "firmwareSecurity", "hardwareSensors"};
+    const auto all = allProtectionTypes();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (text == QLatin1String(caseNames[i]))
+            return all[i];
+    }
+    return protectionTypeFromRawValue(text);
+}
+
+QJsonObject toJson(const ProtectionCheckResult& r)
+{
+    QJsonObject facts;
+    for (auto it = r.additionalInfo.cbegin(); it != r.additionalInfo.cend(); ++it)
+        facts.insert(it.key(), it.value());
+    QJsonArray threats;
+    for (const ProtectionThreatEntry& t : r.threats)
+        threats.append(QJsonObject{{"name", t.name}, {"path", t.path}, {"severity", t.severity}, {"recommendation", t.recommendation}});
+    return QJsonObject{{"type", rawValue(r.type)},   {"status", threatStatusKey(r.status)}, {"statusLabel", threatStatusLabel(r.status)},
+                       {"details", r.details},       {"additionalInfo", facts},           {"threats", threats}};
+}
+
+void printText(const ProtectionCheckResult& r)
+{
+    QString out = rawValue(r.type) + QStringLiteral(": ") + threatStatusLabel(r.status) + u'\n';
+    out += QStringLiteral("  ") + r.details + u'\n';
+    for (auto it = r.additionalInfo.cbegin(); it != r.additionalInfo.cend(); ++it)
+        out += QStringLiteral("  ") + it.key() + QStringLiteral(": ") + it.value() + u'\n';
+    for (const ProtectionThreatEntry& t : r.threats) {
+        out += QStringLiteral("  [") + t.severity + QStringLiteral("] ") + t.name + u'\n';
+        out += QStringLiteral("      ") + t.path + u'\n';
+        out += QStringLiteral("      ") + t.recommendation + u'\n';
+    }
+    std::fputs(out.toUtf8().constData(), stdout);
+}
+} // namespace
+
+int runCheckCommand(const QStringList& args)
+{
+    bool json = false;
+    QString kind = QStringLiteral("all");
+    bool kindGiven = false;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--json")) {
+            json = true;
+        } else if (arg.startsWith(u'-')) {
+            return usageError(QStringLiteral("unknown option '%1'").arg(arg));
+        } else if (!kindGiven) {
+            kind = arg;
+            kindGiven = true;
+        } else {
+            return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
+        }
+    }
+    QList<ProtectionType> kinds;
+    if (kind == QLatin1String("all")) {
+        for (ProtectionType t : allProtectionTypes())
+            kinds << t;
+    } else if (const auto t = kindFromArgument(kind)) {
+        kinds << *t;
+    } else {
+        return usageError(QStringLiteral("unknown check '%1'").arg(kind));
+    }
+
+    // The checks share no state, so they run side by side; results are printed in kind order.
+    const std::shared_ptr<SecurityFacts> facts = makeMachineSecurityFacts();
+    QThreadPool pool;
+    pool.setMaxThreadCount(static_cast<int>(kinds.size()));
+    QList<QFuture<ProtectionCheckResult>> futures;
+    for (ProtectionType t : kinds)
+        futures << QtConcurrent::run(&pool, [facts, t] { return ProtectionSystemStats(*facts).runCheck(t); });
+
+    QJsonArray all;
+    for (auto& future : futures) {
+        const ProtectionCheckResult result = future.result();
+        if (json)
+            all.append(toJson(result));
+        else
+            printText(result);
+    }
+    if (json) {
+        const QJsonDocument doc = kinds.size() == 1 ? QJsonDocument(all.first().toObject()) : QJsonDocument(all);
+        std::fputs(doc.toJson(QJsonDocument::Indented).constData(), stdout);
+    }
+    return 0;
+}
 
 } // namespace velmora::cli

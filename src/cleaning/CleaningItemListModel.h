@@ -1,0 +1,50 @@
+#pragma once
+
+// The scan result as a list the screen scrolls: one row per item, with named roles. Toggling a
+// selection changes one row (or all rows' selection role), never resets the list.
+
+#include "cleaning/CleaningModel.h"
+
+#include <QAbstractListModel>
+
+namespace velmora {
+
+class CleaningItemListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    enum Roles {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        PathRole,
+        SizeRole,
+        SizeTextRole,
+        CategoryRole,
+        CategoryIconRole,
+        IsSelectedRole,
+        IsDuplicateRole,
+        DuplicateGroupRole,
+    };
+    Q_ENUM(Roles)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const std::vector<CleanableItem>& items() const { return m_items; }
+    void setItems(std::vector<CleanableItem> items);
+    // Row of the item with this id, or -1.
+    int rowOf(const QUuid& id) const;
+    void setSelected(int row, bool selected);
+    void setAllSelected(bool selected);
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<CleanableItem> m_items;
+};
+
+} // namespace velmora

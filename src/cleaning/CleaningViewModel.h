@@ -1,0 +1,128 @@
+#pragma once
+
+// The state of the Cleaning mode. Scans and deletion runs work off the GUI thread; what they
+// report is applied here on the GUI thread in the order it happened, and a released view model
+// receives nothing. Fields are read by the screens; operations are called by them.
+
+#include "cleaning/CleaningFileSystem.h"
+#include "cleaning/CleaningItemListModel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+
+namespace velmora {
+
+class CleaningViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(velmora::CleaningItemListModel* cleanableItems READ itemModel CONSTANT)
+    Q_PROPERTY(qint64 totalSize READ totalSize NOTIFY totalsChanged)
+    Q_PROPERTY(qint64 selectedSize READ selectedSize NOTIFY totalsChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY isCleaningChanged)
+    Q_PROPERTY(double cleaningProgress READ cleaningProgress NOTIFY cleaningProgressChanged)
+    Q_PROPERTY(double scanningProgress READ scanningProgress NOTIFY scanningProgressChanged)
+    Q_PROPERTY(QDateTime lastCleaned READ lastCleaned NOTIFY lastCleanedChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(qint64 cleanedSize READ cleanedSize NOTIFY cleanedSizeChanged)
+    Q_PROPERTY(QString permissionWarning READ permissionWarningText NOTIFY permissionWarningChanged)
+    Q_PROPERTY(QString currentScanType READ currentScanTypeText NOTIFY currentScanTypeChanged)
+    Q_PROPERTY(QVariantMap selectedItemForChat READ selectedItemForChatMap NOTIFY selectedItemForChatChanged)
+    Q_PROPERTY(QVariantList deletionFailures READ deletionFailuresList NOTIFY deletionFailuresChanged)
+    Q_PROPERTY(bool showFailureSheet READ showFailureSheet WRITE setShowFailureSheet NOTIFY showFailureSheetChanged)
+    // Per category with at least one item, in category order: {category, icon, size}.
+    Q_PROPERTY(QVariantList categorySizes READ categorySizes NOTIFY totalsChanged)
+
+public:
+    explicit CleaningViewModel(std::shared_ptr<CleaningFileSystem> cleaner, QObject* parent = nullptr);
+    ~CleaningViewModel() override;
+
+    CleaningItemListModel* itemModel() { return &m_items; }
+    const std::vector<CleanableItem>& cleanableItems() const { return m_items.items(); }
+    qint64 totalSize() const { return m_totalSize; }
+    qint64 selectedSize() const { return m_selectedSize; }
+    bool isScanning() const { return m_isScanning; }
+    bool isCleaning() const { return m_isCleaning; }
+    double cleaningProgress() const { return m_cleaningProgress; }
+    double scanningProgress() const { return m_scanningProgress; }
+    QDateTime lastCleaned() const { return m_lastCleaned; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    qint64 cleanedSize() const { return m_cleanedSize; }
+    const std::optional<QString>& permissionWarning() const { return m_permissionWarning; }
+    ScanType currentScanType() const { return m_currentScanType; }
+    const std::optional<CleanableItem>& selectedItemForChat() const { return m_selectedItemForChat; }
+    const std::vector<DeletionFailure>& deletionFailures() const { return m_deletionFailures; }
+    bool showFailureSheet() const { return m_showFailureSheet; }
+    void setShowFailureSheet(bool show);
+    CleaningFileSystem& cleaner() { return *m_cleaner; }
+
+    void startScan(ScanType type);
+    void toggleSelection(const QUuid& id);
+    void setSelectedItemForChat(std::optional<CleanableItem> item);
+
+    // For the screens: scan types by title, items by id text.
+    Q_INVOKABLE void startScan(const QString& scanTypeTitle);
+    Q_INVOKABLE void cleanSelected();
+    Q_INVOKABLE void toggleSelection(const QString& id);
+    Q_INVOKABLE void toggleAll();
+    Q_INVOKABLE void recalculateTotals();
+    // Sets selectedItemForChat to the item with this id; an empty or unknown id clears it.
+    Q_INVOKABLE void setSelectedItemForChat(const QString& id);
+
+signals:
+    void totalsChanged();
+    void isScanningChanged();
+    void isCleaningChanged();
+    void cleaningProgressChanged();
+    void scanningProgressChanged();
+    void lastCleanedChanged();
+    void errorMessageChanged();
+    void cleanedSizeChanged();
+    void permissionWarningChanged();
+    void currentScanTypeChanged();
+    void selectedItemForChatChanged();
+    void deletionFailuresChanged();
+    void showFailureSheetChanged();
+
+private:
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    QString permissionWarningText() const { return m_permissionWarning.value_or(QString()); }
+    QString currentScanTypeText() const { return rawValue(m_currentScanType); }
+    QVariantMap selectedItemForChatMap() const;
+    QVariantList deletionFailuresList() const;
+    QVariantList categorySizes() const;
+
+    void setScanning(bool v);
+    void setCleaning(bool v);
+    void setScanningProgress(double v);
+    void setCleaningProgress(double v);
+    void setCleanedSize(qint64 v);
+    void setErrorMessage(std::optional<QString> v);
+    void setPermissionWarning(std::optional<QString> v);
+
+    void finishScan(quint64 generation, ScanType type, ScanResult result);
+    void finishCleaning(std::vector<DeletionFailure> failures);
+
+    std::shared_ptr<CleaningFileSystem> m_cleaner;
+    CleaningItemListModel m_items;
+    qint64 m_totalSize = 0;
+    qint64 m_selectedSize = 0;
+    bool m_isScanning = false;
+    bool m_isCleaning = false;
+    double m_cleaningProgress = 0;
+    double m_scanningProgress = 0;
+    QDateTime m_lastCleaned;
+    std::optional<QString> m_errorMessage;
+    qint64 m_cleanedSize = 0;
+    std::optional<QString> m_permissionWarning;
+    ScanType m_currentScanType = ScanType::all;
+    std::optional<CleanableItem> m_selectedItemForChat;
+    std::vector<DeletionFailure> m_deletionFailures;
+    bool m_showFailureSheet = false;
+    // The newest scan; reports of an older one are dropped.
+    quint64 m_scanGeneration = 0;
+};
+
+} // namespace velmora

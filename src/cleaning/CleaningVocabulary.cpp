@@ -1,0 +1,35 @@
+#include "cleaning/CleaningVocabulary.h"
+
+#include "cleaning/CleaningModel.h"
+#include "cleaning/FileSizeFormat.h"
+
+#include <QVariantMap>
+
+namespace velmora {
+
+QVariantList CleaningVocabulary::scanTypes() const
+{
+    QVariantList out;
+    for (const ScanType t : allCasesOf(kScanTypeCases))
+        out.append(QVariantMap{{"title", rawValue(t)}, {"icon", velmora::scanTypeIcon(t)}, {"description", scanTypeDescription(t)}});
+    return out;
+}
+
+QString CleaningVocabulary::scanTypeIcon(const QString& title) const
+{
+    const auto t = scanTypeFrom(title);
+    return t ? velmora::scanTypeIcon(*t) : QString();
+}
+
+QString CleaningVocabulary::categoryIcon(const QString& category) const
+{
+    const auto c = cleanCategoryFrom(category);
+    return c ? velmora::categoryIcon(*c) : QString();
+}
+
+QString CleaningVocabulary::formatFileSize(qint64 bytes) const
+{
+    return velmora::formatFileSize(bytes);
+}
+
+} // namespace velmora

@@ -1,0 +1,23 @@
+#pragma once
+
+// The Cleaning vocabulary for the screens: scan types with their icons and descriptions,
+// category icons, and sizes written in the file style.
+
+#include <QObject>
+#include <QVariantList>
+
+namespace velmora {
+
+class CleaningVocabulary : public QObject {
+    Q_OBJECT
+    // [{title, icon, description}] in declaration order.
+    Q_PROPERTY(QVariantList scanTypes READ scanTypes CONSTANT)
+public:
+    using QObject::QObject;
+    QVariantList scanTypes() const;
+    Q_INVOKABLE QString scanTypeIcon(const QString& title) const;
+    Q_INVOKABLE QString categoryIcon(const QString& category) const;
+    Q_INVOKABLE QString formatFileSize(qint64 bytes) const;
+};
+
+} // namespace velmora

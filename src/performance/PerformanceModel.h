@@ -1,0 +1,116 @@
+#pragma once
+
+// The vocabulary of the Performance mode: the fourteen metric kinds with their descriptive texts,
+// the rating of a metric, the measured metric as the screens show it, and diagnostic findings.
+
+#include "core/RawValueEnum.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <array>
+#include <optional>
+
+namespace velmora {
+
+enum class PerformanceType {
+    cpuOptimize,
+    memoryClean,
+    startupOptimize,
+    batteryHealth,
+    networkSpeed,
+    diskIO,
+    temperatureMonitor,
+    gpuInfo,
+    cpuModel,
+    displayInfo,
+    storageType,
+    ramSpecs,
+    bluetoothInfo,
+    usbPorts,
+};
+
+inline constexpr std::array<RawCase<PerformanceType>, 14> kPerformanceTypeCases{{
+    {PerformanceType::cpuOptimize, u"CPU Usage"},
+    {PerformanceType::memoryClean, u"Memory Usage"},
+    {PerformanceType::startupOptimize, u"Startup Info"},
+    {PerformanceType::batteryHealth, u"Battery Health"},
+    {PerformanceType::networkSpeed, u"Network"},
+    {PerformanceType::diskIO, u"Disk I/O"},
+    {PerformanceType::temperatureMonitor, u"Temperature"},
+    {PerformanceType::gpuInfo, u"GPU Info"},
+    {PerformanceType::cpuModel, u"CPU Model"},
+    {PerformanceType::displayInfo, u"Display"},
+    {PerformanceType::storageType, u"Storage Type"},
+    {PerformanceType::ramSpecs, u"RAM Specs"},
+    {PerformanceType::bluetoothInfo, u"Bluetooth"},
+    {PerformanceType::usbPorts, u"USB & Ports"},
+}};
+
+inline constexpr std::array<PerformanceType, 14> kAllPerformanceTypes = allCasesOf(kPerformanceTypeCases);
+
+QString titleOf(PerformanceType type);
+std::optional<PerformanceType> performanceTypeFromTitle(QStringView title);
+// The case name in code ("cpuOptimize"), accepted by the command line next to the title.
+QString caseNameOf(PerformanceType type);
+std::optional<PerformanceType> performanceTypeFromCaseName(QStringView name);
+QString iconOf(PerformanceType type);
+QString subtitleOf(PerformanceType type);
+QString measuringTextOf(PerformanceType type);
+QString impactTextOf(PerformanceType type);
+
+enum class MetricStatus { analyzing, excellent, good, fair, poor };
+
+QString labelOf(MetricStatus status);
+QString iconOf(MetricStatus status);
+// The name of the status colour in the window's theme ("blue", "green", "mint", "orange", "red").
+QString colorNameOf(MetricStatus status);
+// Lower-case case name ("excellent"), used in machine-readable output.
+QString caseNameOf(MetricStatus status);
+
+enum class DiagnosticSeverity { critical, warning, info };
+
+inline constexpr std::array<RawCase<DiagnosticSeverity>, 3> kDiagnosticSeverityCases{{
+    {DiagnosticSeverity::critical, u"Critical"},
+    {DiagnosticSeverity::warning, u"Warning"},
+    {DiagnosticSeverity::info, u"Info"},
+}};
+
+QString rawValueOf(DiagnosticSeverity severity);
+QString iconOf(DiagnosticSeverity severity);
+QString colorNameOf(DiagnosticSeverity severity);
+
+struct DiagnosticFinding {
+    QUuid id;
+    DiagnosticSeverity severity = DiagnosticSeverity::info;
+    QString title;
+    QString detail;
+    QString aiPrompt;
+};
+
+DiagnosticFinding makeFinding(DiagnosticSeverity severity, QString title, QString detail, QString aiPrompt);
+
+// critical if any finding is critical, else warning if any is a warning, else info (also when empty).
+DiagnosticSeverity highestSeverity(const QList<DiagnosticFinding>& findings);
+
+struct PerformanceMetric {
+    QUuid id;
+    PerformanceType type = PerformanceType::cpuOptimize;
+    MetricStatus status = MetricStatus::analyzing;
+    QString currentValue;
+    QString details;
+    bool canOptimize = false;
+    double percentageValue = 0.0;
+    QMap<QString, QString> additionalDetails;
+    QList<DiagnosticFinding> diagnostics;
+
+    // Two metrics are the same metric when they are of the same kind.
+    friend bool operator==(const PerformanceMetric& a, const PerformanceMetric& b) { return a.type == b.type; }
+};
+
+// The three reference texts of a kind, looked up by its exact title: keys "importance",
+// "commonIssues" and "ourSolution". No texts for any other text.
+std::optional<QMap<QString, QString>> referenceTextsFor(QStringView title);
+
+} // namespace velmora

@@ -1,0 +1,158 @@
+#pragma once
+
+// Every fact the performance collectors read about the machine, behind one port. The darwin
+// adapter runs the macOS command lines and reads the macOS reports; the linux adapter reads this
+// machine. A fact that cannot be read comes back as the documented default, never as a healthy
+// value. Implementations keep no state between calls and may be called from any thread.
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace velmora {
+
+struct MemoryStatistics {
+    quint64 usedBytes = 0;
+    quint64 totalBytes = 0;
+    QString pressure = QStringLiteral("Unknown"); // "Normal", "Moderate", "High", "Critical" or "Unknown"
+};
+
+struct VolumeCapacity {
+    qint64 totalBytes = 0;
+    qint64 availableBytes = 0;
+    qint64 usedBytes = 0;
+};
+
+struct PowerSourceInfo {
+    double chargeFraction = 0.0; // charge level, 0 to 1
+    bool isCharging = false;
+    int cycleCount = 0;
+    // Full-charge capacity ÷ design capacity; unknown when the design capacity cannot be read.
+    std::optional<double> health;
+    QString condition = QStringLiteral("Unknown"); // from health: "Good", "Fair", "Poor" or "Unknown"
+};
+
+struct NetworkInterfaceEntry {
+    QString name;
+    QString address;
+    QString kind; // "Ethernet/Wi-Fi", "VPN" or "Other"
+    friend bool operator==(const NetworkInterfaceEntry&, const NetworkInterfaceEntry&) = default;
+};
+
+struct CPUTopology {
+    qint32 physicalCores = 0;
+    int logicalCores = 0;
+    double frequencyGHz = 0.0;
+};
+
+struct GraphicsAdapterInfo {
+    QString model;
+    QString vram;
+    bool supportsMetal = false;
+    friend bool operator==(const GraphicsAdapterInfo&, const GraphicsAdapterInfo&) = default;
+};
+
+struct DisplayDetails {
+    QString name;
+    QString resolution;
+    bool isRetina = false;
+    QString refreshRate;
+    friend bool operator==(const DisplayDetails&, const DisplayDetails&) = default;
+};
+
+struct StorageDeviceInfo {
+    QString mediumType = QStringLiteral("Unknown");
+    QString name = QStringLiteral("Unknown");
+    QString smartStatus = QStringLiteral("Unknown");
+    friend bool operator==(const StorageDeviceInfo&, const StorageDeviceInfo&) = default;
+};
+
+struct MemoryModuleInfo {
+    QString type;
+    QString speed;
+    QString modules;
+    friend bool operator==(const MemoryModuleInfo&, const MemoryModuleInfo&) = default;
+};
+
+struct BluetoothControllerInfo {
+    bool isPoweredOn = false;
+    int connectedCount = 0;
+    QString address = QStringLiteral("Unknown");
+    friend bool operator==(const BluetoothControllerInfo&, const BluetoothControllerInfo&) = default;
+};
+
+struct USBTreeInfo {
+    int deviceCount = 0;
+    int controllerCount = 0;
+    QString summary = QStringLiteral("No USB data");
+    friend bool operator==(const USBTreeInfo&, const USBTreeInfo&) = default;
+};
+
+enum class ThermalState { nominal, fair, serious, critical, unknown };
+
+// The few labels that name a facility or a folder of the platform rather than a fact.
+struct PlatformLabels {
+    QString osKey = QStringLiteral("macOS");
+    QString thermalSource = QStringLiteral("ProcessInfo.thermalState (kernel)");
+    QString userAgentsFolder = QStringLiteral("~/Library/LaunchAgents");
+    QString unknownFrequency = QStringLiteral("N/A (Apple Silicon)");
+};
+
+// "42 minutes" below an hour, else "5h 7m"; whole seconds, integer divisions.
+QString uptimeTextFromSeconds(qint64 seconds);
+
+// "Good" above 0.8, "Fair" above 0.5, else "Poor"; "Unknown" without a health figure.
+QString batteryConditionFor(std::optional<double> health);
+
+class SystemFacts {
+public:
+    virtual ~SystemFacts() = default;
+
+    virtual PlatformLabels labels() const { return {}; }
+
+    // Probes: each returns a record whose unreadable values already hold their defaults.
+    virtual double readLoadRatio() = 0;           // one-minute load ÷ active processors, at most 1
+    virtual int activeProcessorCount() = 0;
+    virtual quint64 physicalMemoryBytes() = 0;
+    virtual MemoryStatistics readMemoryStatistics() = 0;
+    virtual VolumeCapacity readHomeVolumeCapacity() = 0;
+    virtual PowerSourceInfo readPowerSource() = 0;
+    virtual QList<NetworkInterfaceEntry> listNetworkInterfaces() = 0;
+    virtual int countUserLaunchAgents() = 0;
+    virtual int countSystemLaunchAgents() = 0;
+    virtual int countSystemLaunchDaemons() = 0;
+    virtual int countProcesses() = 0;             // -1 when unknown
+    virtual QString osVersionText() = 0;
+    virtual QString uptimeText() = 0;
+    virtual ThermalState thermalState() = 0;
+    virtual QString readCPUBrand() = 0;
+    virtual CPUTopology readCPUTopology() = 0;
+    virtual QList<GraphicsAdapterInfo> readGraphicsAdapters() = 0;
+    virtual QList<DisplayDetails> readDisplays() = 0;
+    virtual StorageDeviceInfo readStorageDevice() = 0;
+    virtual MemoryModuleInfo readMemoryModules() = 0;
+    virtual BluetoothControllerInfo readBluetoothController() = 0;
+    virtual USBTreeInfo readUSBTree() = 0;
+
+    // Texts the collectors show as read (untrimmed; empty when unknown).
+    virtual QString topCPUProcesses() = 0;
+    virtual QString topMemoryProcesses() = 0;
+    virtual QString fiveMinuteLoad() = 0;
+    virtual QString swapUsedMB() = 0;
+    virtual QString batteryConditionText() = 0;
+    virtual QString batteryMaxCapacity() = 0;     // mAh
+    virtual QString batteryDesignCapacity() = 0;  // mAh
+    virtual QString dnsServers() = 0;             // comma-separated
+    virtual QString defaultGateway() = 0;
+    virtual QString rootVolumeName() = 0;
+    virtual QString rootVolumeFormat() = 0;
+    virtual QString rootVolumeDevice() = 0;
+    virtual QString l2CacheSize() = 0;            // bytes as decimal text, or other text as read
+    virtual QString l3CacheSize() = 0;
+    virtual QString storageProtocol() = 0;
+    virtual QString bluetoothFirmware() = 0;
+    virtual QString usbSpeeds() = 0;
+};
+
+} // namespace velmora

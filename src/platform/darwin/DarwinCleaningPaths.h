@@ -1,0 +1,27 @@
+#pragma once
+
+// The macOS folders of the Cleaning categories and the two commands run before each deletion.
+
+#include "platform/CleaningPaths.h"
+
+#include <functional>
+
+namespace velmora {
+
+class DarwinCleaningPaths final : public CleaningPaths {
+public:
+    using HomeLookup = std::function<std::filesystem::path()>;
+
+    explicit DarwinCleaningPaths(std::shared_ptr<CommandRunner> runner, HomeLookup home = currentHomeDirectory);
+
+    std::vector<std::filesystem::path> folders(CleaningArea area) const override;
+    std::filesystem::path machineWideLogFolder() const override;
+    // `/usr/bin/chflags -R nouchg <path>` then `/usr/bin/xattr -cr <path>`, as argument vectors.
+    void prepareRemoval(const std::filesystem::path& path) override;
+
+private:
+    std::shared_ptr<CommandRunner> m_runner;
+    HomeLookup m_home;
+};
+
+} // namespace velmora

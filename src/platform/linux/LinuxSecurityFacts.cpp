@@ -1,0 +1,685 @@
+#include "platform/linux/LinuxSecurityFacts.h"
+
+#include "platform/darwin/DarwinSecurityParsers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace velmora {
+
+namespace {
+const char kOriginAttribute[] = "user.xdg.origin.url";
+
+bool allDigits(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::optional<QStringList> listFolder(const QString& path)
+{
+    QDir dir(path);
+    if (!dir.exists() || !QFileInfo(path).isReadable())
+        return std::nullopt;
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every entry below `folder` (not following symbolic links) for which `match` holds, at most `cap`.
+QStringList walk(const QString& folder, int cap, const std::function<bool(const QString& path)>& match)
+{
+    QStringList out;
+    if (!QFileInfo(folder).isDir())
+        return out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (out.size() < cap && it.hasNext()) {
+        const QString path = it.next();
+        if (match(path))
+            out << path;
+    }
+    return out;
+}
+
+std::optional<QByteArray> originOf(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    char buffer[4096];
+    const ssize_t n = lgetxattr(native.constData(), kOriginAttribute, buffer, sizeof buffer);
+    if (n < 0)
+        return std::nullopt;
+    return QByteArray(buffer, static_cast<int>(n));
+}
+
+bool isUnitFile(const QString& name)
+{
+    static const QStringList suffixes{".service", ".timer", ".socket", ".path", ".mount", ".target"};
+    return std::any_of(suffixes.begin(), suffixes.end(), [&](const QString& s) { return name.endsWith(s); });
+}
+} // namespace
+
+LinuxSecurityFacts::LinuxSecurityFacts(CommandRunner& runner, QString home, QString root, ToolFinder findTool)
+    : m_runner(runner), m_home(std::move(home)), m_root(std::move(root)), m_findTool(std::move(findTool))
+{
+    while (m_root.endsWith(u'/'))
+        m_root.chop(1);
+    if (!m_findTool)
+        m_findTool = [](const QString& name) {
+            return QStandardPaths::findExecutable(name, {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+        };
+}
+
+QString LinuxSecurityFacts::onDisk(const QString& path) const
+{
+    return m_root + path;
+}
+
+QString LinuxSecurityFacts::fromDisk(const QString& path) const
+{
+    return (!m_root.isEmpty() && path.startsWith(m_root)) ? path.mid(m_root.size()) : path;
+}
+
+QString LinuxSecurityFacts::readText(const QString& path) const
+{
+    QFile file(onDisk(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(1 << 20)).trimmed();
+}
+
+QString LinuxSecurityFacts::runTool(const QString& name, const QStringList& args, bool requireSuccess)
+{
+    const QString program = m_findTool(name);
+    if (program.isEmpty())
+        return {};
+    std::vector<std::string> argv;
+    for (const QString& a : args)
+        argv.push_back(a.toStdString());
+    const CommandOutput out = m_runner.run(program.toStdString(), argv);
+    if (!out.started || (requireSuccess && out.exitCode != 0))
+        return {};
+    return QString::fromUtf8(out.output);
+}
+
+QString LinuxSecurityFacts::statFormat(const QString& path, const QString& format)
+{
+    return runTool(QStringLiteral("stat"), {"-c", format, "--", onDisk(path)}).trimmed();
+}
+
+// ---- Malware --------------------------------------------------------------------------------
+
+MalwareFacts LinuxSecurityFacts::readMalwareFacts()
+{
+    MalwareFacts facts;
+    facts.engineName = QStringLiteral("ClamAV");
+    facts.enginePresent = !m_findTool(QStringLiteral("clamscan")).isEmpty();
+    facts.engineDescription = facts.enginePresent ? QStringLiteral("ClamAV (on-demand scanner)") : QStringLiteral("None installed");
+    if (facts.enginePresent) {
+        // "ClamAV 1.0.3/27120/Mon Dec  9 09:30:00 2026": engine and signature versions.
+        const QString version = runTool(QStringLiteral("clamscan"), {"--version"}).trimmed();
+        facts.engineVersion = version.startsWith(u"ClamAV ") ? version.mid(7) : version;
+    }
+    for (const auto& [tool, flag] : {std::pair{QStringLiteral("rkhunter"), QStringLiteral("--version")},
+                                     std::pair{QStringLiteral("chkrootkit"), QStringLiteral("-V")}}) {
+        if (m_findTool(tool).isEmpty())
+            continue;
+        facts.removalToolPresent = true;
+        const QString first = runTool(tool, {flag}, false).trimmed().section(u'\n', 0, 0);
+        facts.removalToolVersion = first.section(u' ', -1);
+        break;
+    }
+    for (const QString& stamp : {QStringLiteral("/var/lib/apt/periodic/update-success-stamp"), QStringLiteral("/var/lib/apt/lists")}) {
+        const QFileInfo info(onDisk(stamp));
+        if (info.exists()) {
+            facts.lastUpdateCheck = info.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+            break;
+        }
+    }
+    return facts;
+}
+
+// ---- Suspicious files -----------------------------------------------------------------------
+
+QStringList LinuxSecurityFacts::findSetIDBinaries()
+{
+    QStringList out;
+    auto setID = [](const QString& path) {
+        struct stat st {};
+        return lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID));
+    };
+    for (const QString& folder : {QStringLiteral("/usr/local"), QStringLiteral("/opt"), QStringLiteral("/tmp")}) {
+        const QString start = onDisk(folder);
+        if (out.size() < 20 && setID(start))
+            out << folder;
+        for (const QString& path : walk(start, 20 - static_cast<int>(out.size()), setID))
+            out << fromDisk(path);
+    }
+    return out.mid(0, 20);
+}
+
+QString LinuxSecurityFacts::fileOwner(const QString& path)
+{
+    return statFormat(path, QStringLiteral("%U"));
+}
+
+QString LinuxSecurityFacts::filePermissions(const QString& path)
+{
+    return statFormat(path, QStringLiteral("%A"));
+}
+
+// ---- Network --------------------------------------------------------------------------------
+
+QList<TCPListener> LinuxSecurityFacts::listTCPListeners()
+{
+    if (!m_findTool(QStringLiteral("lsof")).isEmpty())
+        return parseListenerLines(m_runner.runShellCommand(QStringLiteral("lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null | awk 'NR>1 {print $2, $1, $9}'")));
+    // ss -ltnpH: "LISTEN 0 4096 127.0.0.1:631 0.0.0.0:* users:(("cupsd",pid=812,fd=7))"
+    QList<TCPListener> out;
+    static const QRegularExpression user(QStringLiteral("\\(\"([^\"]*)\",pid=(\\d+)"));
+    for (const QString& line : nonEmptyLines(runTool(QStringLiteral("ss"), {"-ltnpH"}))) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() < 4)
+            continue;
+        const QString port = fields[3].section(u':', -1);
+        const auto m = user.match(line);
+        out << TCPListener{m.hasMatch() ? m.captured(2) : QStringLiteral("?"), m.hasMatch() ? m.captured(1) : QStringLiteral("unknown"), port};
+    }
+    return out;
+}
+
+int LinuxSecurityFacts::countUDPSockets()
+{
+    QStringList lines;
+    if (!m_findTool(QStringLiteral("lsof")).isEmpty())
+        lines = nonEmptyLines(m_runner.runShellCommand(QStringLiteral("lsof -nP -iUDP 2>/dev/null | awk 'NR>1 {print $1, $2, $9}' | head -10")));
+    else
+        lines = nonEmptyLines(runTool(QStringLiteral("ss"), {"-lunpH"}));
+    return static_cast<int>(std::min<qsizetype>(lines.size(), 10));
+}
+
+QString LinuxSecurityFacts::processCommandLine(const QString& pid)
+{
+    if (!allDigits(pid))
+        return {};
+    QFile file(onDisk(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray raw = file.read(64 * 1024);
+    raw.replace('\0', ' ');
+    return QString::fromUtf8(raw).trimmed();
+}
+
+FirewallState LinuxSecurityFacts::readFirewallState()
+{
+    if (!m_findTool(QStringLiteral("ufw")).isEmpty()) {
+        const QString status = runTool(QStringLiteral("ufw"), {"status"});
+        if (status.contains(u"Status: active"))
+            return FirewallState::enabled;
+        if (status.contains(u"Status: inactive"))
+            return FirewallState::disabled;
+    }
+    if (!m_findTool(QStringLiteral("nft")).isEmpty()) {
+        const CommandOutput out = m_runner.run(m_findTool(QStringLiteral("nft")).toStdString(), {"list", "ruleset"});
+        if (out.started && out.exitCode == 0)
+            return out.output.contains("chain") ? FirewallState::enabled : FirewallState::disabled;
+    }
+    if (!m_findTool(QStringLiteral("iptables")).isEmpty()) {
+        const CommandOutput out = m_runner.run(m_findTool(QStringLiteral("iptables")).toStdString(), {"-S"});
+        if (out.started && out.exitCode == 0) {
+            const QString rules = QString::fromUtf8(out.output);
+            const bool filtering = rules.contains(u"-A ") || rules.contains(u" DROP") || rules.contains(u" REJECT");
+            return filtering ? FirewallState::enabled : FirewallState::disabled;
+        }
+    }
+    return FirewallState::unknown;
+}
+
+// ---- Privacy --------------------------------------------------------------------------------
+
+QStringList LinuxSecurityFacts::findExposedKeyFiles()
+{
+    auto isKey = [](const QString& path) {
+        const QString name = path.section(u'/', -1);
+        return name.endsWith(u".pem") || name.endsWith(u".key") || name.endsWith(u".p12") || name.endsWith(u".pfx")
+            || name == u"id_rsa" || name == u"id_ed25519";
+    };
+    QStringList out;
+    for (const QString& folder : {QStringLiteral("/Desktop"), QStringLiteral("/Downloads")}) {
+        for (const QString& path : walk(onDisk(m_home + folder), 20 - static_cast<int>(out.size()), isKey))
+            out << fromDisk(path);
+    }
+    return out;
+}
+
+QString LinuxSecurityFacts::fileModeAndOwner(const QString& path)
+{
+    return statFormat(path, QStringLiteral("%A %U"));
+}
+
+QString LinuxSecurityFacts::readDiskEncryptionText()
+{
+    // The device holding "/" (field 10 of its mountinfo line); dm-crypt devices carry a "CRYPT-" uuid.
+    QString source;
+    QFile mounts(onDisk(QStringLiteral("/proc/self/mountinfo")));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return {};
+    for (const QString& line : QString::fromUtf8(mounts.readAll()).split(u'\n')) {
+        const QStringList f = line.split(u' ');
+        const qsizetype dash = f.indexOf(QStringLiteral("-"));
+        if (f.size() > 4 && f[4] == u"/" && dash > 0 && dash + 2 < f.size())
+            source = f[dash + 2];
+    }
+    if (!source.startsWith(u"/dev/"))
+        return {};  // overlay, network or virtual root: the disk underneath cannot be seen
+    const QFileInfo device(onDisk(source));
+    const QString real = device.isSymLink() ? fromDisk(device.canonicalFilePath()) : source;
+    const QString name = real.section(u'/', -1);
+    if (name.startsWith(u"dm-")) {
+        const QString uuid = readText(QStringLiteral("/sys/block/") + name + QStringLiteral("/dm/uuid"));
+        if (uuid.isEmpty())
+            return {};
+        return uuid.startsWith(u"CRYPT-") ? QStringLiteral("Encrypted (LUKS/dm-crypt) on /") : QStringLiteral("Not encrypted (device-mapper volume)");
+    }
+    return QStringLiteral("Not encrypted (") + source + u')';
+}
+
+// ---- Browsers -------------------------------------------------------------------------------
+
+BrowserExtensionCounts LinuxSecurityFacts::countBrowserExtensions()
+{
+    BrowserExtensionCounts counts;
+    const QString home = onDisk(m_home);
+    const QList<QPair<QString, QString>> chromiums{
+        {QStringLiteral("Chrome"), QStringLiteral("/.config/google-chrome/Default/Extensions")},
+        {QStringLiteral("Brave"), QStringLiteral("/.config/BraveSoftware/Brave-Browser/Default/Extensions")},
+        {QStringLiteral("Edge"), QStringLiteral("/.config/microsoft-edge/Default/Extensions")},
+    };
+    for (const auto& [browser, folder] : chromiums) {
+        if (const auto entries = listFolder(home + folder))
+            counts.append({browser, static_cast<int>(std::count_if(entries->begin(), entries->end(), [](const QString& e) { return e != u"Temp"; }))});
+    }
+    const QString profiles = home + QStringLiteral("/.mozilla/firefox");
+    if (const auto entries = listFolder(profiles)) {
+        int sum = 0;
+        for (const QString& profile : *entries) {
+            if (const auto extensions = listFolder(profiles + u'/' + profile + QStringLiteral("/extensions")))
+                sum += static_cast<int>(extensions->size());
+        }
+        if (sum > 0)
+            counts.append({QStringLiteral("Firefox"), sum});
+    }
+    return counts;
+}
+
+QString LinuxSecurityFacts::readSafariExtensionCountText()
+{
+    return {};
+}
+
+// ---- Downloads from the internet -------------------------------------------------------------
+
+QStringList LinuxSecurityFacts::findQuarantinedDownloads()
+{
+    QStringList out;
+    for (const QString& path : walk(onDisk(m_home + QStringLiteral("/Downloads")), 20, [](const QString& p) { return originOf(p).has_value(); }))
+        out << fromDisk(path);
+    return out;
+}
+
+QString LinuxSecurityFacts::readQuarantineSource(const QString& path)
+{
+    const auto origin = originOf(onDisk(path));
+    return origin ? QString::fromUtf8(*origin).trimmed() : QString();
+}
+
+QStringList LinuxSecurityFacts::findKnownAdwarePaths()
+{
+    QStringList found;
+    for (const QString& path : knownAdwarePaths()) {
+        const QString expanded = expandTilde(path, m_home);
+        if (QFileInfo::exists(onDisk(expanded)))
+            found << expanded;
+    }
+    return found;
+}
+
+// ---- USB ------------------------------------------------------------------------------------
+
+namespace {
+struct SysUSBDevice {
+    QString entry;
+    USBDeviceEntry device;
+    QString manufacturer;
+};
+} // namespace
+
+static QList<SysUSBDevice> readSysUSB(const QString& base, const std::function<QString(const QString&)>& read)
+{
+    QList<SysUSBDevice> out;
+    const auto entries = listFolder(base);
+    if (!entries)
+        return out;
+    for (const QString& entry : *entries) {
+        // Root hubs ("usb1") are controllers and "1-1:1.0" entries are interfaces, not devices.
+        if (entry.startsWith(u"usb") || entry.contains(u':'))
+            continue;
+        const QString dir = base + u'/' + entry;
+        const QString vendor = read(dir + QStringLiteral("/idVendor"));
+        if (vendor.isEmpty())
+            continue;
+        const QString product = read(dir + QStringLiteral("/idProduct"));
+        QString name = read(dir + QStringLiteral("/product"));
+        if (name.isEmpty())
+            name = QStringLiteral("USB Device ") + vendor + u':' + product;
+        out << SysUSBDevice{entry, USBDeviceEntry{name, QStringLiteral("0x") + vendor.toLower(), QStringLiteral("0x") + product.toLower()},
+                            read(dir + QStringLiteral("/manufacturer"))};
+    }
+    return out;
+}
+
+QList<USBDeviceEntry> LinuxSecurityFacts::listUSBDevices()
+{
+    QList<USBDeviceEntry> out;
+    auto read = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(4096)).trimmed() : QString();
+    };
+    for (const SysUSBDevice& d : readSysUSB(onDisk(QStringLiteral("/sys/bus/usb/devices")), read))
+        out << d.device;
+    return out;
+}
+
+QStringList LinuxSecurityFacts::listSuspiciousHIDLines()
+{
+    QStringList out;
+    auto read = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(4096)).trimmed() : QString();
+    };
+    const QString base = onDisk(QStringLiteral("/sys/bus/usb/devices"));
+    for (const SysUSBDevice& d : readSysUSB(base, read)) {
+        const auto interfaces = listFolder(base + u'/' + d.entry);
+        if (!interfaces)
+            continue;
+        const bool hid = std::any_of(interfaces->begin(), interfaces->end(), [&](const QString& i) {
+            return i.startsWith(d.entry + u':') && read(base + u'/' + d.entry + u'/' + i + QStringLiteral("/bInterfaceClass")) == u"03";
+        });
+        const QString line = d.device.name + QStringLiteral(" (HID, Vendor ID: ") + d.device.vendorID
+                           + (d.manufacturer.isEmpty() ? QString() : QStringLiteral(", ") + d.manufacturer) + u')';
+        static const QRegularExpression trusted(QStringLiteral("Apple|Logitech|Microsoft"));
+        if (hid && !line.contains(trusted))
+            out << line;
+        if (out.size() == 10)
+            break;
+    }
+    return out;
+}
+
+// ---- Bluetooth ------------------------------------------------------------------------------
+
+QList<BluetoothPairing> LinuxSecurityFacts::listBluetoothPairings()
+{
+    QList<BluetoothPairing> out;
+    // Without a controller there are no pairings, and bluetoothctl would wait for a daemon.
+    const auto controllers = listFolder(onDisk(QStringLiteral("/sys/class/bluetooth")));
+    if (!controllers || std::none_of(controllers->begin(), controllers->end(), [](const QString& c) { return c.startsWith(u"hci"); }))
+        return out;
+    static const QRegularExpression device(QStringLiteral("^Device ([0-9A-Fa-f:]{17}) ?(.*)$"));
+    for (const QString& line : nonEmptyLines(runTool(QStringLiteral("bluetoothctl"), {"--timeout", "5", "devices", "Paired"}))) {
+        const auto m = device.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const QString info = runTool(QStringLiteral("bluetoothctl"), {"--timeout", "5", "info", m.captured(1)});
+        out << BluetoothPairing{m.captured(2).trimmed(), m.captured(1), info.contains(u"Connected: yes")};
+    }
+    return out;
+}
+
+// ---- Platform integrity ---------------------------------------------------------------------
+
+QString LinuxSecurityFacts::readSIPStatus()
+{
+    // "none [integrity] confidentiality": the mode in brackets is the active one.
+    const QString modes = readText(QStringLiteral("/sys/kernel/security/lockdown"));
+    static const QRegularExpression active(QStringLiteral("\\[(\\w+)\\]"));
+    const auto m = active.match(modes);
+    if (!m.hasMatch())
+        return {};
+    return m.captured(1) == u"none" ? QStringLiteral("Kernel lockdown: disabled (none)")
+                                    : QStringLiteral("Kernel lockdown: enabled (") + m.captured(1) + u')';
+}
+
+QString LinuxSecurityFacts::readGatekeeperStatus()
+{
+    const QString selinux = readText(QStringLiteral("/sys/fs/selinux/enforce"));
+    if (selinux == u"1")
+        return QStringLiteral("SELinux: enforcing");
+    if (selinux == u"0")
+        return QStringLiteral("SELinux: permissive (enforcement disabled)");
+    const QString apparmor = readText(QStringLiteral("/sys/module/apparmor/parameters/enabled"));
+    if (apparmor == u"Y")
+        return QStringLiteral("AppArmor: enabled");
+    if (apparmor == u"N")
+        return QStringLiteral("AppArmor: disabled");
+    return {};
+}
+
+QStringList LinuxSecurityFacts::listThirdPartyKexts()
+{
+    QStringList out;
+    const auto modules = listFolder(onDisk(QStringLiteral("/sys/module")));
+    if (!modules)
+        return out;
+    for (const QString& module : *modules) {
+        // Taint letters of a module: O out-of-tree, E unsigned.
+        const QString taint = readText(QStringLiteral("/sys/module/") + module + QStringLiteral("/taint"));
+        if (taint.contains(u'O') || taint.contains(u'E'))
+            out << module;
+        if (out.size() == 20)
+            break;
+    }
+    return out;
+}
+
+QStringList LinuxSecurityFacts::listNonAppleLaunchItems()
+{
+    QStringList out;
+    struct Folder {
+        QString path;
+        bool desktopEntries;
+    };
+    const QList<Folder> folders{{QStringLiteral("/etc/systemd/system"), false},
+                                {m_home + QStringLiteral("/.config/systemd/user"), false},
+                                {m_home + QStringLiteral("/.config/autostart"), true}};
+    for (const Folder& folder : folders) {
+        const auto entries = listFolder(onDisk(folder.path));
+        if (!entries)
+            continue;
+        for (const QString& entry : *entries) {
+            // Links are enablements or aliases of units shipped elsewhere; plain files were put here.
+            const QFileInfo info(onDisk(folder.path) + u'/' + entry);
+            if (info.isSymLink() || !info.isFile())
+                continue;
+            if (folder.desktopEntries ? !entry.endsWith(u".desktop") : !isUnitFile(entry))
+                continue;
+            const QString lower = entry.toLower();
+            if (lower.startsWith(u"com.apple") || lower.startsWith(u"org.cups") || lower.startsWith(u"com.adobe"))
+                continue;
+            out << folder.path + u'/' + entry;
+        }
+    }
+    return out;
+}
+
+QString LinuxSecurityFacts::readOSVersion()
+{
+    QFile file(onDisk(QStringLiteral("/etc/os-release")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(u"PRETTY_NAME="))
+            return line.mid(12).remove(u'"').trimmed();
+    }
+    return {};
+}
+
+// ---- Firmware -------------------------------------------------------------------------------
+
+QString LinuxSecurityFacts::readSecureBootText()
+{
+    int state = -1;
+    const QString mok = runTool(QStringLiteral("mokutil"), {"--sb-state"}, false);
+    if (mok.contains(u"SecureBoot enabled"))
+        state = 1;
+    else if (mok.contains(u"SecureBoot disabled"))
+        state = 0;
+    if (state < 0) {
+        QFile var(onDisk(QStringLiteral("/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c")));
+        if (var.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = var.readAll();  // 4 attribute bytes, then the value
+            if (bytes.size() >= 5)
+                state = bytes.at(4) == 1 ? 1 : 0;
+        }
+    }
+    if (state < 0)
+        return {};
+    return state == 1 ? QStringLiteral("Secure Boot: enabled (Full Security)") : QStringLiteral("Secure Boot: disabled (No Security)");
+}
+
+QString LinuxSecurityFacts::readFirmwareText()
+{
+    const QString vendor = readText(QStringLiteral("/sys/class/dmi/id/bios_vendor"));
+    const QString version = readText(QStringLiteral("/sys/class/dmi/id/bios_version"));
+    const QString date = readText(QStringLiteral("/sys/class/dmi/id/bios_date"));
+    if (vendor.isEmpty() && version.isEmpty())
+        return {};
+    QString text = QStringLiteral("Firmware: ") + QStringList{vendor, version}.join(u' ').trimmed();
+    if (!date.isEmpty())
+        text += QStringLiteral(" (") + date + u')';
+    return text;
+}
+
+QList<LegacyExtension> LinuxSecurityFacts::listLegacyExtensions()
+{
+    QList<LegacyExtension> out;
+    const QString folder = QStringLiteral("/var/lib/dkms");
+    const auto entries = listFolder(onDisk(folder));
+    if (!entries)
+        return out;
+    for (const QString& entry : *entries) {
+        if (QFileInfo(onDisk(folder) + u'/' + entry).isDir())
+            out << LegacyExtension{entry, folder + u'/' + entry};
+    }
+    return out;
+}
+
+QString LinuxSecurityFacts::readLegacyExtensionVersion(const LegacyExtension& extension)
+{
+    // /var/lib/dkms/<module>/<version>/ next to "kernel-…" links and a "source" link.
+    const auto entries = listFolder(onDisk(extension.path));
+    if (!entries)
+        return {};
+    for (const QString& entry : *entries) {
+        if (!entry.startsWith(u"kernel-") && entry != u"source" && QFileInfo(onDisk(extension.path) + u'/' + entry).isDir())
+            return entry;
+    }
+    return {};
+}
+
+QString LinuxSecurityFacts::readChipType()
+{
+    QFile file(onDisk(QStringLiteral("/proc/cpuinfo")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(u"model name"))
+            return line.section(u':', 1).trimmed();
+    }
+    return {};
+}
+
+// ---- Hardware sensors -----------------------------------------------------------------------
+
+BatteryFacts LinuxSecurityFacts::readBatteryFacts()
+{
+    BatteryFacts facts;
+    const QString base = QStringLiteral("/sys/class/power_supply");
+    const auto supplies = listFolder(onDisk(base));
+    if (!supplies)
+        return facts;
+    for (const QString& supply : *supplies) {
+        const QString dir = base + u'/' + supply;
+        if (readText(dir + QStringLiteral("/type")) != u"Battery")
+            continue;
+        facts.cycleText = readText(dir + QStringLiteral("/cycle_count"));
+        const double full = readText(dir + QStringLiteral("/energy_full")).toDouble() + readText(dir + QStringLiteral("/charge_full")).toDouble();
+        const double design = readText(dir + QStringLiteral("/energy_full_design")).toDouble()
+                            + readText(dir + QStringLiteral("/charge_full_design")).toDouble();
+        const QString health = readText(dir + QStringLiteral("/health"));
+        if (!health.isEmpty() && health != u"Unknown")
+            facts.condition = health == u"Good" ? QStringLiteral("Normal") : QStringLiteral("Service Recommended (") + health + u')';
+        else if (full > 0 && design > 0)
+            facts.condition = full / design >= 0.8 ? QStringLiteral("Normal") : QStringLiteral("Service Recommended");
+        // Capacities in µAh, or µWh that the minimum design voltage (µV) turns into µAh.
+        const double chargeFull = readText(dir + QStringLiteral("/charge_full")).toDouble();
+        const double energyFull = readText(dir + QStringLiteral("/energy_full")).toDouble();
+        const double voltage = readText(dir + QStringLiteral("/voltage_min_design")).toDouble();
+        if (chargeFull > 0)
+            facts.maxCapacity = QString::number(qRound64(chargeFull / 1000));
+        else if (energyFull > 0 && voltage > 0)
+            facts.maxCapacity = QString::number(qRound64(energyFull / voltage * 1000));
+        break;
+    }
+    return facts;
+}
+
+QString LinuxSecurityFacts::readMemoryPressureText()
+{
+    // "some avg10=0.00 avg60=0.00 avg300=0.00 total=0" and the same for "full".
+    const QString psi = readText(QStringLiteral("/proc/pressure/memory"));
+    static const QRegularExpression line(QStringLiteral("^(some|full) avg10=([0-9.]+)"), QRegularExpression::MultilineOption);
+    double some = -1;
+    double full = -1;
+    for (auto it = line.globalMatch(psi); it.hasNext();) {
+        const auto m = it.next();
+        (m.captured(1) == u"some" ? some : full) = m.captured(2).toDouble();
+    }
+    if (some < 0)
+        return {};
+    const QString level = full >= kPressureCriticalFullAvg10 ? QStringLiteral("critical")
+                        : some >= kPressureWarnSomeAvg10     ? QStringLiteral("warn")
+                                                             : QStringLiteral("normal");
+    return QStringLiteral("System-wide memory pressure: ") + level + QStringLiteral("\nPSI memory some avg10=") + QString::number(some, 'f', 2)
+         + QStringLiteral(" full avg10=") + QString::number(std::max(full, 0.0), 'f', 2);
+}
+
+int LinuxSecurityFacts::countBatterySensorLines()
+{
+    int count = 0;
+    const QString base = QStringLiteral("/sys/class/hwmon");
+    const auto monitors = listFolder(onDisk(base));
+    if (!monitors)
+        return 0;
+    for (const QString& monitor : *monitors) {
+        const auto files = listFolder(onDisk(base + u'/' + monitor));
+        if (!files)
+            continue;
+        for (const QString& f : *files) {
+            if ((f.startsWith(u"fan") || f.startsWith(u"temp")) && f.endsWith(u"_input") && ++count == 10)
+                return count;
+        }
+    }
+    return count;
+}
+
+QString LinuxSecurityFacts::readUptimeText()
+{
+    return m_runner.runShellCommand(QStringLiteral("uptime 2>/dev/null | awk '{print $3, $4}' | sed 's/,//'")).trimmed();
+}
+
+} // namespace velmora

@@ -1,0 +1,873 @@
+#include "platform/linux/LinuxSystemFacts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <filesystem>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+// A small file's text, trimmed; nothing when it is missing or empty.
+std::optional<QString> readText(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(f.read(1 << 20)).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<qint64> readInteger(const QString& file)
+{
+    const auto text = readText(file);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> positive(std::optional<qint64> v)
+{
+    if (v && *v > 0)
+        return v;
+    return std::nullopt;
+}
+
+QStringList entriesOf(const QString& folder, const QStringList& filters = {})
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    QStringList names = dir.entryList(filters, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return names;
+}
+
+QMap<QString, qint64> readMeminfoKiB(const QString& file)
+{
+    QMap<QString, qint64> out;
+    const auto text = readText(file);
+    if (!text)
+        return out;
+    for (const QString& line : text->split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        const QStringList value = line.mid(colon + 1).split(u' ', Qt::SkipEmptyParts);
+        bool ok = false;
+        const qint64 v = value.value(0).toLongLong(&ok);
+        if (ok && v >= 0)
+            out.insert(line.left(colon).trimmed(), v);
+    }
+    return out;
+}
+
+// "0-3,6" → 5.
+int countCpuList(const QString& list)
+{
+    int n = 0;
+    for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(u'-');
+        bool ok1 = false, ok2 = true;
+        const int a = range.value(0).trimmed().toInt(&ok1);
+        const int b = range.size() > 1 ? range.value(1).trimmed().toInt(&ok2) : a;
+        if (!ok1 || !ok2 || b < a || range.size() > 2)
+            return 0;
+        n += b - a + 1;
+    }
+    return n;
+}
+
+// Cache sizes as sysfs writes them ("512K", "8M") to bytes.
+std::optional<qint64> sizeWithUnit(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+)\\s*([KMG]?)$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    qint64 v = m.captured(1).toLongLong();
+    const QString unit = m.captured(2);
+    if (unit == u"K")
+        v <<= 10;
+    else if (unit == u"M")
+        v <<= 20;
+    else if (unit == u"G")
+        v <<= 30;
+    return v;
+}
+
+// Names for PCI ids from a pci.ids file: "Vendor Device".
+QString pciName(const QString& idsFile, const QString& vendorId, const QString& deviceId)
+{
+    QFile f(idsFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString vendorName;
+    bool inVendor = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).remove(u'\n');
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (!line.startsWith(u'\t')) {
+            if (inVendor)
+                break;
+            if (line.startsWith(vendorId + QStringLiteral("  "))) {
+                inVendor = true;
+                vendorName = line.mid(vendorId.size() + 2).trimmed();
+            }
+            continue;
+        }
+        if (inVendor && !line.startsWith(QStringLiteral("\t\t")) && line.mid(1).startsWith(deviceId + QStringLiteral("  ")))
+            return vendorName + u' ' + line.mid(1 + deviceId.size() + 2).trimmed();
+    }
+    return vendorName;
+}
+
+QString stripHex(const QString& id)
+{
+    QString s = id.trimmed().toLower();
+    if (s.startsWith(QLatin1String("0x")))
+        s = s.mid(2);
+    return s;
+}
+
+} // namespace
+
+QString linuxInterfaceKind(const QString& name)
+{
+    for (const char* p : {"en", "eth", "wl"})
+        if (name.startsWith(QLatin1String(p)))
+            return QStringLiteral("Ethernet/Wi-Fi");
+    for (const char* p : {"tun", "wg", "tap", "ppp", "utun"})
+        if (name.startsWith(QLatin1String(p)))
+            return QStringLiteral("VPN");
+    return QStringLiteral("Other");
+}
+
+std::optional<MemoryModuleInfo> parseDmidecodeMemory(const QString& output)
+{
+    int installed = 0;
+    QString type, speed;
+    bool inDevice = false;
+    bool deviceInstalled = false;
+    QString deviceType, deviceSpeed;
+    auto finish = [&] {
+        if (inDevice && deviceInstalled) {
+            ++installed;
+            if (type.isEmpty() && !deviceType.isEmpty())
+                type = deviceType;
+            if (speed.isEmpty() && !deviceSpeed.isEmpty())
+                speed = deviceSpeed;
+        }
+        inDevice = deviceInstalled = false;
+        deviceType.clear();
+        deviceSpeed.clear();
+    };
+    for (const QString& raw : output.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (!raw.startsWith(u'\t') && !raw.startsWith(u' ')) {
+            finish();
+            inDevice = line == QLatin1String("Memory Device");
+            continue;
+        }
+        if (!inDevice)
+            continue;
+        const qsizetype colon = line.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        const QString key = line.left(colon).trimmed();
+        const QString value = line.mid(colon + 1).trimmed();
+        if (key == QLatin1String("Size"))
+            deviceInstalled = !value.isEmpty() && !value.startsWith(QLatin1String("No Module")) && value != QLatin1String("Unknown");
+        else if (key == QLatin1String("Type") && value != QLatin1String("Unknown") && value != QLatin1String("Other"))
+            deviceType = value;
+        else if (key == QLatin1String("Speed") && value != QLatin1String("Unknown"))
+            deviceSpeed = value;
+    }
+    finish();
+    if (installed == 0)
+        return std::nullopt;
+    return MemoryModuleInfo{type.isEmpty() ? QStringLiteral("Unknown") : type, speed.isEmpty() ? QStringLiteral("Unknown") : speed,
+                            QString::number(installed) + QStringLiteral(" module(s)")};
+}
+
+QString edidMonitorName(const QByteArray& edid)
+{
+    if (edid.size() < 128)
+        return {};
+    for (int offset = 54; offset + 18 <= 126; offset += 18) {
+        const auto* d = reinterpret_cast<const unsigned char*>(edid.constData() + offset);
+        if (d[0] == 0 && d[1] == 0 && d[3] == 0xFC) {
+            QByteArray name(reinterpret_cast<const char*>(d + 5), 13);
+            const qsizetype end = name.indexOf('\n');
+            if (end >= 0)
+                name.truncate(end);
+            return QString::fromLatin1(name).trimmed();
+        }
+    }
+    return {};
+}
+
+LinuxSystemFacts::LinuxSystemFacts(CommandRunner& runner, QString root, QString home)
+    : m_runner(runner), m_root(std::move(root)), m_home(home.isEmpty() ? QDir::homePath() : std::move(home))
+{
+    while (m_root.size() > 1 && m_root.endsWith(u'/'))
+        m_root.chop(1);
+}
+
+PlatformLabels LinuxSystemFacts::labels() const
+{
+    PlatformLabels l;
+    l.osKey = QStringLiteral("OS");
+    l.thermalSource = QStringLiteral("thermal zones (kernel)");
+    l.userAgentsFolder = QStringLiteral("~/.config/autostart and enabled user units");
+    l.unknownFrequency = QStringLiteral("N/A");
+    return l;
+}
+
+QString LinuxSystemFacts::path(const QString& rel) const
+{
+    return m_root == u"/" ? u'/' + rel : m_root + u'/' + rel;
+}
+
+double LinuxSystemFacts::readLoadRatio()
+{
+    const auto text = readText(path(QStringLiteral("proc/loadavg")));
+    const int cpus = activeProcessorCount();
+    if (!text || cpus <= 0)
+        return 0.0;
+    bool ok = false;
+    const double load = text->split(u' ').value(0).toDouble(&ok);
+    if (!ok || load < 0)
+        return 0.0;
+    return std::min(load / cpus, 1.0);
+}
+
+int LinuxSystemFacts::activeProcessorCount()
+{
+    if (const auto online = readText(path(QStringLiteral("sys/devices/system/cpu/online")))) {
+        if (const int n = countCpuList(*online); n > 0)
+            return n;
+    }
+    return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+quint64 LinuxSystemFacts::physicalMemoryBytes()
+{
+    return quint64(readMeminfoKiB(path(QStringLiteral("proc/meminfo"))).value(QStringLiteral("MemTotal"), 0)) * 1024;
+}
+
+MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
+{
+    MemoryStatistics stats;
+    const auto info = readMeminfoKiB(path(QStringLiteral("proc/meminfo")));
+    stats.totalBytes = quint64(info.value(QStringLiteral("MemTotal"), 0)) * 1024;
+    if (stats.totalBytes == 0 || !info.contains(QStringLiteral("MemFree")))
+        return stats;
+    const quint64 freeBytes = quint64(info.value(QStringLiteral("MemFree"))) * 1024;
+    stats.usedBytes = stats.totalBytes > freeBytes ? stats.totalBytes - freeBytes : 0;
+    // Memory the kernel cannot page out or reclaim stands for the wired pages.
+    qint64 wiredKiB = 0;
+    for (const char* key : {"Unevictable", "SUnreclaim", "KernelStack", "PageTables"})
+        wiredKiB += info.value(QLatin1String(key), 0);
+    const double ratio = double(wiredKiB) * 1024.0 / double(stats.totalBytes);
+    if (ratio > 0.7)
+        stats.pressure = QStringLiteral("Critical");
+    else if (ratio > 0.5)
+        stats.pressure = QStringLiteral("High");
+    else if (ratio > 0.3)
+        stats.pressure = QStringLiteral("Moderate");
+    else
+        stats.pressure = QStringLiteral("Normal");
+    return stats;
+}
+
+VolumeCapacity LinuxSystemFacts::readHomeVolumeCapacity()
+{
+    VolumeCapacity v;
+    struct statvfs s {};
+    if (statvfs(QFile::encodeName(m_home).constData(), &s) != 0)
+        return v;
+    v.totalBytes = qint64(s.f_blocks) * qint64(s.f_frsize);
+    v.availableBytes = qint64(s.f_bavail) * qint64(s.f_frsize);
+    v.usedBytes = v.totalBytes - v.availableBytes;
+    return v;
+}
+
+QString LinuxSystemFacts::batteryFolder() const
+{
+    const QString base = path(QStringLiteral("sys/class/power_supply"));
+    for (const QString& name : entriesOf(base)) {
+        const QString folder = base + u'/' + name;
+        const auto type = readText(folder + QStringLiteral("/type"));
+        if ((type && *type == QLatin1String("Battery")) || (!type && name.startsWith(QLatin1String("BAT"))))
+            return folder;
+    }
+    return {};
+}
+
+PowerSourceInfo LinuxSystemFacts::readPowerSource()
+{
+    PowerSourceInfo info;
+    const QString bat = batteryFolder();
+    if (bat.isEmpty())
+        return info;
+    if (const auto capacity = readInteger(bat + QStringLiteral("/capacity")); capacity && *capacity >= 0 && *capacity <= 100)
+        info.chargeFraction = double(*capacity) / 100.0;
+    info.isCharging = readText(bat + QStringLiteral("/status")).value_or(QString()) == QLatin1String("Charging");
+    if (const auto cycles = readInteger(bat + QStringLiteral("/cycle_count")); cycles && *cycles >= 0 && *cycles <= 1000000)
+        info.cycleCount = static_cast<int>(*cycles);
+    for (const char* kind : {"energy", "charge"}) {
+        const auto full = positive(readInteger(bat + QStringLiteral("/%1_full").arg(QLatin1String(kind))));
+        const auto design = positive(readInteger(bat + QStringLiteral("/%1_full_design").arg(QLatin1String(kind))));
+        if (full && design) {
+            info.health = double(*full) / double(*design);
+            break;
+        }
+    }
+    info.condition = batteryConditionFor(info.health);
+    return info;
+}
+
+QString LinuxSystemFacts::batteryConditionText()
+{
+    const QString bat = batteryFolder();
+    return bat.isEmpty() ? QString() : readText(bat + QStringLiteral("/health")).value_or(QString());
+}
+
+namespace {
+// mAh from charge_* (µAh) or from energy_* (µWh) and the design voltage (µV).
+QString batteryMilliampHours(const QString& bat, const char* suffix)
+{
+    if (bat.isEmpty())
+        return {};
+    if (const auto charge = positive(readInteger(bat + QStringLiteral("/charge_") + QLatin1String(suffix))))
+        return QString::number(*charge / 1000);
+    const auto energy = positive(readInteger(bat + QStringLiteral("/energy_") + QLatin1String(suffix)));
+    const auto volts = positive(readInteger(bat + QStringLiteral("/voltage_min_design")));
+    if (energy && volts)
+        return QString::number(qint64(double(*energy) / double(*volts) * 1000.0));
+    return {};
+}
+} // namespace
+
+QString LinuxSystemFacts::batteryMaxCapacity() { return batteryMilliampHours(batteryFolder(), "full"); }
+QString LinuxSystemFacts::batteryDesignCapacity() { return batteryMilliampHours(batteryFolder(), "full_design"); }
+
+QList<NetworkInterfaceEntry> LinuxSystemFacts::listNetworkInterfaces()
+{
+    QList<NetworkInterfaceEntry> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return out;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        char host[1025] = {};
+        if (getnameinfo(a->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
+            continue;
+        const QString address = QString::fromLatin1(host);
+        if (address.startsWith(QLatin1String("127.")))
+            continue;
+        const QString name = QString::fromLocal8Bit(a->ifa_name);
+        out.append({name, address, linuxInterfaceKind(name)});
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+int LinuxSystemFacts::countUserLaunchAgents()
+{
+    int n = static_cast<int>(entriesOf(m_home + QStringLiteral("/.config/autostart"), {QStringLiteral("*.desktop")}).size());
+    QSet<QString> units;
+    const QString userUnits = m_home + QStringLiteral("/.config/systemd/user");
+    for (const QString& wants : entriesOf(userUnits, {QStringLiteral("*.wants")}))
+        for (const QString& unit : entriesOf(userUnits + u'/' + wants))
+            units.insert(unit);
+    return n + static_cast<int>(units.size());
+}
+
+int LinuxSystemFacts::countSystemLaunchAgents()
+{
+    return static_cast<int>(entriesOf(path(QStringLiteral("etc/xdg/autostart")), {QStringLiteral("*.desktop")}).size());
+}
+
+int LinuxSystemFacts::countSystemLaunchDaemons()
+{
+    // Enabled system units whose files are not the distribution's own (those live under /lib or /usr).
+    QSet<QString> units;
+    const QString system = path(QStringLiteral("etc/systemd/system"));
+    for (const QString& wants : entriesOf(system, {QStringLiteral("*.wants")})) {
+        const QString folder = system + u'/' + wants;
+        for (const QString& unit : entriesOf(folder)) {
+            std::error_code ec;
+            const auto target = std::filesystem::read_symlink(QFile::encodeName(folder + u'/' + unit).toStdString(), ec);
+            const QString t = ec ? QString() : QString::fromStdString(target.string());
+            const bool shipped = t.startsWith(QLatin1String("/lib/")) || t.startsWith(QLatin1String("/usr/"));
+            if (!shipped)
+                units.insert(unit);
+        }
+    }
+    return static_cast<int>(units.size());
+}
+
+int LinuxSystemFacts::countProcesses()
+{
+    QDir proc(path(QStringLiteral("proc")));
+    if (!proc.exists())
+        return -1;
+    int n = 0;
+    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        name.toInt(&ok);
+        n += ok ? 1 : 0;
+    }
+    return n;
+}
+
+QString LinuxSystemFacts::osVersionText()
+{
+    QString name;
+    if (const auto release = readText(path(QStringLiteral("etc/os-release")))) {
+        for (const QString& line : release->split(u'\n')) {
+            if (line.startsWith(QLatin1String("PRETTY_NAME="))) {
+                name = line.mid(12).trimmed();
+                if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\'') && name.back() == name.front())
+                    name = name.mid(1, name.size() - 2);
+            }
+        }
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("Linux");
+    if (const auto kernel = readText(path(QStringLiteral("proc/sys/kernel/osrelease"))))
+        name += QStringLiteral(" (kernel ") + *kernel + u')';
+    return name;
+}
+
+QString LinuxSystemFacts::uptimeText()
+{
+    const auto text = readText(path(QStringLiteral("proc/uptime")));
+    bool ok = false;
+    const double seconds = text ? text->split(u' ').value(0).toDouble(&ok) : 0.0;
+    if (!ok || seconds < 0)
+        return QStringLiteral("Unknown");
+    return uptimeTextFromSeconds(static_cast<qint64>(seconds));
+}
+
+ThermalState LinuxSystemFacts::thermalState()
+{
+    const QString base = path(QStringLiteral("sys/class/thermal"));
+    bool anyZone = false;
+    ThermalState worst = ThermalState::nominal;
+    for (const QString& zone : entriesOf(base, {QStringLiteral("thermal_zone*")})) {
+        const QString folder = base + u'/' + zone;
+        const auto temp = readInteger(folder + QStringLiteral("/temp"));
+        if (!temp)
+            continue;
+        anyZone = true;
+        for (const QString& trip : entriesOf(folder, {QStringLiteral("trip_point_*_type")})) {
+            const auto type = readText(folder + u'/' + trip);
+            const auto limit = readInteger(folder + u'/' + QString(trip).replace(QLatin1String("_type"), QLatin1String("_temp")));
+            if (!type || !limit || *limit <= 0 || *temp < *limit)
+                continue;
+            if (*type == QLatin1String("critical") || *type == QLatin1String("hot"))
+                worst = ThermalState::critical;
+            else if (*type == QLatin1String("passive") && worst != ThermalState::critical)
+                worst = ThermalState::serious;
+        }
+    }
+    return anyZone ? worst : ThermalState::unknown;
+}
+
+QString LinuxSystemFacts::readCPUBrand()
+{
+    const auto info = readText(path(QStringLiteral("proc/cpuinfo")));
+    if (info) {
+        for (const char* key : {"model name", "Model", "Hardware"}) {
+            for (const QString& line : info->split(u'\n')) {
+                const qsizetype colon = line.indexOf(u':');
+                if (colon > 0 && line.left(colon).trimmed() == QLatin1String(key)) {
+                    const QString value = line.mid(colon + 1).trimmed();
+                    if (!value.isEmpty())
+                        return value;
+                }
+            }
+        }
+    }
+    return QStringLiteral("Unknown");
+}
+
+CPUTopology LinuxSystemFacts::readCPUTopology()
+{
+    CPUTopology t;
+    t.logicalCores = activeProcessorCount();
+    const QString cpus = path(QStringLiteral("sys/devices/system/cpu"));
+    static const QRegularExpression cpuName(QStringLiteral("^cpu\\d+$"));
+    QSet<QString> cores;
+    for (const QString& cpu : entriesOf(cpus)) {
+        if (!cpuName.match(cpu).hasMatch())
+            continue;
+        const auto package = readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/physical_package_id"));
+        const auto core = readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/core_id"));
+        if (package && core)
+            cores.insert(QString::number(*package) + u':' + QString::number(*core));
+    }
+    if (cores.isEmpty()) {
+        if (const auto info = readText(path(QStringLiteral("proc/cpuinfo")))) {
+            QString package;
+            for (const QString& line : info->split(u'\n')) {
+                const qsizetype colon = line.indexOf(u':');
+                const QString key = line.left(colon).trimmed();
+                if (key == QLatin1String("physical id"))
+                    package = line.mid(colon + 1).trimmed();
+                else if (key == QLatin1String("core id"))
+                    cores.insert(package + u':' + line.mid(colon + 1).trimmed());
+            }
+        }
+    }
+    t.physicalCores = static_cast<qint32>(cores.size());
+    for (const char* file : {"cpu0/cpufreq/base_frequency", "cpu0/cpufreq/cpuinfo_max_freq"}) {
+        if (const auto khz = positive(readInteger(cpus + u'/' + QLatin1String(file)))) {
+            t.frequencyGHz = double(*khz) / 1e6;
+            break;
+        }
+    }
+    return t;
+}
+
+QString LinuxSystemFacts::cacheSizeOfLevel(int level) const
+{
+    const QString base = path(QStringLiteral("sys/devices/system/cpu/cpu0/cache"));
+    for (const QString& index : entriesOf(base, {QStringLiteral("index*")})) {
+        const QString folder = base + u'/' + index;
+        if (readInteger(folder + QStringLiteral("/level")).value_or(-1) != level)
+            continue;
+        if (readText(folder + QStringLiteral("/type")).value_or(QString()) == QLatin1String("Instruction"))
+            continue;
+        if (const auto size = readText(folder + QStringLiteral("/size"))) {
+            const auto bytes = sizeWithUnit(*size);
+            return bytes ? QString::number(*bytes) : *size;
+        }
+    }
+    return {};
+}
+
+QString LinuxSystemFacts::l2CacheSize() { return cacheSizeOfLevel(2); }
+QString LinuxSystemFacts::l3CacheSize() { return cacheSizeOfLevel(3); }
+
+QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
+{
+    QList<GraphicsAdapterInfo> out;
+    const QString base = path(QStringLiteral("sys/class/drm"));
+    static const QRegularExpression cardName(QStringLiteral("^card\\d+$"));
+    QString idsFile;
+    for (const char* candidate : {"usr/share/misc/pci.ids", "usr/share/hwdata/pci.ids"}) {
+        if (QFileInfo::exists(path(QLatin1String(candidate)))) {
+            idsFile = path(QLatin1String(candidate));
+            break;
+        }
+    }
+    for (const QString& card : entriesOf(base)) {
+        if (!cardName.match(card).hasMatch())
+            continue;
+        const QString device = base + u'/' + card + QStringLiteral("/device");
+        GraphicsAdapterInfo gpu;
+        const auto vendor = readText(device + QStringLiteral("/vendor"));
+        const auto product = readText(device + QStringLiteral("/device"));
+        if (vendor && product) {
+            const QString name = idsFile.isEmpty() ? QString() : pciName(idsFile, stripHex(*vendor), stripHex(*product));
+            gpu.model = name.isEmpty() ? QStringLiteral("PCI %1:%2").arg(stripHex(*vendor), stripHex(*product)) : name;
+        } else {
+            gpu.model = QStringLiteral("Unknown GPU");
+        }
+        if (const auto vram = positive(readInteger(device + QStringLiteral("/mem_info_vram_total")))) {
+            const qint64 mib = *vram >> 20;
+            gpu.vram = mib >= 1024 && mib % 1024 == 0 ? QString::number(mib / 1024) + QStringLiteral(" GB")
+                                                      : QString::number(mib) + QStringLiteral(" MB");
+        } else {
+            gpu.vram = QStringLiteral("Shared");
+        }
+        // A hardware graphics API is there when the device has a driver and a render node.
+        const bool hasDriver = QFileInfo::exists(device + QStringLiteral("/driver"));
+        const bool hasRenderNode = !entriesOf(device + QStringLiteral("/drm"), {QStringLiteral("renderD*")}).isEmpty();
+        gpu.supportsMetal = hasDriver && hasRenderNode;
+        out.append(gpu);
+    }
+    return out;
+}
+
+QList<DisplayDetails> LinuxSystemFacts::readDisplays()
+{
+    QList<DisplayDetails> out;
+    const QString base = path(QStringLiteral("sys/class/drm"));
+    static const QRegularExpression connectorName(QStringLiteral("^card\\d+-(.+)$"));
+    for (const QString& entry : entriesOf(base)) {
+        const auto m = connectorName.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const QString folder = base + u'/' + entry;
+        if (readText(folder + QStringLiteral("/status")).value_or(QString()) != QLatin1String("connected"))
+            continue;
+        DisplayDetails d;
+        QFile edid(folder + QStringLiteral("/edid"));
+        if (edid.open(QIODevice::ReadOnly))
+            d.name = edidMonitorName(edid.read(256));
+        if (d.name.isEmpty())
+            d.name = m.captured(1);
+        const auto modes = readText(folder + QStringLiteral("/modes"));
+        d.resolution = modes ? modes->section(u'\n', 0, 0).trimmed() : QStringLiteral("Unknown");
+        d.isRetina = false;
+        d.refreshRate = QStringLiteral("N/A");
+        out.append(d);
+    }
+    return out;
+}
+
+LinuxSystemFacts::RootMount LinuxSystemFacts::rootMount() const
+{
+    const auto text = readText(path(QStringLiteral("proc/self/mountinfo")));
+    if (!text)
+        return {};
+    RootMount found;
+    for (const QString& line : text->split(u'\n')) {
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        const qsizetype dash = fields.indexOf(QStringLiteral("-"));
+        if (fields.size() < 5 || dash < 0 || dash + 2 >= fields.size() || fields[4] != QLatin1String("/"))
+            continue;
+        found = {fields[dash + 2], fields[dash + 1]}; // the last mount on / wins
+    }
+    return found;
+}
+
+QString LinuxSystemFacts::rootVolumeName()
+{
+    const QString source = rootMount().source;
+    if (source.isEmpty())
+        return {};
+    const QString labels = path(QStringLiteral("dev/disk/by-label"));
+    const QString device = QFileInfo(source).fileName();
+    for (const QString& label : entriesOf(labels)) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(QFile::encodeName(labels + u'/' + label).toStdString(), ec);
+        if (!ec && QFileInfo(QString::fromStdString(target.string())).fileName() == device)
+            return QString(label).replace(QLatin1String("\\x20"), QLatin1String(" "));
+    }
+    return device;
+}
+
+QString LinuxSystemFacts::rootVolumeFormat() { return rootMount().fsType; }
+QString LinuxSystemFacts::rootVolumeDevice() { return rootMount().source; }
+
+QString LinuxSystemFacts::primaryBlockDevice() const
+{
+    static const QRegularExpression virtualDevice(QStringLiteral("^(loop|ram|zram|dm-|md|sr|fd|nbd)"));
+    QStringList candidates;
+    for (const QString& name : entriesOf(path(QStringLiteral("sys/block"))))
+        if (!virtualDevice.match(name).hasMatch())
+            candidates.append(name);
+    const QString source = QFileInfo(rootMount().source).fileName();
+    for (const QString& name : candidates)
+        if (!source.isEmpty() && source.startsWith(name))
+            return name;
+    return candidates.value(0);
+}
+
+StorageDeviceInfo LinuxSystemFacts::readStorageDevice()
+{
+    StorageDeviceInfo info;
+    const QString name = primaryBlockDevice();
+    if (name.isEmpty())
+        return info;
+    const QString folder = path(QStringLiteral("sys/block/") + name);
+    const auto rotational = readInteger(folder + QStringLiteral("/queue/rotational"));
+    if (rotational && *rotational == 0)
+        info.mediumType = name.startsWith(QLatin1String("nvme")) ? QStringLiteral("NVMe SSD") : QStringLiteral("SSD");
+    else if (rotational && *rotational == 1)
+        info.mediumType = QStringLiteral("Rotational");
+    info.name = readText(folder + QStringLiteral("/device/model")).value_or(name);
+    info.smartStatus = QStringLiteral("Not Available");
+    const std::string smartctl = "/usr/sbin/smartctl";
+    if (m_root == u"/" && access(smartctl.c_str(), X_OK) == 0) {
+        const CommandOutput out = m_runner.run(smartctl, {"-H", "-j", "/dev/" + name.toStdString()});
+        const QJsonObject status = QJsonDocument::fromJson(out.output).object().value(QLatin1String("smart_status")).toObject();
+        const QJsonValue passed = status.value(QLatin1String("passed"));
+        if (passed.isBool())
+            info.smartStatus = passed.toBool() ? QStringLiteral("Verified") : QStringLiteral("Failing");
+    }
+    return info;
+}
+
+QString LinuxSystemFacts::storageProtocol()
+{
+    const QString name = primaryBlockDevice();
+    if (name.isEmpty())
+        return {};
+    const QString resolved = QFileInfo(path(QStringLiteral("sys/block/") + name)).canonicalFilePath();
+    if (name.startsWith(QLatin1String("nvme")) || resolved.contains(QLatin1String("/nvme")))
+        return QStringLiteral("NVMe");
+    if (resolved.contains(QLatin1String("/usb")))
+        return QStringLiteral("USB");
+    if (resolved.contains(QLatin1String("/ata")))
+        return QStringLiteral("SATA");
+    if (resolved.contains(QLatin1String("virtio")))
+        return QStringLiteral("Virtio");
+    if (resolved.contains(QLatin1String("/mmc")))
+        return QStringLiteral("SD/MMC");
+    return {};
+}
+
+MemoryModuleInfo LinuxSystemFacts::readMemoryModules()
+{
+    const std::string dmidecode = "/usr/sbin/dmidecode";
+    if (m_root == u"/" && access(dmidecode.c_str(), X_OK) == 0) {
+        const CommandOutput out = m_runner.run(dmidecode, {"-t", "memory"});
+        if (auto modules = parseDmidecodeMemory(QString::fromUtf8(out.output)))
+            return *modules;
+    }
+    // Without the firmware tables the type is unknown; this machine is not unified memory.
+    return {QStringLiteral("Unknown"), QStringLiteral("N/A"), QString::number(physicalMemoryBytes() >> 30) + QStringLiteral(" GB")};
+}
+
+BluetoothControllerInfo LinuxSystemFacts::readBluetoothController()
+{
+    BluetoothControllerInfo info;
+    if (entriesOf(path(QStringLiteral("sys/class/bluetooth")), {QStringLiteral("hci*")}).isEmpty())
+        return info;
+    const std::string ctl = "/usr/bin/bluetoothctl";
+    if (m_root != u"/" || access(ctl.c_str(), X_OK) != 0)
+        return info;
+    const QString show = QString::fromUtf8(m_runner.run(ctl, {"show"}).output);
+    for (const QString& raw : show.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("Controller ")))
+            info.address = line.section(u' ', 1, 1);
+        else if (line.startsWith(QLatin1String("Powered:")))
+            info.isPoweredOn = line.mid(8).trimmed() == QLatin1String("yes");
+    }
+    const QString connected = QString::fromUtf8(m_runner.run(ctl, {"devices", "Connected"}).output);
+    for (const QString& line : connected.split(u'\n'))
+        info.connectedCount += line.startsWith(QLatin1String("Device ")) ? 1 : 0;
+    return info;
+}
+
+QString LinuxSystemFacts::bluetoothFirmware() { return {}; }
+
+USBTreeInfo LinuxSystemFacts::readUSBTree()
+{
+    const QString base = path(QStringLiteral("sys/bus/usb/devices"));
+    if (!QFileInfo(base).isDir())
+        return {};
+    static const QRegularExpression rootHub(QStringLiteral("^usb\\d+$"));
+    static const QRegularExpression device(QStringLiteral("^\\d+-[\\d.]+$"));
+    USBTreeInfo info;
+    for (const QString& name : entriesOf(base)) {
+        if (rootHub.match(name).hasMatch())
+            ++info.controllerCount;
+        else if (device.match(name).hasMatch())
+            ++info.deviceCount;
+    }
+    info.summary = QString::number(info.controllerCount) + QStringLiteral(" controller(s), ") + QString::number(info.deviceCount)
+                 + QStringLiteral(" device(s)");
+    return info;
+}
+
+QString LinuxSystemFacts::usbSpeeds()
+{
+    const QString base = path(QStringLiteral("sys/bus/usb/devices"));
+    QStringList speeds;
+    for (const QString& name : entriesOf(base)) {
+        const auto speed = readText(base + u'/' + name + QStringLiteral("/speed"));
+        if (!speed)
+            continue;
+        const QString line = QStringLiteral("Speed: Up to ") + *speed + QStringLiteral(" Mb/s");
+        if (!speeds.contains(line))
+            speeds.append(line);
+        if (speeds.size() == 5)
+            break;
+    }
+    speeds.sort();
+    return speeds.join(u'\n');
+}
+
+QString LinuxSystemFacts::topCPUProcesses()
+{
+    return m_runner.runShellCommand(QStringLiteral("ps -Ao pid,comm,%cpu --no-headers 2>/dev/null | sort -k3 -rn | head -5"));
+}
+
+QString LinuxSystemFacts::topMemoryProcesses()
+{
+    return m_runner.runShellCommand(QStringLiteral("ps -Ao pid,comm,%mem --no-headers 2>/dev/null | sort -k3 -rn | head -5"));
+}
+
+QString LinuxSystemFacts::fiveMinuteLoad()
+{
+    const auto text = readText(path(QStringLiteral("proc/loadavg")));
+    if (!text)
+        return {};
+    bool ok = false;
+    const QString field = text->split(u' ').value(1);
+    field.toDouble(&ok);
+    return ok ? field : QString();
+}
+
+QString LinuxSystemFacts::swapUsedMB()
+{
+    const auto info = readMeminfoKiB(path(QStringLiteral("proc/meminfo")));
+    if (!info.contains(QStringLiteral("SwapTotal")) || !info.contains(QStringLiteral("SwapFree")))
+        return {};
+    const qint64 used = std::max<qint64>(0, info.value(QStringLiteral("SwapTotal")) - info.value(QStringLiteral("SwapFree")));
+    return QString::asprintf("%.2f", double(used) / 1024.0);
+}
+
+QString LinuxSystemFacts::dnsServers()
+{
+    const auto text = readText(path(QStringLiteral("etc/resolv.conf")));
+    if (!text)
+        return {};
+    QStringList servers;
+    for (const QString& line : text->split(u'\n')) {
+        const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (f.size() >= 2 && f[0] == QLatin1String("nameserver") && servers.size() < 4)
+            servers.append(f[1]);
+    }
+    return servers.join(u',');
+}
+
+QString LinuxSystemFacts::defaultGateway()
+{
+    const auto text = readText(path(QStringLiteral("proc/net/route")));
+    if (!text)
+        return {};
+    for (const QString& line : text->split(u'\n').mid(1)) {
+        const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (f.size() < 3 || f[1] != QLatin1String("00000000"))
+            continue;
+        bool ok = false;
+        const quint32 g = f[2].toUInt(&ok, 16);
+        if (!ok || f[2].size() != 8)
+            continue;
+        // The kernel writes the address in host (little-endian) byte order.
+        return QStringLiteral("%1.%2.%3.%4").arg(g & 0xff).arg((g >> 8) & 0xff).arg((g >> 16) & 0xff).arg((g >> 24) & 0xff);
+    }
+    return {};
+}
+
+} // namespace velmora

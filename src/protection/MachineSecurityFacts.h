@@ -1,0 +1,13 @@
+#pragma once
+
+// The security facts of the machine the program runs on, with the real command runner.
+
+#include "platform/SecurityFacts.h"
+
+#include <memory>
+
+namespace velmora {
+
+std::shared_ptr<SecurityFacts> makeMachineSecurityFacts();
+
+} // namespace velmora

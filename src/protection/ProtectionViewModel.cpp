@@ -1,0 +1,210 @@
+#include "protection/ProtectionViewModel.h"
+
+#include "protection/ProtectionSystemStats.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velmora {
+
+ProtectionViewModel::ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, QObject* parent)
+    : ProtectionViewModel(CheckRunner([facts](ProtectionType type) { return ProtectionSystemStats(*facts).runCheck(type); }), parent)
+{
+}
+
+ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QThreadPool* pool)
+    : QObject(parent), m_runner(std::move(runner)), m_pool(pool ? pool : QThreadPool::globalInstance()), m_checks(this)
+{
+}
+
+ProtectionViewModel::~ProtectionViewModel()
+{
+    m_alive->store(false);
+}
+
+void ProtectionViewModel::scanCheck(ProtectionType type)
+{
+    if (m_currentlyScanningType && rawValue(*m_currentlyScanningType) == rawValue(type))
+        return;
+    const ProtectionCheckItem placeholder = ProtectionCheckItem::scanningPlaceholder(type);
+    const int row = m_checks.rowOf(type);
+    if (row >= 0)
+        m_checks.replace(row, placeholder);
+    else
+        m_checks.append(placeholder);
+    threatModelOf(type)->setThreats({});
+    emit protectionChecksChanged();
+    setCurrentlyScanningType(type);
+
+    // The job sees only the kind and a liveness flag; the watcher is a child of this object, so
+    // a released view model receives nothing.
+    auto* watcher = new QFutureWatcher<ProtectionCheckResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, type] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0)
+            applyCheckResult(type, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(m_pool, [runner = m_runner, alive = m_alive, type]() -> ProtectionCheckResult {
+        if (!alive->load())
+            return {};
+        return runner(type);
+    }));
+}
+
+void ProtectionViewModel::applyCheckResult(ProtectionType type, const ProtectionCheckResult& result)
+{
+    const int row = m_checks.rowOf(type);
+    if (row >= 0) {
+        ProtectionCheckItem item = m_checks.items().at(row);
+        item.status = result.status;
+        item.details = result.details;
+        item.threats = result.threats;
+        item.additionalInfo = result.additionalInfo;
+        m_checks.replace(row, item);
+        threatModelOf(type)->setThreats(item.threats);
+        emit protectionChecksChanged();
+    }
+    if (m_currentlyScanningType && rawValue(*m_currentlyScanningType) == rawValue(type))
+        setCurrentlyScanningType(std::nullopt);
+    updateOverallThreatLevel();
+}
+
+void ProtectionViewModel::updateOverallThreatLevel()
+{
+    int high = 0;
+    int medium = 0;
+    int low = 0;
+    for (const ProtectionCheckItem& item : m_checks.items()) {
+        high += item.status == ThreatStatus::high;
+        medium += item.status == ThreatStatus::medium;
+        low += item.status == ThreatStatus::low;
+    }
+    const QString level = high > 0     ? QStringLiteral("High Risk")
+                        : medium > 0   ? QStringLiteral("Medium Risk")
+                        : low > 0      ? QStringLiteral("Low Risk")
+                                       : QStringLiteral("All Clear");
+    if (level != m_overallThreatLevel) {
+        m_overallThreatLevel = level;
+        emit overallThreatLevelChanged();
+    }
+}
+
+void ProtectionViewModel::setSelectedCheckForChat(std::optional<ProtectionCheckItem> item)
+{
+    m_selectedCheckForChat = std::move(item);
+    emit selectedCheckForChatChanged();
+}
+
+void ProtectionViewModel::scanCheck(const QString& title)
+{
+    if (const auto type = protectionTypeFromRawValue(title))
+        scanCheck(*type);
+}
+
+void ProtectionViewModel::selectCheckForChat(const QString& itemId)
+{
+    for (const ProtectionCheckItem& item : m_checks.items()) {
+        if (item.id.toString(QUuid::WithoutBraces) == itemId) {
+            setSelectedCheckForChat(item);
+            return;
+        }
+    }
+}
+
+void ProtectionViewModel::clearSelectedCheckForChat()
+{
+    setSelectedCheckForChat(std::nullopt);
+}
+
+QObject* ProtectionViewModel::threatModel(const QString& title)
+{
+    const auto type = protectionTypeFromRawValue(title);
+    return type ? threatModelOf(*type) : nullptr;
+}
+
+ProtectionThreatListModel* ProtectionViewModel::threatModelOf(ProtectionType type)
+{
+    auto& model = m_threatModels[type];
+    if (!model)
+        model = new ProtectionThreatListModel(this);
+    return model;
+}
+
+QString ProtectionViewModel::icon(const QString& title) const
+{
+    const auto type = protectionTypeFromRawValue(title);
+    return type ? protectionTypeIcon(*type) : QString();
+}
+
+QString ProtectionViewModel::subtitle(const QString& title) const
+{
+    const auto type = protectionTypeFromRawValue(title);
+    return type ? protectionTypeSubtitle(*type) : QString();
+}
+
+QString ProtectionViewModel::whatItChecks(const QString& title) const
+{
+    const auto type = protectionTypeFromRawValue(title);
+    return type ? protectionTypeWhatItChecks(*type) : QString();
+}
+
+QString ProtectionViewModel::whyItMatters(const QString& title) const
+{
+    const auto type = protectionTypeFromRawValue(title);
+    return type ? protectionTypeWhyItMatters(*type) : QString();
+}
+
+QString ProtectionViewModel::currentlyScanningTypeTitle() const
+{
+    return m_currentlyScanningType ? rawValue(*m_currentlyScanningType) : QString();
+}
+
+QVariantMap ProtectionViewModel::itemsByType() const
+{
+    QVariantMap out;
+    for (const ProtectionCheckItem& item : m_checks.items()) {
+        out.insert(rawValue(item.type), QVariantMap{
+                                            {"itemId", item.id.toString(QUuid::WithoutBraces)},
+                                            {"title", rawValue(item.type)},
+                                            {"status", threatStatusKey(item.status)},
+                                            {"statusLabel", threatStatusLabel(item.status)},
+                                            {"statusIcon", threatStatusIcon(item.status)},
+                                            {"statusColor", threatStatusColor(item.status)},
+                                            {"details", item.details},
+                                            {"threatCount", static_cast<int>(item.threats.size())},
+                                            {"additionalInfo", sortedFacts(item.additionalInfo)},
+                                        });
+    }
+    return out;
+}
+
+QVariantMap ProtectionViewModel::statusCounts() const
+{
+    QVariantMap out{{"scanning", 0}, {"clean", 0}, {"low", 0}, {"medium", 0}, {"high", 0}};
+    for (const ProtectionCheckItem& item : m_checks.items()) {
+        const QString key = threatStatusKey(item.status);
+        out[key] = out[key].toInt() + 1;
+    }
+    return out;
+}
+
+QString ProtectionViewModel::selectedCheckForChatId() const
+{
+    return m_selectedCheckForChat ? m_selectedCheckForChat->id.toString(QUuid::WithoutBraces) : QString();
+}
+
+QStringList ProtectionViewModel::allTypes() const
+{
+    QStringList out;
+    for (ProtectionType type : allProtectionTypes())
+        out << rawValue(type);
+    return out;
+}
+
+void ProtectionViewModel::setCurrentlyScanningType(std::optional<ProtectionType> type)
+{
+    m_currentlyScanningType = type;
+    emit currentlyScanningTypeChanged();
+}
+
+} // namespace velmora

@@ -1,0 +1,89 @@
+#pragma once
+
+// State of the Protection mode: the result of every check run so far (one item per kind, in the
+// order of first scans), the kind started last, the overall threat level and the item the user
+// wants to discuss. Lives on the GUI thread; checks run on a background pool and their results
+// are applied back on the GUI thread.
+
+#include "platform/SecurityFacts.h"
+#include "protection/ProtectionListModels.h"
+#include "protection/ProtectionModel.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <QVariantMap>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+class ProtectionViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString overallThreatLevel READ overallThreatLevel NOTIFY overallThreatLevelChanged)
+    Q_PROPERTY(QString currentlyScanningType READ currentlyScanningTypeTitle NOTIFY currentlyScanningTypeChanged)
+    Q_PROPERTY(QObject* checks READ checks CONSTANT)
+    Q_PROPERTY(QVariantMap itemsByType READ itemsByType NOTIFY protectionChecksChanged)
+    Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY protectionChecksChanged)
+    Q_PROPERTY(QString selectedCheckForChatId READ selectedCheckForChatId NOTIFY selectedCheckForChatChanged)
+    Q_PROPERTY(QStringList allTypes READ allTypes CONSTANT)
+public:
+    // Runs one check to its end; called on a background thread.
+    using CheckRunner = std::function<ProtectionCheckResult(ProtectionType)>;
+
+    // Checks ask `facts`, which must be usable from several threads at once.
+    explicit ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, QObject* parent = nullptr);
+    ProtectionViewModel(CheckRunner runner, QObject* parent = nullptr, QThreadPool* pool = nullptr);
+    ~ProtectionViewModel() override;
+
+    const QList<ProtectionCheckItem>& protectionChecks() const { return m_checks.items(); }
+    QString overallThreatLevel() const { return m_overallThreatLevel; }
+    std::optional<ProtectionType> currentlyScanningType() const { return m_currentlyScanningType; }
+    std::optional<ProtectionCheckItem> selectedCheckForChat() const { return m_selectedCheckForChat; }
+    void setSelectedCheckForChat(std::optional<ProtectionCheckItem> item);
+
+    // Starts the check of `type` unless that kind is the one being scanned.
+    void scanCheck(ProtectionType type);
+    // Writes a finished check's result into the item of its kind.
+    void applyCheckResult(ProtectionType type, const ProtectionCheckResult& result);
+    void updateOverallThreatLevel();
+
+    // For the screens, which name kinds by their titles and items by their ids.
+    Q_INVOKABLE void scanCheck(const QString& title);
+    Q_INVOKABLE void selectCheckForChat(const QString& itemId);
+    Q_INVOKABLE void clearSelectedCheckForChat();
+    // The findings of the item of a kind (empty when it has none); owned by the view model.
+    Q_INVOKABLE QObject* threatModel(const QString& title);
+    Q_INVOKABLE QString icon(const QString& title) const;
+    Q_INVOKABLE QString subtitle(const QString& title) const;
+    Q_INVOKABLE QString whatItChecks(const QString& title) const;
+    Q_INVOKABLE QString whyItMatters(const QString& title) const;
+
+    QString currentlyScanningTypeTitle() const;
+    QObject* checks() { return &m_checks; }
+    QVariantMap itemsByType() const;
+    QVariantMap statusCounts() const;
+    QString selectedCheckForChatId() const;
+    QStringList allTypes() const;
+
+signals:
+    void overallThreatLevelChanged();
+    void currentlyScanningTypeChanged();
+    void protectionChecksChanged();
+    void selectedCheckForChatChanged();
+
+private:
+    void setCurrentlyScanningType(std::optional<ProtectionType> type);
+    ProtectionThreatListModel* threatModelOf(ProtectionType type);
+
+    CheckRunner m_runner;
+    QThreadPool* m_pool;
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    ProtectionCheckListModel m_checks;
+    std::map<ProtectionType, ProtectionThreatListModel*> m_threatModels;
+    QString m_overallThreatLevel = QStringLiteral("Unknown");
+    std::optional<ProtectionType> m_currentlyScanningType;
+    std::optional<ProtectionCheckItem> m_selectedCheckForChat;
+};
+
+} // namespace velmora

@@ -1,0 +1,162 @@
+#include "TempHome.h"
+#include "platform/CommandRunner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs velmora-cli with `home` as its home, standard input from /dev/null, optionally as the
+// unprivileged user "nobody".
+CommandOutput cli(const TempHome& home, const std::vector<std::string>& args, bool asNobody = false)
+{
+    std::vector<std::string> argv{"-c", "exec \"$0\" \"$@\" </dev/null"};
+    if (asNobody) {
+        for (const char* a : {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"})
+            argv.emplace_back(a);
+    }
+    for (const char* a : {"/usr/bin/env", "-u", "XDG_CACHE_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "-u",
+                          "XDG_CONFIG_HOME"})
+        argv.emplace_back(a);
+    argv.push_back("HOME=" + home.root().native());
+    argv.emplace_back(VELMORA_CLI);
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessCommandRunner runner;
+    return runner.run("/bin/bash", argv);
+}
+
+QJsonObject json(const CommandOutput& out)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(out.output, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out.output.toStdString();
+    return doc.object();
+}
+
+bool exists(const TempHome& home, const std::string& rel)
+{
+    return fs::symlink_status(home.path(rel)).type() != fs::file_type::not_found;
+}
+
+} // namespace
+
+TEST(CleaningCli, ScanJsonListsItemsLargestFirstWithTotalsAndWarning)
+{
+    TempHome home;
+    home.file(".cache/pip/http/wheel", 5000);
+    home.file(".cache/fontconfig/cache-1", 2000);
+    home.file(".cache/tiny", 10);
+    home.file(".local/share/Trash/files/old \"notes\".txt", 3000);
+    home.file("Downloads/ignored-by-quick-clean.iso", 9000);
+    for (const std::string type : {"quickClean", "Quick Clean"}) {
+        const CommandOutput out = cli(home, {"scan", "--type", type, "--json"});
+        EXPECT_EQ(out.exitCode, 0);
+        const QJsonObject o = json(out);
+        EXPECT_EQ(o["scanType"].toString(), "Quick Clean");
+        EXPECT_EQ(o["totalSize"].toInteger(), 10000);
+        EXPECT_EQ(o["permissionWarning"].toString(), "⚠️ /var/log requires admin rights and has been skipped.");
+        EXPECT_EQ(o["downloadsNeedsAccess"], QJsonValue(false));
+        const QJsonArray items = o["items"].toArray();
+        ASSERT_EQ(items.size(), 3);
+        const QJsonObject first = items[0].toObject();
+        EXPECT_EQ(first["name"].toString(), "pip");
+        EXPECT_EQ(first["path"].toString(), QString::fromStdString(home.path(".cache/pip").native()));
+        EXPECT_EQ(first["size"].toInteger(), 5000);
+        EXPECT_EQ(first["category"].toString(), "System Cache");
+        EXPECT_EQ(first["isDuplicate"], QJsonValue(false));
+        EXPECT_TRUE(first["duplicateGroup"].isNull());
+        EXPECT_EQ(items[1].toObject()["name"].toString(), "old \"notes\".txt");
+        EXPECT_EQ(items[1].toObject()["category"].toString(), "Trash");
+        EXPECT_EQ(items[2].toObject()["size"].toInteger(), 2000);
+    }
+}
+
+TEST(CleaningCli, DuplicatesScanReportsDownloadsAccessAndGroups)
+{
+    TempHome home;
+    home.dir("Downloads");
+    CommandOutput out = cli(home, {"scan", "--type=duplicates", "--json"});
+    QJsonObject o = json(out);
+    EXPECT_EQ(o["downloadsNeedsAccess"], QJsonValue(true));
+    EXPECT_EQ(o["permissionWarning"].toString(),
+              "\n⚠️ Downloads folder may require Full Disk Access in System Settings → Privacy.");
+
+    home.file("Downloads/a.zip", 4000, 'z');
+    home.file(".local/share/b.zip", 4000, 'z');
+    o = json(cli(home, {"scan", "--type", "Duplicate Files", "--json"}));
+    const QJsonArray items = o["items"].toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toObject()["duplicateGroup"].toString().size(), 8);
+    EXPECT_EQ(items[0].toObject()["duplicateGroup"], items[1].toObject()["duplicateGroup"]);
+    EXPECT_EQ(items[1].toObject()["isDuplicate"], QJsonValue(true));
+    EXPECT_TRUE(o["permissionWarning"].isNull());
+}
+
+TEST(CleaningCli, UsageErrorsExitWithTwoAndOneLine)
+{
+    TempHome home;
+    const std::vector<std::vector<std::string>> cases{
+        {"scan", "--type", "nope"}, {"scan", "--type"}, {"scan", "--yes"}, {"clean", "--bogus"},
+        {"clean", "--type", "Old Files"}, {"scan", "extra"},
+    };
+    for (const auto& args : cases) {
+        const CommandOutput out = cli(home, args);
+        EXPECT_EQ(out.exitCode, 2) << args.back();
+        EXPECT_TRUE(out.output.startsWith("velmora-cli: ")) << out.output.toStdString();
+        EXPECT_TRUE(out.output.contains("usage: velmora-cli")) << args.back();
+    }
+}
+
+TEST(CleaningCli, CleanNeedsConfirmationAndDryRunRemovesNothing)
+{
+    TempHome home;
+    home.file(".cache/app/blob", 3000);
+    home.file(".local/state/app/log", 2000);
+
+    CommandOutput out = cli(home, {"clean", "--type", "quickClean"});
+    EXPECT_EQ(out.exitCode, 2);
+    EXPECT_TRUE(out.output.contains("--yes"));
+    EXPECT_TRUE(exists(home, ".cache/app/blob"));
+
+    out = cli(home, {"clean", "--type", "quickClean", "--dry-run"});
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_TRUE(out.output.contains(QByteArray::fromStdString(home.path(".cache/app").native())));
+    EXPECT_TRUE(exists(home, ".cache/app/blob"));
+
+    out = cli(home, {"clean", "--type", "quickClean", "--yes", "--json"});
+    EXPECT_EQ(out.exitCode, 0);
+    const QJsonObject o = json(out);
+    EXPECT_EQ(o["freedSize"].toInteger(), 5000);
+    EXPECT_TRUE(o["failures"].toArray().isEmpty());
+    EXPECT_FALSE(exists(home, ".cache/app"));
+    EXPECT_FALSE(exists(home, ".local/state/app"));
+    EXPECT_TRUE(exists(home, ".cache"));
+}
+
+TEST(CleaningCli, FailedDeletionIsListedWithItsReasonAndExitsOne)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the command as another user";
+    TempHome home;
+    home.file(".cache/mine/blob", 3000);
+    home.file(".cache/roots/blob", 2000);
+    for (const char* rel : {"", ".cache", ".cache/mine", ".cache/mine/blob"})
+        ::chown(home.path(rel).c_str(), 65534, 65534);
+    ::chmod(home.root().c_str(), 0755);
+    const CommandOutput out = cli(home, {"clean", "--type", "tempFiles", "--yes"}, true);
+    EXPECT_EQ(out.exitCode, 1) << out.output.toStdString();
+    const std::string text = out.output.toStdString();
+    EXPECT_NE(text.find("Deleted 1 of 2 items, freed 3 KB (3000 bytes)"), std::string::npos) << text;
+    EXPECT_NE(text.find("failed: " + home.path(".cache/roots").native() +
+                        ": No permission (try granting Full Disk Access or run as admin)"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(exists(home, ".cache/mine"));
+    EXPECT_TRUE(exists(home, ".cache/roots/blob"));
+}

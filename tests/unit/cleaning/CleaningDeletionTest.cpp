@@ -1,0 +1,227 @@
+#include "CleaningTestSupport.h"
+#include "FakeCommandRunner.h"
+#include "platform/darwin/DarwinCleaningPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+using namespace velmora;
+using namespace velmora::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Deletion : ::testing::Test {
+    TempHome home;
+    std::shared_ptr<LinuxCleaningPaths> paths = linuxPathsFor(home);
+    CleaningFileSystem cleaner{paths};
+
+    bool exists(const std::string& rel) const { return fs::symlink_status(home.path(rel)).type() != fs::file_type::not_found; }
+    QString reasonFor(const std::string& rel)
+    {
+        const auto error = cleaner.deleteItem(home.path(rel));
+        return error ? CleaningFileSystem::deletionReason(*error) : QString("deleted");
+    }
+};
+
+} // namespace
+
+TEST_F(Deletion, RemovesTreesAndNamesOfAnyBytes)
+{
+    const std::vector<std::string> names{"with space", "quote'\"s", "new\nline", "bad\xff\xfeutf8", "-rf"};
+    for (const auto& n : names) {
+        home.file(".cache/" + n + "/" + n + "/deep/file", 2000);
+        home.file(".cache/" + n + "/.hidden", 10);
+    }
+    home.file(".cache/keep/file", 2000);
+    for (const auto& n : names) {
+        EXPECT_EQ(reasonFor(".cache/" + n), "deleted") << n;
+        EXPECT_FALSE(exists(".cache/" + n)) << n;
+    }
+    EXPECT_TRUE(exists(".cache/keep/file"));
+}
+
+TEST_F(Deletion, MissingItemSucceedsAndRunsNothing)
+{
+    auto runner = std::make_shared<FakeCommandRunner>();
+    CleaningFileSystem mac(std::make_shared<DarwinCleaningPaths>(runner, [this] { return home.root(); }));
+    EXPECT_FALSE(mac.deleteItem(home.path("Library/Caches/gone")));
+    EXPECT_FALSE(cleaner.deleteItem(home.path(".cache/gone/deeper")));
+    EXPECT_TRUE(runner->ran().empty());
+}
+
+TEST_F(Deletion, DarwinClearsFlagsAndAttributesWithOneArgumentPerPath)
+{
+    auto runner = std::make_shared<FakeCommandRunner>();
+    CleaningFileSystem mac(std::make_shared<DarwinCleaningPaths>(runner, [this] { return home.root(); }));
+    const std::string name = "it's a \"cache\"; rm -rf ~";
+    home.file("Library/Caches/" + name + "/blob", 3000);
+    const fs::path item = home.path("Library/Caches/" + name);
+    EXPECT_FALSE(mac.deleteItem(item));
+    EXPECT_FALSE(exists("Library/Caches/" + name));
+    const std::vector<std::vector<std::string>> expected{
+        {"/usr/bin/chflags", "-R", "nouchg", item.native()},
+        {"/usr/bin/xattr", "-cr", item.native()},
+    };
+    EXPECT_EQ(runner->ran(), expected);
+}
+
+TEST_F(Deletion, LinksAreRemovedThemselvesNeverTheirTargets)
+{
+    home.file("outside/precious/keep.txt", 100);
+    home.file("outside/file.txt", 100);
+    home.symlink(".cache/item-link", home.path("outside/precious"));
+    home.symlink(".cache/app/inner-dir-link", home.path("outside/precious"));
+    home.symlink(".cache/app/inner-file-link", home.path("outside/file.txt"));
+    home.symlink(".cache/app/dangling", home.path("nowhere"));
+    home.file(".cache/app/own", 2000);
+    EXPECT_EQ(reasonFor(".cache/item-link"), "deleted");
+    EXPECT_EQ(reasonFor(".cache/app"), "deleted");
+    EXPECT_FALSE(exists(".cache/item-link"));
+    EXPECT_FALSE(exists(".cache/app"));
+    EXPECT_TRUE(exists("outside/precious/keep.txt"));
+    EXPECT_TRUE(exists("outside/file.txt"));
+}
+
+TEST_F(Deletion, PathsOutsideTheCategoryFoldersAreRefused)
+{
+    home.file("outside/file.txt", 100);
+    home.file(".cache/app/data", 100);
+    home.file(".local/share/Trash/files/x", 100);
+    home.file("Documents/thesis.tex", 100);
+    home.symlink(".cache/through-link", home.path("outside"));
+    const std::vector<fs::path> refused{
+        home.path("outside/file.txt"),
+        home.path(".cache"),                          // the category folder itself
+        home.path(".cache/../Documents/thesis.tex"),  // climbs out
+        home.path(".local/share/Trash"),              // the Trash as a whole belongs to no item
+        home.path(".cache/through-link/file.txt"),    // reaches outside through a link
+        fs::path("relative/path"),
+        fs::path("/var/log/syslog"),                  // the machine-wide log folder is never touched
+        home.root(),
+    };
+    for (const fs::path& p : refused) {
+        const auto error = cleaner.deleteItem(p);
+        ASSERT_TRUE(error) << p;
+        EXPECT_TRUE(CleaningFileSystem::deletionReason(*error).contains("left untouched")) << p;
+    }
+    EXPECT_TRUE(exists("outside/file.txt"));
+    EXPECT_TRUE(exists("Documents/thesis.tex"));
+    EXPECT_TRUE(exists(".local/share/Trash/files/x"));
+    EXPECT_TRUE(exists(".cache/app/data"));
+}
+
+TEST_F(Deletion, DirectorySwappedForALinkDuringTheWalkCannotRedirectIt)
+{
+    home.file("outside/victim/keep.txt", 100);
+    home.file(".cache/app/sub/a.txt", 100);
+    home.file(".cache/app/sub/b.txt", 100);
+    home.dir("stash");
+    int swaps = 0;
+    cleaner.setBeforeEnteringDirectory([&](std::string_view name) {
+        if (name != "sub" || swaps++ > 0)
+            return;
+        fs::rename(home.path(".cache/app/sub"), home.path("stash/sub"));
+        fs::create_directory_symlink(home.path("outside/victim"), home.path(".cache/app/sub"));
+    });
+    EXPECT_EQ(reasonFor(".cache/app"), "deleted");
+    EXPECT_EQ(swaps, 1);
+    EXPECT_FALSE(exists(".cache/app"));
+    EXPECT_TRUE(exists("outside/victim/keep.txt"));
+    EXPECT_TRUE(exists("stash/sub/a.txt"));  // moved out of the item before the walk reached it
+}
+
+TEST_F(Deletion, ReadOnlyTreesAndImmutableFilesAreMadeRemovable)
+{
+    home.file(".cache/go-build/ab/cd/obj", 2000);
+    home.setMode(".cache/go-build/ab/cd", 0555);
+    home.setMode(".cache/go-build/ab", 0555);
+    home.file(".cache/sticky/file", 2000);
+    const bool immutable = home.setImmutable(".cache/sticky/file", true);
+    EXPECT_EQ(reasonFor(".cache/go-build"), "deleted");
+    EXPECT_FALSE(exists(".cache/go-build"));
+    if (!immutable)
+        GTEST_SKIP() << "this file system or user cannot set the immutable flag";
+    EXPECT_EQ(reasonFor(".cache/sticky"), "deleted");
+    EXPECT_FALSE(exists(".cache/sticky"));
+}
+
+TEST_F(Deletion, TrashItemTakesItsInfoRecordAlong)
+{
+    home.file(".local/share/Trash/files/old report.pdf", 4000);
+    home.file(".local/share/Trash/info/old report.pdf.trashinfo", 80);
+    home.file(".local/share/Trash/info/other.pdf.trashinfo", 80);
+    EXPECT_EQ(reasonFor(".local/share/Trash/files/old report.pdf"), "deleted");
+    EXPECT_FALSE(exists(".local/share/Trash/info/old report.pdf.trashinfo"));
+    EXPECT_TRUE(exists(".local/share/Trash/info/other.pdf.trashinfo"));
+}
+
+TEST_F(Deletion, RefusedForLackOfPermissionAsAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    home.file(".cache/roots/file", 2000);
+    home.file(".cache/sticky/file", 2000);
+    fs::permissions(home.root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    ::chown(home.path(".cache/sticky").c_str(), 65534, 65534);
+    ::chown(home.path(".cache/sticky/file").c_str(), 65534, 65534);
+    const bool immutable = home.setImmutable(".cache/sticky/file", true);
+    const std::string answer = inChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            return std::string("no switch");
+        std::string out = reasonFor(".cache/roots").toStdString();
+        out += "|" + reasonFor(".cache/sticky").toStdString();
+        return out;
+    });
+    const std::string noPermission = "No permission (try granting Full Disk Access or run as admin)";
+    EXPECT_EQ(answer, noPermission + "|" + (immutable ? noPermission : std::string("deleted")));
+    EXPECT_TRUE(exists(".cache/roots/file"));
+}
+
+TEST_F(Deletion, AnotherMountIsNeverEntered)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount";
+    home.file(".cache/app/own", 2000);
+    home.dir(".cache/app/mnt");
+    home.dir(".cache/mounted");
+    home.file("outside/keep", 10);
+    const std::string answer = inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", home.path(".cache/app/mnt").c_str(), "tmpfs", 0, nullptr) != 0 ||
+            mount(home.path("outside").c_str(), home.path(".cache/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("skip");
+        home.file(".cache/app/mnt/inside", 7000);
+        std::string out = reasonFor(".cache/app").toStdString();
+        out += exists(".cache/app/mnt/inside") ? "|kept" : "|lost";
+        out += exists(".cache/app/own") ? "|own-kept" : "|own-gone";
+        out += "|" + reasonFor(".cache/mounted").toStdString();
+        out += exists("outside/keep") ? "|kept" : "|lost";
+        return out;
+    });
+    if (answer == "skip")
+        GTEST_SKIP() << "mounting is not possible here";
+    EXPECT_EQ(answer, "Holds another mounted file system; that part was left untouched|kept|own-gone|"
+                      "Holds another mounted file system; that part was left untouched|kept");
+}
+
+TEST(DeletionReason, CodesMapToReasonsAndOthersKeepTheirDescription)
+{
+    const QString noPermission = "No permission (try granting Full Disk Access or run as admin)";
+    const QString gone = "File no longer exists (already deleted)";
+    const std::vector<std::pair<int, QString>> cases{
+        {1, noPermission},
+        {513, noPermission},
+        {2, gone},
+        {4, gone},
+        {16, "File is in use by another process (quit the owning app and retry)"},
+        {30, "Read-only file system"},
+        {13, "Permission denied"},
+        {39, "Directory not empty"},
+    };
+    for (const auto& [code, reason] : cases)
+        EXPECT_EQ(CleaningFileSystem::deletionReason({code, code == 13 ? "Permission denied" : code == 39 ? "Directory not empty" : "x"}), reason) << code;
+}

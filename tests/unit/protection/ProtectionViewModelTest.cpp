@@ -1,0 +1,234 @@
+#include "protection/ProtectionViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+using namespace velmora;
+
+namespace {
+// Answers checks with preset statuses, each call held until the test releases its kind.
+class GatedChecks {
+public:
+    std::map<ProtectionType, ThreatStatus> statuses;
+
+    ProtectionCheckResult run(ProtectionType type)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_calls[type];
+        m_cv.wait(lock, [&] { return m_permits[type] > 0; });
+        --m_permits[type];
+        ProtectionCheckResult r;
+        r.type = type;
+        r.status = statuses.count(type) ? statuses[type] : ThreatStatus::clean;
+        r.details = "done " + rawValue(type);
+        r.threats = {ProtectionThreatEntry::make("t", "p", "Low", "r")};
+        r.additionalInfo = {{"b", "2"}, {"a", "1"}};
+        return r;
+    }
+    void release(ProtectionType type)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_permits[type];
+        }
+        m_cv.notify_all();
+    }
+    int calls(ProtectionType type)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls[type];
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::map<ProtectionType, int> m_permits;
+    std::map<ProtectionType, int> m_calls;
+};
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+struct ViewModel : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "protection_viewmodel";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        for (ProtectionType t : allProtectionTypes())
+            for (int i = 0; i < 4; ++i)
+                checks.release(t);
+        pool.waitForDone();
+    }
+
+    GatedChecks checks;
+    QThreadPool pool;
+    std::unique_ptr<ProtectionViewModel> vm = [this] {
+        pool.setMaxThreadCount(8);
+        return std::make_unique<ProtectionViewModel>([this](ProtectionType t) { return checks.run(t); }, nullptr, &pool);
+    }();
+    QAbstractItemModelTester tester{qobject_cast<QAbstractItemModel*>(vm->checks()), QAbstractItemModelTester::FailureReportingMode::Fatal};
+
+    ThreatStatus statusOf(ProtectionType type)
+    {
+        for (const auto& item : vm->protectionChecks())
+            if (item.type == type)
+                return item.status;
+        ADD_FAILURE() << "no item";
+        return ThreatStatus::scanning;
+    }
+    void finish(ProtectionType type)
+    {
+        checks.release(type);
+        ASSERT_TRUE(waitUntil([&] { return statusOf(type) != ThreatStatus::scanning; }));
+    }
+};
+} // namespace
+
+TEST_F(ViewModel, SameKindTwiceStartsOneCheck)
+{
+    vm->scanCheck(ProtectionType::malwareCheck);
+    vm->scanCheck(ProtectionType::malwareCheck);
+    ASSERT_TRUE(waitUntil([&] { return checks.calls(ProtectionType::malwareCheck) == 1; }));
+    ASSERT_EQ(vm->protectionChecks().size(), 1);
+    EXPECT_EQ(vm->protectionChecks()[0].status, ThreatStatus::scanning);
+    EXPECT_TRUE(vm->protectionChecks()[0].details.isEmpty());
+    EXPECT_EQ(vm->currentlyScanningType(), ProtectionType::malwareCheck);
+    EXPECT_EQ(vm->overallThreatLevel(), QString("Unknown"));
+    finish(ProtectionType::malwareCheck);
+    EXPECT_EQ(checks.calls(ProtectionType::malwareCheck), 1);
+    EXPECT_EQ(vm->protectionChecks()[0].details, QString("done Malware Check"));
+    EXPECT_EQ(vm->currentlyScanningType(), std::nullopt);
+    EXPECT_EQ(vm->overallThreatLevel(), QString("All Clear"));
+}
+
+TEST_F(ViewModel, AnEarlierCheckFinishingLeavesTheLaterKindScanning)
+{
+    vm->scanCheck(ProtectionType::malwareCheck);
+    vm->scanCheck(ProtectionType::networkThreats);
+    EXPECT_EQ(vm->currentlyScanningType(), ProtectionType::networkThreats);
+    finish(ProtectionType::malwareCheck);
+    EXPECT_EQ(vm->currentlyScanningType(), ProtectionType::networkThreats);
+    finish(ProtectionType::networkThreats);
+    EXPECT_EQ(vm->currentlyScanningType(), std::nullopt);
+}
+
+TEST_F(ViewModel, RescanReplacesInPlaceAndKeepsTheLevelUntilItFinishes)
+{
+    checks.statuses = {{ProtectionType::adwareCheck, ThreatStatus::high}};
+    for (ProtectionType t : {ProtectionType::adwareCheck, ProtectionType::usbDevices}) {
+        vm->scanCheck(t);
+        finish(t);
+    }
+    EXPECT_EQ(vm->overallThreatLevel(), QString("High Risk"));
+    const QUuid before = vm->protectionChecks()[0].id;
+
+    checks.statuses[ProtectionType::adwareCheck] = ThreatStatus::clean;
+    vm->scanCheck(ProtectionType::adwareCheck);
+    ASSERT_EQ(vm->protectionChecks().size(), 2);
+    EXPECT_EQ(vm->protectionChecks()[0].type, ProtectionType::adwareCheck);
+    EXPECT_NE(vm->protectionChecks()[0].id, before);
+    EXPECT_EQ(vm->protectionChecks()[0].status, ThreatStatus::scanning);
+    EXPECT_TRUE(vm->protectionChecks()[0].threats.isEmpty());
+    EXPECT_EQ(vm->overallThreatLevel(), QString("High Risk"));
+    const QUuid placeholder = vm->protectionChecks()[0].id;
+    finish(ProtectionType::adwareCheck);
+    EXPECT_EQ(vm->protectionChecks()[0].id, placeholder);
+    EXPECT_EQ(vm->overallThreatLevel(), QString("All Clear"));
+}
+
+TEST_F(ViewModel, OverallLevelFollowsTheWorstFinishedStatus)
+{
+    struct Case { std::vector<ThreatStatus> statuses; const char* level; };
+    const Case cases[] = {
+        {{ThreatStatus::clean, ThreatStatus::low, ThreatStatus::medium}, "Medium Risk"},
+        {{ThreatStatus::clean, ThreatStatus::clean}, "All Clear"},
+        {{ThreatStatus::low, ThreatStatus::clean}, "Low Risk"},
+        {{ThreatStatus::medium, ThreatStatus::high, ThreatStatus::low}, "High Risk"},
+    };
+    for (const Case& c : cases) {
+        ProtectionViewModel model([](ProtectionType) { return ProtectionCheckResult{}; }, nullptr, &pool);
+        const auto all = allProtectionTypes();
+        for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+            ProtectionCheckResult r;
+            r.type = all[i];
+            r.status = c.statuses[i];
+            model.scanCheck(all[i]);
+            model.applyCheckResult(all[i], r);
+        }
+        EXPECT_EQ(model.overallThreatLevel(), QString(c.level));
+        pool.waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(ViewModel, ScreensReadItemsByTitleWithSortedFactsAndThreats)
+{
+    vm->scanCheck(QStringLiteral("Privacy Leaks"));
+    vm->scanCheck(QStringLiteral("No Such Check"));
+    finish(ProtectionType::privacyLeaks);
+    const QVariantMap item = vm->itemsByType().value("Privacy Leaks").toMap();
+    EXPECT_EQ(item["statusLabel"].toString(), QString("Clean"));
+    const QVariantList facts = item["additionalInfo"].toList();
+    ASSERT_EQ(facts.size(), 2);
+    EXPECT_EQ(facts[0].toMap()["key"].toString(), QString("a"));
+    auto* threats = qobject_cast<ProtectionThreatListModel*>(vm->threatModel("Privacy Leaks"));
+    ASSERT_NE(threats, nullptr);
+    EXPECT_EQ(threats->totalCount(), 1);
+    EXPECT_EQ(vm->statusCounts()["clean"].toInt(), 1);
+
+    vm->selectCheckForChat(item["itemId"].toString());
+    ASSERT_TRUE(vm->selectedCheckForChat().has_value());
+    EXPECT_EQ(vm->selectedCheckForChat()->type, ProtectionType::privacyLeaks);
+    vm->clearSelectedCheckForChat();
+    EXPECT_FALSE(vm->selectedCheckForChat().has_value());
+}
+
+TEST_F(ViewModel, AJobStartingAfterTheViewModelIsGoneRunsNoCheck)
+{
+    pool.setMaxThreadCount(1);
+    vm->scanCheck(ProtectionType::firmwareSecurity);
+    vm->scanCheck(ProtectionType::adwareCheck);  // queued behind the first on the one thread
+    ASSERT_TRUE(waitUntil([&] { return checks.calls(ProtectionType::firmwareSecurity) == 1; }));
+    vm.reset();
+    checks.release(ProtectionType::firmwareSecurity);
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checks.calls(ProtectionType::adwareCheck), 0);
+}
+
+TEST(ThreatListModel, DisplayLimitCapsRowsButKeepsTheTotal)
+{
+    ProtectionThreatListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QList<ProtectionThreatEntry> threats;
+    for (int i = 0; i < 12; ++i)
+        threats << ProtectionThreatEntry::make(QString::number(i), "p", i ? "Low" : "High", "r");
+    model.setThreats(threats);
+    model.setDisplayLimit(10);
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(model.totalCount(), 12);
+    EXPECT_EQ(model.data(model.index(0), ProtectionThreatListModel::SeverityColorRole).toString(), QString("red"));
+    EXPECT_EQ(model.data(model.index(1), ProtectionThreatListModel::SeverityColorRole).toString(), QString("yellow"));
+}

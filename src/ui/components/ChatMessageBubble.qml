@@ -49,7 +49,7 @@ Item {
             id: bubble
             objectName: "chatBubbleBody"
             readonly property real maxTextWidth: Math.max(80, root.width * 0.8 - 24)
-            Layout.preferredWidth: Math.min(maxTextWidth, Math.max(sender.implicitWidth, body.implicitWidth)) + 24
+            Layout.preferredWidth: Math.min(maxTextWidth, Math.max(sender.implicitWidth, body.implicitWidth) + 2) + 24
             Layout.preferredHeight: column.implicitHeight + 24
             radius: 12
             color: Theme.withOpacity(root.accent, 0.08)

@@ -209,7 +209,6 @@ std::optional<std::string> sha256OfFile(const fs::path& path, std::optional<std:
     Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid())
         return std::nullopt;
-    (void)posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         return std::nullopt;
@@ -232,6 +231,44 @@ std::optional<std::string> sha256OfFile(const fs::path& path, std::optional<std:
     if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
         return std::nullopt;
     return hexDigest(digest, length);
+}
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
+ssize_t readFull(int fd, unsigned char* buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, buffer + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Whether two regular files hold the same bytes; false when either cannot be read.
+bool sameContent(const fs::path& a, const fs::path& b)
+{
+    Fd fa(open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    Fd fb(open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!fa.valid() || !fb.valid())
+        return false;
+    std::vector<unsigned char> ba(CleaningFileSystem::kHashChunk), bb(CleaningFileSystem::kHashChunk);
+    for (;;) {
+        const ssize_t na = readFull(fa.get(), ba.data(), ba.size());
+        const ssize_t nb = readFull(fb.get(), bb.data(), bb.size());
+        if (na < 0 || nb < 0 || na != nb)
+            return false;
+        if (na == 0)
+            return true;
+        if (std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(na)) != 0)
+            return false;
+    }
 }
 
 bool isStrictlyBelow(const fs::path& path, const fs::path& folder)
@@ -482,45 +519,79 @@ std::vector<CleanableItem> CleaningFileSystem::findDuplicates(const std::vector<
         ++sizeCount[c.size];
     std::erase_if(candidates, [&](const Candidate& c) { return sizeCount[c.size] < 2; });
 
+    // The first page decides most non-matches while reading little.
+    constexpr std::size_t kHeadBytes = 4096;
     std::vector<std::optional<std::string>> head(candidates.size());
     parallelFor(candidates.size(), m_workers, [&](std::size_t i) {
-        if (static_cast<std::size_t>(candidates[i].size) > kHashChunk)
-            head[i] = sha256OfFile(items[candidates[i].index].path, kHashChunk);
+        if (static_cast<std::size_t>(candidates[i].size) > kHeadBytes)
+            head[i] = sha256OfFile(items[candidates[i].index].path, kHeadBytes);
         else
             head[i] = std::string(); // read in full below anyway
     });
-    std::map<std::pair<std::int64_t, std::string>, int> headCount;
+    // Files alike in size and first page are compared byte by byte; one file per group is hashed
+    // for its label. A bucket of many files alike at the start is hashed file by file instead,
+    // which keeps the work linear.
+    constexpr std::size_t kCompareLimit = 8;
+    std::map<std::pair<std::int64_t, std::string>, std::vector<std::size_t>> bucketOf;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         if (head[i])
-            ++headCount[{candidates[i].size, *head[i]}];
+            bucketOf[{candidates[i].size, *head[i]}].push_back(candidates[i].index);
     }
-    std::vector<std::size_t> toHash;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (head[i] && headCount[{candidates[i].size, *head[i]}] >= 2)
-            toHash.push_back(i);
+    std::vector<std::vector<std::size_t>> buckets;
+    for (auto& [key, members] : bucketOf) {
+        if (members.size() >= 2)
+            buckets.push_back(std::move(members));
     }
-    std::vector<std::optional<std::string>> digest(toHash.size());
-    parallelFor(toHash.size(), m_workers,
-                [&](std::size_t k) { digest[k] = sha256OfFile(items[candidates[toHash[k]].index].path); });
+    struct Group {
+        std::vector<std::size_t> members; // item indices, input order
+        std::optional<std::string> digest;
+    };
+    std::vector<std::vector<Group>> found(buckets.size());
+    parallelFor(buckets.size(), m_workers, [&](std::size_t b) {
+        std::vector<Group>& groups = found[b];
+        const std::vector<std::size_t>& bucket = buckets[b];
+        if (bucket.size() > kCompareLimit) {
+            for (std::size_t index : bucket) {
+                const auto digest = sha256OfFile(items[index].path);
+                if (!digest)
+                    continue;
+                const auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.digest == digest; });
+                if (g != groups.end())
+                    g->members.push_back(index);
+                else
+                    groups.push_back({{index}, digest});
+            }
+            return;
+        }
+        for (std::size_t index : bucket) {
+            const auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+                return sameContent(items[x.members.front()].path, items[index].path);
+            });
+            if (g != groups.end())
+                g->members.push_back(index);
+            else
+                groups.push_back({{index}, std::nullopt});
+        }
+        for (Group& g : groups) {
+            if (g.members.size() >= 2)
+                g.digest = sha256OfFile(items[g.members.front()].path);
+        }
+    });
 
     // Groups in the order their first member appears; members in input order.
-    std::vector<std::string> order;
-    std::unordered_map<std::string, std::vector<std::size_t>> groups;
-    for (std::size_t k = 0; k < toHash.size(); ++k) {
-        if (!digest[k])
-            continue;
-        auto& members = groups[*digest[k]];
-        if (members.empty())
-            order.push_back(*digest[k]);
-        members.push_back(candidates[toHash[k]].index);
+    std::vector<const Group*> groups;
+    for (const auto& bucketGroups : found) {
+        for (const Group& g : bucketGroups) {
+            if (g.members.size() >= 2 && g.digest)
+                groups.push_back(&g);
+        }
     }
+    std::sort(groups.begin(), groups.end(),
+              [](const Group* x, const Group* y) { return x->members.front() < y->members.front(); });
     std::vector<CleanableItem> out;
-    for (const std::string& key : order) {
-        const auto& members = groups[key];
-        if (members.size() < 2)
-            continue;
-        const QString label = QString::fromLatin1(key.substr(0, kGroupLabelLength));
-        for (std::size_t index : members) {
+    for (const Group* g : groups) {
+        const QString label = QString::fromLatin1(g->digest->substr(0, kGroupLabelLength));
+        for (std::size_t index : g->members) {
             CleanableItem copy = items[index];
             copy.isDuplicate = true;
             copy.duplicateGroup = label;

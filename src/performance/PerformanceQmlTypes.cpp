@@ -1,7 +1,31 @@
 #include "performance/PerformanceQmlTypes.h"
 
+#include "core/AppServices.h"
+#include "performance/PerformanceViewModel.h"
+#include "platform/CommandRunner.h"
+#include "platform/linux/LinuxSystemFacts.h"
+
+#include <QtQml/qqml.h>
+
 namespace velmora {
 
-void registerPerformanceQmlTypes() {}
+namespace {
+// The machine's facts with their own command runner, shared by every measurement task.
+struct MachineFacts {
+    ProcessCommandRunner runner;
+    LinuxSystemFacts facts{runner};
+};
+} // namespace
+
+void registerPerformanceQmlTypes()
+{
+    qmlRegisterUncreatableType<PerformanceViewModel>("Velmora", 1, 0, "PerformanceViewModel",
+                                                     QStringLiteral("made by the main window"));
+    AppServices::instance().performanceViewModel = [](QObject* parent) -> QObject* {
+        auto machine = std::make_shared<MachineFacts>();
+        std::shared_ptr<SystemFacts> facts(machine, &machine->facts);
+        return new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
+    };
+}
 
 } // namespace velmora

@@ -9,6 +9,17 @@ QString uptimeTextFromSeconds(qint64 seconds)
     return QString::number(seconds / 3600) + QStringLiteral("h ") + QString::number((seconds % 3600) / 60) + u'm';
 }
 
+QString memoryPressureForWiredRatio(double ratio)
+{
+    if (ratio > 0.7)
+        return QStringLiteral("Critical");
+    if (ratio > 0.5)
+        return QStringLiteral("High");
+    if (ratio > 0.3)
+        return QStringLiteral("Moderate");
+    return QStringLiteral("Normal");
+}
+
 QString batteryConditionFor(std::optional<double> health)
 {
     if (!health)

@@ -102,6 +102,10 @@ struct PlatformLabels {
 // "42 minutes" below an hour, else "5h 7m"; whole seconds, integer divisions.
 QString uptimeTextFromSeconds(qint64 seconds);
 
+// Pressure from the wired-memory ratio: above 0.7 "Critical", above 0.5 "High", above 0.3 "Moderate",
+// else "Normal".
+QString memoryPressureForWiredRatio(double ratio);
+
 // "Good" above 0.8, "Fair" above 0.5, else "Poor"; "Unknown" without a health figure.
 QString batteryConditionFor(std::optional<double> health);
 

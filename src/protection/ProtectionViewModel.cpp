@@ -3,6 +3,7 @@
 #include "protection/ProtectionSystemStats.h"
 
 #include <QFutureWatcher>
+#include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora {
@@ -125,8 +126,11 @@ QObject* ProtectionViewModel::threatModel(const QString& title)
 ProtectionThreatListModel* ProtectionViewModel::threatModelOf(ProtectionType type)
 {
     auto& model = m_threatModels[type];
-    if (!model)
+    if (!model) {
         model = new ProtectionThreatListModel(this);
+        // Handed to QML through an invokable: it must stay ours, not the garbage collector's.
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    }
     return model;
 }
 

@@ -14,6 +14,7 @@ QtObject {
     readonly property color orange: "#FF9F0A"
     readonly property color yellow: "#FFD60A"
     readonly property color purple: "#BF5AF2"
+    readonly property color indigo: "#5E5CE6"
     readonly property color gray: "#8E8E93"
     readonly property color mint: "#63E6E2"
     readonly property color cyan: "#64D2FF"

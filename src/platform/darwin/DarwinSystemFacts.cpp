@@ -84,17 +84,6 @@ std::optional<long long> cfInteger(CFTypeRef value)
 
 } // namespace
 
-QString memoryPressureForWiredRatio(double ratio)
-{
-    if (ratio > 0.7)
-        return QStringLiteral("Critical");
-    if (ratio > 0.5)
-        return QStringLiteral("High");
-    if (ratio > 0.3)
-        return QStringLiteral("Moderate");
-    return QStringLiteral("Normal");
-}
-
 QString darwinInterfaceKind(const QString& name)
 {
     if (name.startsWith(QLatin1String("en")))

@@ -59,8 +59,6 @@ private:
     CommandRunner& m_runner;
 };
 
-// Pressure from the wired-page ratio: above 0.7 "Critical", above 0.5 "High", above 0.3 "Moderate".
-QString memoryPressureForWiredRatio(double ratio);
 // "Ethernet/Wi-Fi" for en*, "VPN" for utun*, else "Other".
 QString darwinInterfaceKind(const QString& name);
 // "ps -A | wc -l" output to a process count: trimmed decimal minus the header; -1 when unreadable.

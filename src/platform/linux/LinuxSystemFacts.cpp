@@ -288,15 +288,7 @@ MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
     qint64 wiredKiB = 0;
     for (const char* key : {"Unevictable", "SUnreclaim", "KernelStack", "PageTables"})
         wiredKiB += info.value(QLatin1String(key), 0);
-    const double ratio = double(wiredKiB) * 1024.0 / double(stats.totalBytes);
-    if (ratio > 0.7)
-        stats.pressure = QStringLiteral("Critical");
-    else if (ratio > 0.5)
-        stats.pressure = QStringLiteral("High");
-    else if (ratio > 0.3)
-        stats.pressure = QStringLiteral("Moderate");
-    else
-        stats.pressure = QStringLiteral("Normal");
+    stats.pressure = memoryPressureForWiredRatio(double(wiredKiB) * 1024.0 / double(stats.totalBytes));
     return stats;
 }
 
@@ -807,15 +799,56 @@ QString LinuxSystemFacts::usbSpeeds()
     return speeds.join(u'\n');
 }
 
-QString LinuxSystemFacts::topCPUProcesses()
+QString LinuxSystemFacts::topProcesses(bool byMemory)
 {
-    return m_runner.runShellCommand(QStringLiteral("ps -Ao pid,comm,%cpu --no-headers 2>/dev/null | sort -k3 -rn | head -5"));
+    // What `ps -Ao pid,comm,%cpu|%mem --no-headers | sort -k3 -rn | head -5` prints, read from /proc
+    // in-process: starting ps and a shell costs more than the whole measurement should.
+    const auto uptime = readText(path(QStringLiteral("proc/uptime")));
+    const double upSeconds = uptime ? uptime->split(u' ').value(0).toDouble() : 0.0;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const double pageBytes = double(sysconf(_SC_PAGESIZE));
+    const double totalBytes = double(physicalMemoryBytes());
+    struct Row {
+        int pid;
+        QString comm;
+        double value;
+    };
+    QList<Row> rows;
+    QDir proc(path(QStringLiteral("proc")));
+    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int pid = name.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile f(proc.filePath(name + QStringLiteral("/stat")));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString stat = QString::fromUtf8(f.read(4096));
+        const qsizetype open = stat.indexOf(u'('), close = stat.lastIndexOf(u')');
+        if (open < 0 || close < open)
+            continue;
+        const QStringList fields = stat.mid(close + 2).split(u' ', Qt::SkipEmptyParts); // from field 3 (state)
+        if (fields.size() < 22)
+            continue;
+        double value = 0.0;
+        if (byMemory) {
+            value = totalBytes > 0 ? fields[21].toDouble() * pageBytes / totalBytes * 100.0 : 0.0;
+        } else {
+            const double cpuSeconds = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+            const double alive = upSeconds - fields[19].toDouble() / ticks;
+            value = alive > 0 ? cpuSeconds / alive * 100.0 : 0.0;
+        }
+        rows.append({pid, stat.mid(open + 1, close - open - 1).left(15), value});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value > b.value; });
+    QString out;
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, rows.size()); ++i)
+        out += QString::asprintf("%7d %-15s %4.1f\n", rows[i].pid, rows[i].comm.toUtf8().constData(), rows[i].value);
+    return out;
 }
 
-QString LinuxSystemFacts::topMemoryProcesses()
-{
-    return m_runner.runShellCommand(QStringLiteral("ps -Ao pid,comm,%mem --no-headers 2>/dev/null | sort -k3 -rn | head -5"));
-}
+QString LinuxSystemFacts::topCPUProcesses() { return topProcesses(false); }
+QString LinuxSystemFacts::topMemoryProcesses() { return topProcesses(true); }
 
 QString LinuxSystemFacts::fiveMinuteLoad()
 {

@@ -62,6 +62,7 @@ private:
     QString batteryFolder() const;
     QString primaryBlockDevice() const;
     QString cacheSizeOfLevel(int level) const;
+    QString topProcesses(bool byMemory);
     struct RootMount {
         QString source;
         QString fsType;

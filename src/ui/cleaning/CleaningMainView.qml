@@ -1,8 +1,461 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Velmora
 
-// Filled in by this mode's screens.
+// The Cleaning mode: scan types, category cards, totals, the items (or the scan ring, or the empty
+// state), the deletion progress and the two action buttons, with the confirm alert and the sheets.
 Item {
     id: root
-    property QtObject viewModel
+    objectName: "cleaningMainView"
+
+    property CleaningViewModel viewModel
+    property bool showingAlert: false
+    property string selectedScanType: "All Files"
+    property bool showChatSheet: false
+    property bool showGeneralChatSheet: false
+
+    readonly property int itemCount: viewModel ? viewModel.cleanableItems.count : 0
+    readonly property bool isScanning: viewModel ? viewModel.isScanning : false
+    readonly property bool isCleaning: viewModel ? viewModel.isCleaning : false
+    readonly property double selectedSize: viewModel ? viewModel.selectedSize : 0
+    readonly property string selectedSizeText: CleaningTypes.formatFileSize(selectedSize)
+
+    // Opens the assistant sheet of `kind` ("item" or "general"). The chat sheets plug in here.
+    function openChatSheet(kind) {
+        if (kind === "item")
+            root.showChatSheet = true
+        else
+            root.showGeneralChatSheet = true
+        assistantSheet.kind = kind
+        assistantSheet.open()
+    }
+
+    function chatClosed(kind) {
+        if (kind === "item") {
+            root.showChatSheet = false
+            if (root.viewModel)
+                root.viewModel.setSelectedItemForChat("")
+        } else {
+            root.showGeneralChatSheet = false
+        }
+    }
+
+    onShowingAlertChanged: showingAlert ? confirmAlert.open() : confirmAlert.close()
+
+    Connections {
+        target: root.viewModel
+        function onShowFailureSheetChanged() {
+            if (root.viewModel.showFailureSheet)
+                failureSheet.open()
+            else
+                failureSheet.close()
+        }
+    }
+
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.divider
+    }
+
+    // A bordered button; `prominent` fills it with the accent colour.
+    component BarButton: AbstractButton {
+        id: barButton
+        property bool prominent: false
+        property string symbol
+        property bool busy: false
+        property real busyScale: 1.0
+        property string caption
+        implicitWidth: barRow.implicitWidth + 28
+        implicitHeight: 30
+        opacity: enabled ? 1.0 : 0.4
+        background: Rectangle {
+            radius: 6
+            color: barButton.prominent ? Theme.blue : Theme.withOpacity(Theme.primary, barButton.down ? 0.2 : 0.12)
+            border.width: barButton.prominent ? 0 : 1
+            border.color: Theme.withOpacity(Theme.primary, 0.15)
+        }
+        contentItem: Item {
+            implicitWidth: barRow.implicitWidth
+            implicitHeight: barRow.implicitHeight
+            Row {
+                id: barRow
+                anchors.centerIn: parent
+                spacing: 6
+                // A small spinning indicator.
+                SymbolIcon {
+                    visible: barButton.busy
+                    symbol: "arrow.trianglehead.2.clockwise.rotate.90"
+                    color: barButton.prominent ? "white" : Theme.primary
+                    scale: barButton.busyScale
+                    anchors.verticalCenter: parent.verticalCenter
+                    RotationAnimator on rotation {
+                        running: barButton.busy
+                        from: 0
+                        to: 360
+                        duration: 1000
+                        loops: Animation.Infinite
+                    }
+                }
+                SymbolIcon {
+                    visible: !barButton.busy && barButton.symbol !== ""
+                    symbol: barButton.symbol
+                    color: barButton.prominent ? "white" : Theme.primary
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: barButton.text
+                    font.pixelSize: Theme.bodySize
+                    color: barButton.prominent ? "white" : Theme.primary
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    visible: barButton.caption !== ""
+                    text: barButton.caption
+                    font.pixelSize: Theme.captionSize
+                    color: barButton.prominent ? "white" : Theme.secondary
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Scan types
+        Row {
+            objectName: "scanTypeRow"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            spacing: 8
+            Repeater {
+                model: CleaningTypes.scanTypes
+                CleaningScanTypeButton {
+                    required property var modelData
+                    scanType: modelData.title
+                    icon: modelData.icon
+                    isSelected: modelData.title === root.selectedScanType
+                    onAction: root.selectedScanType = modelData.title
+                }
+            }
+        }
+        Divider {}
+
+        // Categories with items
+        Flickable {
+            objectName: "categoryRow"
+            visible: root.itemCount > 0
+            Layout.fillWidth: true
+            implicitHeight: 80 + 24
+            contentWidth: categoryCards.implicitWidth + 32
+            flickableDirection: Flickable.HorizontalFlick
+            clip: true
+            Row {
+                id: categoryCards
+                x: 16
+                y: 12
+                spacing: 12
+                Repeater {
+                    model: root.viewModel ? root.viewModel.categorySizes : []
+                    CleaningCategoryView {
+                        required property var modelData
+                        category: modelData.category
+                        size: modelData.size
+                    }
+                }
+            }
+        }
+        Divider { visible: root.itemCount > 0 }
+
+        // Summary
+        RowLayout {
+            objectName: "summaryBar"
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Column {
+                spacing: 2
+                Text { text: "Total Size"; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                Text {
+                    objectName: "totalSizeText"
+                    text: CleaningTypes.formatFileSize(root.viewModel ? root.viewModel.totalSize : 0)
+                    font.pixelSize: Theme.title2Size
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+            }
+            Item { Layout.fillWidth: true }
+            AbstractButton {
+                id: discussAll
+                objectName: "discussAllButton"
+                visible: root.itemCount > 0 && !root.isScanning
+                implicitWidth: discussRow.implicitWidth + 24
+                implicitHeight: discussRow.implicitHeight + 14
+                background: Rectangle { radius: 8; color: Theme.withOpacity(Theme.indigo, 0.12) }
+                contentItem: Item {
+                    Row {
+                        id: discussRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        SymbolIcon { symbol: "sparkles.rectangle.stack.fill"; size: 13; color: Theme.indigo }
+                        Text {
+                            text: "Discuss All Results"
+                            font.pixelSize: Theme.subheadlineSize
+                            font.weight: Font.Medium
+                            color: Theme.indigo
+                        }
+                    }
+                }
+                onClicked: root.openChatSheet("general")
+            }
+            Item { Layout.fillWidth: true }
+            Column {
+                spacing: 2
+                Text {
+                    anchors.right: parent.right
+                    text: "Selected to Clean"
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondary
+                }
+                Text {
+                    objectName: "selectedSizeText"
+                    anchors.right: parent.right
+                    text: root.selectedSizeText
+                    font.pixelSize: Theme.title2Size
+                    font.weight: Font.DemiBold
+                    color: Theme.blue
+                }
+            }
+        }
+        Divider {}
+
+        // Content: the scan ring, the items, or the empty state
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            CleaningScanningProgressView {
+                anchors.fill: parent
+                visible: root.isScanning
+                progress: root.viewModel ? root.viewModel.scanningProgress : 0
+                scanType: root.selectedScanType
+            }
+
+            ColumnLayout {
+                objectName: "cleaningItemList"
+                anchors.fill: parent
+                visible: !root.isScanning && root.itemCount > 0
+                spacing: 0
+
+                // The list's one section header.
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    implicitHeight: 36
+                    Text {
+                        objectName: "itemsHeaderText"
+                        text: "Items to Clean (" + root.itemCount + ")"
+                        font.pixelSize: Theme.headlineSize
+                        font.weight: Font.DemiBold
+                        color: Theme.primary
+                    }
+                    Item { Layout.fillWidth: true }
+                    AbstractButton {
+                        objectName: "toggleAllButton"
+                        implicitWidth: toggleText.implicitWidth + 8
+                        implicitHeight: toggleText.implicitHeight + 6
+                        contentItem: Text {
+                            id: toggleText
+                            text: "Toggle All"
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.blue
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        onClicked: root.viewModel.toggleAll()
+                    }
+                }
+                ListView {
+                    id: itemList
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    reuseItems: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: root.viewModel ? root.viewModel.cleanableItems : null
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: CleaningItemRow {
+                        required property int index
+                        required property string itemId
+                        objectName: "cleaningItemRow_" + index
+                        width: ListView.view.width
+                        isChatting: root.viewModel && root.viewModel.selectedItemForChat.id === itemId
+                        onToggleAction: root.viewModel.toggleSelection(itemId)
+                        onChatAction: {
+                            root.viewModel.setSelectedItemForChat(itemId)
+                            root.openChatSheet("item")
+                        }
+                    }
+                }
+            }
+
+            Column {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                width: parent.width - 64
+                visible: !root.isScanning && root.itemCount === 0
+                spacing: 16
+                SymbolIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    objectName: "emptyStateIcon"
+                    symbol: CleaningTypes.scanTypeIcon(root.selectedScanType)
+                    size: 48
+                    color: Theme.secondary
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Click 'Scan Now' to find cleanable items"
+                    font.pixelSize: Theme.bodySize
+                    color: Theme.secondary
+                }
+                Text {
+                    objectName: "emptyStateSelectedText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Selected: " + root.selectedScanType
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.blue
+                }
+                Text {
+                    objectName: "permissionWarningText"
+                    width: parent.width
+                    visible: root.viewModel !== null && root.viewModel.permissionWarning !== ""
+                    text: root.viewModel ? root.viewModel.permissionWarning : ""
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.orange
+                }
+                Text {
+                    objectName: "errorMessageText"
+                    width: parent.width
+                    visible: root.viewModel !== null && root.viewModel.errorMessage !== ""
+                    text: root.viewModel ? root.viewModel.errorMessage : ""
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.red
+                }
+            }
+        }
+
+        CleaningProgressView {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            visible: root.viewModel !== null && (root.isCleaning || root.viewModel.cleaningProgress > 0)
+            progress: root.viewModel ? root.viewModel.cleaningProgress : 0
+            isCleaning: root.isCleaning
+            cleanedSize: root.viewModel ? root.viewModel.cleanedSize : 0
+        }
+
+        // Actions
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 16
+            spacing: 20
+            BarButton {
+                objectName: "scanButton"
+                text: root.isScanning ? "Scanning..." : "Scan Now"
+                symbol: CleaningTypes.scanTypeIcon(root.selectedScanType)
+                busy: root.isScanning
+                enabled: !root.isScanning && !root.isCleaning
+                onClicked: root.viewModel.startScan(root.selectedScanType)
+            }
+            BarButton {
+                objectName: "cleanButton"
+                prominent: true
+                text: "Clean Selected"
+                caption: "(" + root.selectedSizeText + ")"
+                busy: root.isCleaning
+                busyScale: 0.8
+                enabled: root.selectedSize !== 0 && !root.isCleaning && !root.isScanning
+                onClicked: {
+                    if (root.selectedSize < 1)
+                        return
+                    root.showingAlert = true
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: confirmAlert
+        objectName: "confirmCleanAlert"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 360
+        title: "Confirm Clean"
+        closePolicy: Popup.CloseOnEscape
+        onClosed: root.showingAlert = false
+        background: Rectangle { color: Theme.sheetBackground; radius: 12 }
+        header: Text {
+            text: confirmAlert.title
+            padding: 16
+            bottomPadding: 4
+            font.pixelSize: Theme.headlineSize
+            font.weight: Font.DemiBold
+            color: Theme.primary
+        }
+        contentItem: Text {
+            objectName: "confirmCleanMessage"
+            text: "Permanently delete " + root.selectedSizeText + "? This cannot be undone."
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.bodySize
+            color: Theme.secondary
+        }
+        footer: RowLayout {
+            spacing: 12
+            Item { Layout.fillWidth: true }
+            BarButton {
+                objectName: "confirmCancelButton"
+                Layout.bottomMargin: 16
+                text: "Cancel"
+                onClicked: confirmAlert.close()
+            }
+            BarButton {
+                objectName: "confirmCleanButton"
+                Layout.bottomMargin: 16
+                Layout.rightMargin: 16
+                text: "Clean"
+                background: Rectangle { radius: 6; color: Theme.red }
+                onClicked: {
+                    confirmAlert.close()
+                    root.viewModel.cleanSelected()
+                }
+            }
+        }
+    }
+
+    DeletionFailureSheet {
+        id: failureSheet
+        failures: root.viewModel ? root.viewModel.deletionFailures : []
+        onClosed: {
+            if (root.viewModel)
+                root.viewModel.showFailureSheet = false
+        }
+    }
+
+    AssistantUnavailableSheet {
+        id: assistantSheet
+        property string kind
+        onClosed: root.chatClosed(kind)
+    }
 }

@@ -1,8 +1,206 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Velmora
 
-// Filled in by this mode's screens.
+// The Performance mode: the summary, one button per metric kind, and the selected kind's detail
+// (its measured metric, or an invitation to scan it).
 Item {
     id: root
+    objectName: "performanceMainView"
     property QtObject viewModel
+    property string selectedType: "CPU Usage"
+    property bool showPerformanceChatSheet: false
+    // The diagnostic question to send when the chat opens; null for none.
+    property var pendingDiagnosticPrompt: null
+
+    // The view model's metric of the selected kind, re-read whenever any metric changes.
+    readonly property var selectedMetric: root.viewModel ? (root.viewModel.revision, root.viewModel.metricFor(root.selectedType)) : ({})
+    readonly property bool selectedHasMetric: root.selectedMetric.metricId !== undefined
+    readonly property int excellentCount: root.viewModel ? root.viewModel.excellentCount : 0
+    readonly property int totalCount: root.viewModel && root.viewModel.metricCount > 0 ? root.viewModel.metricCount : 14
+    readonly property string scanningType: root.viewModel ? root.viewModel.currentlyScanningType : ""
+
+    function metricOf(type) {
+        if (!root.viewModel)
+            return ({})
+        root.viewModel.revision
+        return root.viewModel.metricFor(type)
+    }
+
+    function selectType(type) {
+        root.selectedType = type
+        if (root.viewModel && root.metricOf(type).metricId === undefined)
+            root.viewModel.analyzeMetric(type)
+    }
+
+    // Opens the chat about the selected metric. Swapped for the real chat sheet once the
+    // assistant is wired into this mode.
+    function openChatSheet() {
+        root.showPerformanceChatSheet = true
+        chatSheet.open()
+    }
+
+    function discuss() {
+        root.pendingDiagnosticPrompt = null
+        root.viewModel.setSelectedMetricForChat(root.selectedType)
+        root.openChatSheet()
+    }
+
+    function askAI(prompt) {
+        root.pendingDiagnosticPrompt = prompt
+        root.viewModel.setSelectedMetricForChat(root.selectedType)
+        root.openChatSheet()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 14
+
+        ColumnLayout {
+            spacing: 2
+            Text {
+                objectName: "performanceSummaryTitle"
+                text: "System Performance"
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondary
+            }
+            Text {
+                objectName: "performanceExcellentSummary"
+                text: root.excellentCount + "/" + root.totalCount + " Excellent"
+                font.pixelSize: Theme.title2Size
+                font.weight: Font.DemiBold
+                color: Theme.orange
+            }
+        }
+
+        GridLayout {
+            objectName: "performanceCategoryGrid"
+            Layout.fillWidth: true
+            columns: 7
+            rowSpacing: 8
+            columnSpacing: 8
+            Repeater {
+                model: root.viewModel ? root.viewModel.allTypes : []
+                PerformanceMetricCategoryButton {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    type: modelData
+                    icon: root.viewModel.typeInfo(modelData).icon
+                    isSelected: root.selectedType === modelData
+                    isScanning: root.scanningType === modelData
+                    metric: root.metricOf(modelData)
+                    onAction: root.selectType(modelData)
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.divider
+        }
+
+        ScrollView {
+            id: detailScroll
+            objectName: "performanceDetailScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            // Both states stay built and only one is shown (a Loader cannot create bound components on Qt 6.4).
+            Item {
+                width: detailScroll.availableWidth
+                implicitHeight: root.selectedHasMetric ? metricRowView.implicitHeight : emptyStateView.implicitHeight
+
+        ColumnLayout {
+            id: emptyStateView
+            objectName: "performanceEmptyState"
+            width: parent.width
+            visible: !root.selectedHasMetric
+            spacing: 10
+            readonly property var info: root.viewModel ? root.viewModel.typeInfo(root.selectedType) : ({})
+            Item { implicitHeight: 12 }
+            SymbolIcon {
+                Layout.alignment: Qt.AlignHCenter
+                symbol: parent.info.icon || ""
+                size: 48
+                color: Theme.withOpacity(Theme.blue, 0.4)
+            }
+            Text {
+                objectName: "emptyStateTitle"
+                Layout.alignment: Qt.AlignHCenter
+                text: root.selectedType
+                font.pixelSize: Theme.title2Size
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+            Text {
+                objectName: "emptyStateSubtitle"
+                Layout.alignment: Qt.AlignHCenter
+                text: parent.info.subtitle || ""
+                font.pixelSize: Theme.subheadlineSize
+                color: Theme.secondary
+            }
+            PerformanceMetricInfoPanel {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(560, root.width - 40)
+                measuring: parent.info.measuring || ""
+                impact: parent.info.impact || ""
+            }
+            Rectangle {
+                objectName: "scanButton"
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: scanLabel.implicitWidth + 40
+                implicitHeight: scanLabel.implicitHeight + 20
+                radius: 8
+                color: scanArea.pressed ? Qt.darker(Theme.blue, 1.2) : Theme.blue
+                RowLayout {
+                    id: scanLabel
+                    anchors.centerIn: parent
+                    spacing: 6
+                    SymbolIcon { symbol: "play.fill"; size: Theme.bodySize; color: "white" }
+                    Text {
+                        objectName: "scanButtonText"
+                        text: "Scan " + root.selectedType
+                        font.pixelSize: Theme.bodySize
+                        color: "white"
+                    }
+                }
+                MouseArea {
+                    id: scanArea
+                    anchors.fill: parent
+                    onClicked: root.viewModel.analyzeMetric(root.selectedType)
+                }
+            }
+        }
+
+        PerformanceMetricRow {
+            id: metricRowView
+            width: parent.width
+            visible: root.selectedHasMetric
+            metric: root.selectedMetric
+            isChatting: root.viewModel && root.viewModel.selectedMetricForChat.metricId !== undefined
+                        && root.viewModel.selectedMetricForChat.metricId === root.selectedMetric.metricId
+            isScanning: root.scanningType === root.selectedType
+            onChatAction: root.discuss()
+            onRescanAction: root.viewModel.analyzeMetric(root.selectedType)
+            onDiagnosticAskAIAction: (prompt) => root.askAI(prompt)
+        }
+            }
+        }
+    }
+
+    AssistantUnavailableSheet {
+        id: chatSheet
+        onClosed: {
+            root.showPerformanceChatSheet = false
+            root.pendingDiagnosticPrompt = null
+            if (root.viewModel)
+                root.viewModel.clearSelectedMetricForChat()
+        }
+    }
 }

@@ -1,8 +1,228 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Velmora
 
-// Filled in by this mode's screens.
+// The Protection mode: overall threat level, status badges, the twelve check kinds and the
+// detail of the selected kind (an invitation to scan, or its result).
 Item {
     id: root
+    objectName: "protectionMainView"
+    // ProtectionViewModel
     property QtObject viewModel
+    property bool showProtectionChatSheet: false
+    property string selectedType: "Malware Check"
+
+    readonly property var items: viewModel ? viewModel.itemsByType : ({})
+    readonly property var counts: viewModel ? viewModel.statusCounts : ({})
+    readonly property int itemCount: Object.keys(items).length
+    readonly property var selectedItem: items[selectedType]
+    // Stands in for the row's item while the selected kind has none (the row is hidden then).
+    readonly property var blankItem: ({ itemId: "", title: "", status: "clean", statusLabel: "", statusIcon: "",
+                                        statusColor: "green", details: "", additionalInfo: [] })
+    readonly property string scanningType: viewModel ? viewModel.currentlyScanningType : ""
+    readonly property string headerState: (counts.high || 0) > 0 ? "high" : (counts.medium || 0) > 0 ? "medium" : "other"
+
+    function select(type) {
+        root.selectedType = type
+        if (!root.items[type])
+            root.viewModel.scanCheck(type)
+    }
+
+    // Opens the chat about the item in selectedCheckForChat. The assistant's chat sheet takes the
+    // place of the stand-in here.
+    function openChatSheet() {
+        root.showProtectionChatSheet = true
+        chatSheet.open()
+    }
+
+    function discuss(itemId) {
+        root.viewModel.selectCheckForChat(itemId)
+        root.openChatSheet()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 12
+            Layout.bottomMargin: 8
+            spacing: 4
+            Text { text: "Threat Protection"; color: Theme.secondary; font.pixelSize: Theme.captionSize }
+            RowLayout {
+                spacing: 8
+                SymbolIcon {
+                    objectName: "protectionHeaderIcon"
+                    symbol: root.headerState === "high" ? "xmark.shield.fill"
+                          : root.headerState === "medium" ? "exclamationmark.shield.fill" : "checkmark.shield.fill"
+                    size: Theme.title2Size
+                    color: root.headerState === "high" ? Theme.red : root.headerState === "medium" ? Theme.orange : Theme.green
+                }
+                Text {
+                    objectName: "protectionHeaderLevel"
+                    text: root.viewModel ? root.viewModel.overallThreatLevel : "Unknown"
+                    font.pixelSize: Theme.title2Size
+                    font.weight: Font.DemiBold
+                    color: root.headerState === "high" ? Theme.red
+                         : root.headerState === "medium" ? Theme.orange
+                         : (root.itemCount > 0 && (root.counts.clean || 0) === root.itemCount) ? Theme.green
+                         : Theme.secondary
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "protectionBadges"
+            visible: root.itemCount > 0
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            spacing: 16
+            ProtectionThreatBadge { count: root.counts.clean || 0; label: "Clean"; color: Theme.green }
+            ProtectionThreatBadge { count: root.counts.low || 0; label: "Low"; color: Theme.yellow }
+            ProtectionThreatBadge { count: root.counts.medium || 0; label: "Medium"; color: Theme.orange }
+            ProtectionThreatBadge { count: root.counts.high || 0; label: "High"; color: Theme.red }
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+
+        Flickable {
+            Layout.fillWidth: true
+            implicitHeight: categories.implicitHeight + 16
+            contentWidth: categories.implicitWidth + 32
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+            RowLayout {
+                id: categories
+                x: 16
+                y: 8
+                spacing: 8
+                Repeater {
+                    model: root.viewModel ? root.viewModel.allTypes : []
+                    ProtectionCheckCategoryButton {
+                        required property string modelData
+                        type: modelData
+                        icon: root.viewModel.icon(modelData)
+                        isSelected: modelData === root.selectedType
+                        isScanning: root.scanningType === modelData
+                        check: root.items[modelData]
+                        onAction: root.select(modelData)
+                    }
+                }
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+
+        ScrollView {
+            id: detailScroll
+            objectName: "protectionDetailScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            contentHeight: detail.implicitHeight + 32
+            clip: true
+
+            Item {
+                width: detailScroll.availableWidth
+                height: detail.implicitHeight + 32
+
+                ColumnLayout {
+                    id: detail
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 16
+
+                    ColumnLayout {
+                        objectName: "protectionInvitation"
+                        visible: !root.selectedItem
+                        Layout.fillWidth: true
+                        Layout.topMargin: 40
+                        Layout.leftMargin: 40
+                        Layout.rightMargin: 40
+                        spacing: 16
+                        SymbolIcon {
+                            Layout.alignment: Qt.AlignHCenter
+                            symbol: root.viewModel ? root.viewModel.icon(root.selectedType) : ""
+                            size: 48
+                            color: Theme.withOpacity(Theme.red, 0.4)
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: root.selectedType
+                            color: Theme.primary
+                            font.pixelSize: Theme.title2Size
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            objectName: "protectionInvitationSubtitle"
+                            Layout.alignment: Qt.AlignHCenter
+                            text: root.viewModel ? root.viewModel.subtitle(root.selectedType) : ""
+                            color: Theme.secondary
+                            font.pixelSize: Theme.subheadlineSize
+                        }
+                        ProtectionCheckInfoPanel {
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 560
+                            whatItChecks: root.viewModel ? root.viewModel.whatItChecks(root.selectedType) : ""
+                            whyItMatters: root.viewModel ? root.viewModel.whyItMatters(root.selectedType) : ""
+                        }
+                        Button {
+                            id: scanButton
+                            objectName: "protectionScanButton"
+                            Layout.alignment: Qt.AlignHCenter
+                            onClicked: root.viewModel.scanCheck(root.selectedType)
+                            background: Rectangle { radius: 8; color: Theme.withOpacity(Theme.red, scanButton.down ? 0.7 : 0.85) }
+                            contentItem: RowLayout {
+                                spacing: 6
+                                SymbolIcon { symbol: "play.fill"; color: "white"; size: Theme.bodySize }
+                                Text {
+                                    objectName: "protectionScanButtonLabel"
+                                    text: "Scan " + root.selectedType
+                                    color: "white"
+                                    font.pixelSize: Theme.bodySize
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                            leftPadding: 20
+                            rightPadding: 20
+                            topPadding: 10
+                            bottomPadding: 10
+                        }
+                    }
+
+                    ProtectionCheckRow {
+                        Layout.fillWidth: true
+                        visible: !!root.selectedItem
+                        item: root.selectedItem ? root.selectedItem : root.blankItem
+                        icon: root.viewModel ? root.viewModel.icon(root.selectedType) : ""
+                        subtitle: root.viewModel ? root.viewModel.subtitle(root.selectedType) : ""
+                        threats: root.viewModel ? root.viewModel.threatModel(root.selectedType) : null
+                        isChatting: !!root.selectedItem && root.viewModel.selectedCheckForChatId !== "" && root.viewModel.selectedCheckForChatId === root.selectedItem.itemId
+                        isScanning: root.scanningType === root.selectedType
+                        onRescanAction: root.viewModel.scanCheck(root.selectedType)
+                        onChatAction: if (root.selectedItem) root.discuss(root.selectedItem.itemId)
+                    }
+                }
+            }
+        }
+    }
+
+    AssistantUnavailableSheet {
+        id: chatSheet
+        onClosed: {
+            root.showProtectionChatSheet = false
+            if (root.viewModel)
+                root.viewModel.clearSelectedCheckForChat()
+        }
+    }
 }

@@ -200,6 +200,37 @@ TEST_F(Scanner, FindDuplicatesSkipsFoldersAndMissingFilesAndIgnoresWorkerCount)
     }
 }
 
+TEST_F(Scanner, ManyFilesAlikeAtTheStartAreStillGroupedOnlyByWholeContent)
+{
+    // Ten files of one size with the same first 10,000 bytes; only the tails tell them apart.
+    const std::string start(10'000, 's');
+    std::vector<CleanableItem> input;
+    for (int i = 0; i < 10; ++i) {
+        const char tail = static_cast<char>('a' + (i == 7 ? 2 : i == 9 ? 4 : i));  // 2 = 7, 4 = 9
+        CleanableItem item;
+        item.path = home.fileWithContent("alike/f" + std::to_string(i), start + std::string(100, tail));
+        input.push_back(item);
+    }
+    for (unsigned workers : {1u, 2u}) {
+        cleaner.setWorkerCount(workers);
+        const auto out = cleaner.findDuplicates(input);
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(out[0].path.filename(), fs::path("f2"));
+        EXPECT_EQ(out[1].path.filename(), fs::path("f7"));
+        EXPECT_EQ(out[2].path.filename(), fs::path("f4"));
+        EXPECT_EQ(out[3].path.filename(), fs::path("f9"));
+        EXPECT_EQ(out[0].duplicateGroup, out[1].duplicateGroup);
+        EXPECT_NE(out[1].duplicateGroup, out[2].duplicateGroup);
+    }
+    // Five alike files (compared byte by byte): the same answer.
+    input.resize(5);
+    input[3].path = home.fileWithContent("alike/g3", start + std::string(100, 'c'));
+    const auto out = cleaner.findDuplicates(input);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].path.filename(), fs::path("f2"));
+    EXPECT_EQ(out[1].path.filename(), fs::path("g3"));
+}
+
 TEST_F(Scanner, ProgressWarningsAndDownloadsAccessPerScanType)
 {
     std::vector<double> progress;

@@ -1,0 +1,451 @@
+#include "app/App.h"
+
+#include "app/Text.h"
+
+#include <boost/json.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+
+namespace velmora::server {
+
+namespace json = boost::json;
+
+std::int64_t unixNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string isoDate(std::int64_t unixSeconds)
+{
+    std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+bool isValidEmail(std::string_view email)
+{
+    if (email.size() < 3 || email.size() > 254)
+        return false;
+    const auto at = email.find('@');
+    if (at == std::string_view::npos || at == 0 || at > 64 || email.find('@', at + 1) != std::string_view::npos)
+        return false;
+    for (unsigned char ch : email)
+        if (ch <= 0x20 || ch == 0x7f || std::string_view("<>()[],;:\\\"").find(static_cast<char>(ch)) != std::string_view::npos)
+            return false;
+    const auto domain = email.substr(at + 1);
+    const auto dot = domain.find('.');
+    return dot != std::string_view::npos && dot > 0 && domain.back() != '.' && domain.find("..") == std::string_view::npos;
+}
+
+bool meetsPasswordPolicy(std::string_view password)
+{
+    if (password.size() > 1024)
+        return false;
+    std::size_t characters = 0;
+    bool upper = false, lowerCase = false, digit = false, symbol = false;
+    for (unsigned char ch : password) {
+        if ((ch & 0xC0) != 0x80)
+            ++characters; // count code points, not bytes
+        if (ch >= 'A' && ch <= 'Z')
+            upper = true;
+        else if (ch >= 'a' && ch <= 'z')
+            lowerCase = true;
+        else if (ch >= '0' && ch <= '9')
+            digit = true;
+        else if (ch > 0x20 && ch != 0x7f)
+            symbol = true;
+    }
+    return characters >= 8 && upper && lowerCase && digit && symbol;
+}
+
+HttpResponse jsonResponse(int status, const json::value& body)
+{
+    HttpResponse r;
+    r.status = status;
+    r.body = json::serialize(body);
+    return r;
+}
+
+HttpResponse errorResponse(const ApiError& error)
+{
+    HttpResponse r = jsonResponse(error.status, json::object{{"error", error.code}, {"message", error.message}});
+    if (error.retryAfter > 0)
+        r.headers.emplace_back("Retry-After", std::to_string(error.retryAfter));
+    return r;
+}
+
+namespace {
+
+const ApiError kUnauthenticated{401, "unauthenticated",
+                                "You are not signed in, or your session has expired. Please sign in again."};
+const char* const kBadEmail = "The email address is badly formatted.";
+
+std::string minutesText(long long seconds)
+{
+    const long long minutes = (seconds + 59) / 60;
+    return minutes <= 1 ? std::string("1 minute") : std::to_string(minutes) + " minutes";
+}
+
+json::object parseBody(const HttpRequest& request)
+{
+    if (request.body.empty())
+        return {};
+    std::error_code ec;
+    json::value v = json::parse(request.body, ec);
+    if (ec || !v.is_object())
+        throw ApiError{400, "invalid-json", "The request body is not a valid JSON object."};
+    return std::move(v.as_object());
+}
+
+std::string field(const json::object& o, std::string_view name)
+{
+    auto it = o.find(name);
+    if (it == o.end() || it->value().is_null())
+        throw ApiError{400, "invalid-argument", "Missing field \"" + std::string(name) + "\"."};
+    if (!it->value().is_string())
+        throw ApiError{400, "invalid-json", "Field \"" + std::string(name) + "\" must be text."};
+    return std::string(it->value().as_string());
+}
+
+json::object userJson(const UserRow& user)
+{
+    return {{"uid", user.uid}, {"email", user.email}, {"emailVerified", user.verified}};
+}
+
+} // namespace
+
+App::App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
+         std::function<void(std::function<void()>)> background)
+    : store_(store), mailer_(mailer), hub_(hub), settings_(std::move(settings)), background_(std::move(background))
+{
+    while (!settings_.publicUrl.empty() && settings_.publicUrl.back() == '/')
+        settings_.publicUrl.pop_back();
+    dummyHash_ = hashPassword(randomToken(""), settings_.passwordLimits);
+}
+
+HttpResponse App::handle(const HttpRequest& request)
+{
+    try {
+        return route(request);
+    } catch (const ApiError& e) {
+        return errorResponse(e);
+    } catch (const StoreUnavailable& e) {
+        // One line a second at most: during an outage every request fails the same way.
+        static std::atomic<std::int64_t> lastLogged{0};
+        const auto now = unixNow();
+        if (lastLogged.exchange(now) != now)
+            std::fprintf(stderr, "velmora.server.store: %s\n", e.what());
+        return errorResponse({503, "unavailable", "The service is temporarily unavailable. Please try again in a moment.", 2});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora.server: request failed: %s\n", e.what());
+        return errorResponse({500, "internal", "Something went wrong on the server. Please try again."});
+    }
+}
+
+std::variant<SessionInfo, HttpResponse> App::authenticateStream(const HttpRequest& request)
+{
+    try {
+        return requireSession(request);
+    } catch (...) {
+        try {
+            throw;
+        } catch (const ApiError& e) {
+            return errorResponse(e);
+        } catch (const StoreUnavailable&) {
+            return errorResponse({503, "unavailable", "The service is temporarily unavailable. Please try again in a moment.", 2});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora.server: stream start failed: %s\n", e.what());
+            return errorResponse({500, "internal", "Something went wrong on the server. Please try again."});
+        }
+    }
+}
+
+HttpResponse App::route(const HttpRequest& request)
+{
+    const auto [path, query] = splitTarget(request.target);
+    const bool get = request.method == "GET";
+    const bool post = request.method == "POST";
+    auto only = [&](bool ok) {
+        if (!ok)
+            throw ApiError{405, "method-not-allowed", "This address does not accept " + request.method + " requests."};
+    };
+
+    if (path.starts_with("/v1/functions/")) {
+        only(post);
+        return callFunction(request, path.substr(14));
+    }
+    if (path == "/v1/auth/signup") { only(post); return signUp(request); }
+    if (path == "/v1/auth/signin") { only(post); return signIn(request); }
+    if (path == "/v1/auth/refresh") { only(post); return refresh(request); }
+    if (path == "/v1/auth/signout") { only(post); return signOut(request); }
+    if (path == "/v1/auth/user") { only(get); return currentUser(request); }
+    if (path == "/v1/auth/send-verification") { only(post); return sendVerification(request); }
+    if (path == "/v1/auth/send-password-reset") { only(post); return sendPasswordReset(request); }
+    if (path == "/v1/auth/reauthenticate") { only(post); return reauthenticate(request); }
+    if (path == "/v1/auth/update-password") { only(post); return updatePassword(request); }
+    if (path == "/v1/notices/stream") { only(get); return errorResponse(kUnauthenticated); }
+    if (path == "/verify-email") { only(get); return verifyEmailPage(request); }
+    if (path == "/reset-password") {
+        only(get || post);
+        return get ? resetPasswordPage(request) : resetPasswordSubmit(request);
+    }
+    if (path == "/terms" || path == "/terms/") { only(get); return termsPage(); }
+    if (path == "/healthz") {
+        only(get);
+        store_.ping();
+        return jsonResponse(200, json::object{{"status", "ok"}});
+    }
+    throw ApiError{404, "not-found", "There is nothing at this address."};
+}
+
+std::string App::clientAddress(const HttpRequest& request) const
+{
+    if (settings_.trustProxy && !request.forwardedFor.empty()) {
+        auto first = request.forwardedFor.substr(0, request.forwardedFor.find(','));
+        while (!first.empty() && first.front() == ' ')
+            first.erase(0, 1);
+        while (!first.empty() && first.back() == ' ')
+            first.pop_back();
+        if (!first.empty())
+            return first;
+    }
+    return request.peerAddress;
+}
+
+SessionInfo App::requireSession(const HttpRequest& request)
+{
+    const std::string& h = request.authorization;
+    if (h.size() < 8 || !(h.starts_with("Bearer ") || h.starts_with("bearer ")))
+        throw kUnauthenticated;
+    auto session = store_.sessionForAccessToken(tokenDigest(std::string_view(h).substr(7)), unixNow());
+    if (!session)
+        throw kUnauthenticated;
+    return *session;
+}
+
+void App::requireRecentLogin(const SessionInfo& session)
+{
+    if (unixNow() - session.authAt > settings_.recentLoginWindow)
+        throw ApiError{401, "requires-recent-login",
+                       "This operation is sensitive and requires recent authentication. Sign in again before "
+                       "retrying this request."};
+}
+
+json::value App::newSession(const UserRow& user)
+{
+    const auto now = unixNow();
+    const std::string sessionId = randomId("s_");
+    const std::string access = randomToken("at_");
+    const std::string refreshToken = randomToken("rt_");
+    store_.createSession(sessionId, user.uid, now, now + settings_.refreshLifetime);
+    store_.addTokens(sessionId, tokenDigest(access), now + settings_.accessTtl, tokenDigest(refreshToken));
+    return json::object{{"user", userJson(user)},
+                        {"accessToken", access},
+                        {"refreshToken", refreshToken},
+                        {"expiresIn", settings_.accessTtl}};
+}
+
+void App::checkPasswordThrottle(const std::string& accountKey, const std::string& client)
+{
+    const long long wait = std::max(failedByAccount_.retryAfter(accountKey), failedByClient_.retryAfter(client));
+    if (wait > 0)
+        throw ApiError{429, "too-many-requests",
+                       "Too many failed sign-in attempts. Try again in " + minutesText(wait) + ".", wait};
+}
+
+void App::recordPasswordFailure(const std::string& accountKey, const std::string& client)
+{
+    failedByAccount_.record(accountKey);
+    failedByClient_.record(client);
+}
+
+HttpResponse App::signUp(const HttpRequest& request)
+{
+    const auto body = parseBody(request);
+    const std::string email = field(body, "email");
+    const std::string password = field(body, "password");
+    if (!isValidEmail(email))
+        throw ApiError{400, "invalid-argument", kBadEmail};
+    if (!meetsPasswordPolicy(password))
+        throw ApiError{400, "weak-password", kPasswordPolicyMessage};
+    UserRow user{randomId("u_"), email, false, hashPassword(password, settings_.passwordLimits), unixNow()};
+    if (!store_.createUser(user))
+        throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
+    return jsonResponse(201, newSession(user));
+}
+
+HttpResponse App::signIn(const HttpRequest& request)
+{
+    const auto body = parseBody(request);
+    const std::string email = field(body, "email");
+    const std::string password = field(body, "password");
+    const std::string key = "account:" + asciiLower(email);
+    const std::string client = "client:" + clientAddress(request);
+    checkPasswordThrottle(key, client);
+    auto user = isValidEmail(email) ? store_.userByEmail(email) : std::nullopt;
+    const bool ok = user ? verifyPassword(user->passwordHash, password) : (verifyPassword(dummyHash_, password), false);
+    if (!ok) {
+        recordPasswordFailure(key, client);
+        throw ApiError{401, "invalid-credentials", "The email or password is incorrect."};
+    }
+    failedByAccount_.clear(key);
+    if (passwordNeedsRehash(user->passwordHash, settings_.passwordLimits))
+        store_.setPasswordHash(user->uid, hashPassword(password, settings_.passwordLimits));
+    return jsonResponse(200, newSession(*user));
+}
+
+HttpResponse App::refresh(const HttpRequest& request)
+{
+    const auto body = parseBody(request);
+    const std::string token = field(body, "refreshToken");
+    const ApiError expired{401, "invalid-refresh-token", "Your session has expired. Please sign in again."};
+    const auto now = unixNow();
+    auto result = store_.useRefreshToken(tokenDigest(token), now);
+    if (result.outcome == RefreshOutcome::Replayed) {
+        std::fprintf(stderr, "velmora.server.auth: a used refresh token was presented again; its session is revoked\n");
+        hub_.revokeSession(result.sessionId);
+    }
+    if (result.outcome != RefreshOutcome::Ok)
+        throw expired;
+    auto user = store_.userById(result.uid);
+    if (!user)
+        throw expired;
+    const std::string access = randomToken("at_");
+    const std::string next = randomToken("rt_");
+    store_.addTokens(result.sessionId, tokenDigest(access), now + settings_.accessTtl, tokenDigest(next));
+    return jsonResponse(200, json::object{{"user", userJson(*user)},
+                                          {"accessToken", access},
+                                          {"refreshToken", next},
+                                          {"expiresIn", settings_.accessTtl}});
+}
+
+HttpResponse App::signOut(const HttpRequest& request)
+{
+    const auto session = requireSession(request);
+    store_.revokeSession(session.sessionId);
+    hub_.revokeSession(session.sessionId);
+    return jsonResponse(200, json::object{});
+}
+
+HttpResponse App::currentUser(const HttpRequest& request)
+{
+    const auto session = requireSession(request);
+    auto user = store_.userById(session.uid);
+    if (!user)
+        throw kUnauthenticated;
+    return jsonResponse(200, userJson(*user));
+}
+
+void App::sendVerificationMail(const UserRow& user)
+{
+    const std::string token = randomToken("");
+    store_.addLinkToken(tokenDigest(token), user.uid, "verify", unixNow() + settings_.verifyLinkTtl);
+    mailer_.send({user.email, "Verify your email for Velmora",
+                  "Hello,\n\nFollow this link to verify your email address for Velmora:\n\n" + settings_.publicUrl +
+                      "/verify-email?token=" + token +
+                      "\n\nThe link works once and expires in 24 hours. If you didn't ask to verify this address, "
+                      "you can ignore this email.\n\nThe Velmora team\n"});
+}
+
+HttpResponse App::sendVerification(const HttpRequest& request)
+{
+    const auto session = requireSession(request);
+    auto user = store_.userById(session.uid);
+    if (!user)
+        throw kUnauthenticated;
+    if (user->verified)
+        return jsonResponse(200, json::object{});
+    if (!verifyMailByAccount_.tryRecord(user->uid)) {
+        const long long wait = verifyMailByAccount_.retryAfter(user->uid);
+        throw ApiError{429, "too-many-requests",
+                       "Too many verification emails requested. Try again in " + minutesText(wait) + ".", wait};
+    }
+    try {
+        sendVerificationMail(*user);
+    } catch (const StoreUnavailable&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora.server.mail: verification mail not sent: %s\n", e.what());
+        throw ApiError{503, "unavailable", "The verification email could not be sent. Please try again later."};
+    }
+    return jsonResponse(200, json::object{});
+}
+
+void App::sendResetMail(const std::string& email)
+{
+    auto user = store_.userByEmail(email);
+    if (!user || !resetMailByAccount_.tryRecord(user->uid))
+        return;
+    const std::string token = randomToken("");
+    store_.addLinkToken(tokenDigest(token), user->uid, "reset", unixNow() + settings_.resetLinkTtl);
+    mailer_.send({user->email, "Reset your Velmora password",
+                  "Hello,\n\nFollow this link to set a new password for your Velmora account:\n\n" +
+                      settings_.publicUrl + "/reset-password?token=" + token +
+                      "\n\nThe link works once and expires in 1 hour. If you didn't ask to reset your password, "
+                      "you can ignore this email.\n\nThe Velmora team\n"});
+}
+
+HttpResponse App::sendPasswordReset(const HttpRequest& request)
+{
+    const auto body = parseBody(request);
+    const std::string email = field(body, "email");
+    if (!isValidEmail(email))
+        throw ApiError{400, "invalid-argument", kBadEmail};
+    const std::string client = clientAddress(request);
+    if (!resetByClient_.tryRecord(client)) {
+        const long long wait = resetByClient_.retryAfter(client);
+        throw ApiError{429, "too-many-requests",
+                       "Too many password reset requests. Try again in " + minutesText(wait) + ".", wait};
+    }
+    // The lookup and the mail happen after the answer, so the answer is the same in status, body
+    // and time whether or not the address has an account.
+    background_([this, email] {
+        try {
+            sendResetMail(email);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora.server.mail: reset mail not sent: %s\n", e.what());
+        }
+    });
+    return jsonResponse(200, json::object{});
+}
+
+HttpResponse App::reauthenticate(const HttpRequest& request)
+{
+    const auto session = requireSession(request);
+    const auto body = parseBody(request);
+    const std::string password = field(body, "password");
+    auto user = store_.userById(session.uid);
+    if (!user)
+        throw kUnauthenticated;
+    const std::string key = "account:" + asciiLower(user->email);
+    const std::string client = "client:" + clientAddress(request);
+    checkPasswordThrottle(key, client);
+    if (!verifyPassword(user->passwordHash, password)) {
+        recordPasswordFailure(key, client);
+        throw ApiError{401, "invalid-credentials", "The password is incorrect."};
+    }
+    failedByAccount_.clear(key);
+    store_.markReauthenticated(session.sessionId, unixNow());
+    return jsonResponse(200, json::object{});
+}
+
+HttpResponse App::updatePassword(const HttpRequest& request)
+{
+    const auto session = requireSession(request);
+    const auto body = parseBody(request);
+    const std::string password = field(body, "password");
+    requireRecentLogin(session);
+    if (!meetsPasswordPolicy(password))
+        throw ApiError{400, "weak-password", kPasswordPolicyMessage};
+    store_.setPasswordHash(session.uid, hashPassword(password, settings_.passwordLimits));
+    store_.revokeUserSessions(session.uid, session.sessionId);
+    hub_.revokeUser(session.uid, session.sessionId);
+    return jsonResponse(200, json::object{});
+}
+
+} // namespace velmora::server

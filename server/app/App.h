@@ -1,0 +1,120 @@
+#pragma once
+// The service's logic, apart from HTTP: a request comes in decoded to plain fields and leaves as a
+// status, a content type and a body. The Beast layer only reads, calls handle() and writes.
+#include "auth/Crypto.h"
+#include "auth/Throttle.h"
+#include "mail/Mailer.h"
+#include "notices/NoticeHub.h"
+#include "store/Store.h"
+
+#include <boost/json/fwd.hpp>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace velmora::server {
+
+struct HttpRequest {
+    std::string method;
+    std::string target;
+    std::string body;
+    std::string contentType;
+    std::string authorization;
+    std::string forwardedFor;
+    std::string peerAddress;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct AppSettings {
+    std::string publicUrl;
+    PasswordLimits passwordLimits = PasswordLimits::interactive();
+    bool trustProxy = false;
+    std::int64_t accessTtl = 15 * 60;
+    std::int64_t refreshLifetime = 30 * 24 * 3600;
+    std::int64_t recentLoginWindow = 5 * 60;
+    std::int64_t verifyLinkTtl = 24 * 3600;
+    std::int64_t resetLinkTtl = 3600;
+};
+
+// An error answer: status, stable code and the readable message the app shows.
+struct ApiError {
+    int status;
+    std::string code;
+    std::string message;
+    long long retryAfter = 0;
+};
+
+HttpResponse errorResponse(const ApiError& error);
+HttpResponse jsonResponse(int status, const boost::json::value& body);
+
+bool isValidEmail(std::string_view email);
+bool meetsPasswordPolicy(std::string_view password);
+std::string isoDate(std::int64_t unixSeconds);
+std::int64_t unixNow();
+
+class App {
+public:
+    // `background` runs work after the answer has gone out (mail for reset requests).
+    App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
+        std::function<void(std::function<void()>)> background);
+
+    HttpResponse handle(const HttpRequest& request);
+
+    // For the notices stream: the session behind the request's access token, or the error answer.
+    std::variant<SessionInfo, HttpResponse> authenticateStream(const HttpRequest& request);
+
+    static constexpr const char* kPasswordPolicyMessage =
+        "Password must be 8+ characters with uppercase, lowercase, numbers, and symbols";
+
+private:
+    HttpResponse route(const HttpRequest& request);
+    std::string clientAddress(const HttpRequest& request) const;
+    SessionInfo requireSession(const HttpRequest& request);
+    void requireRecentLogin(const SessionInfo& session);
+    boost::json::value newSession(const UserRow& user);
+    void sendVerificationMail(const UserRow& user);
+    void sendResetMail(const std::string& email);
+    void checkPasswordThrottle(const std::string& accountKey, const std::string& client);
+    void recordPasswordFailure(const std::string& accountKey, const std::string& client);
+
+    HttpResponse signUp(const HttpRequest& request);
+    HttpResponse signIn(const HttpRequest& request);
+    HttpResponse refresh(const HttpRequest& request);
+    HttpResponse signOut(const HttpRequest& request);
+    HttpResponse currentUser(const HttpRequest& request);
+    HttpResponse sendVerification(const HttpRequest& request);
+    HttpResponse sendPasswordReset(const HttpRequest& request);
+    HttpResponse reauthenticate(const HttpRequest& request);
+    HttpResponse updatePassword(const HttpRequest& request);
+    HttpResponse callFunction(const HttpRequest& request, const std::string& name);
+    boost::json::object runFunction(const std::string& name, const SessionInfo& session, const boost::json::object& data);
+
+    // Pages reached from mail links and the terms page.
+    HttpResponse verifyEmailPage(const HttpRequest& request);
+    HttpResponse resetPasswordPage(const HttpRequest& request);
+    HttpResponse resetPasswordSubmit(const HttpRequest& request);
+    HttpResponse termsPage();
+
+    Store& store_;
+    Mailer& mailer_;
+    NoticeHub& hub_;
+    AppSettings settings_;
+    std::function<void(std::function<void()>)> background_;
+    std::string dummyHash_; // verified against for unknown addresses, so both paths cost the same
+    Throttle failedByAccount_{5, std::chrono::minutes(15)};
+    Throttle failedByClient_{30, std::chrono::minutes(15)};
+    Throttle resetByClient_{10, std::chrono::minutes(15)};
+    Throttle resetMailByAccount_{3, std::chrono::hours(1)};
+    Throttle verifyMailByAccount_{5, std::chrono::minutes(15)};
+};
+
+} // namespace velmora::server

@@ -1,0 +1,51 @@
+#pragma once
+// The HTTP/1.1 front: Beast/Asio are confined to HttpServer.cpp.
+#include "app/App.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora::server {
+
+// Blocking work (store, argon2, mail) runs here, never on the I/O threads.
+class Workers {
+public:
+    explicit Workers(int threads);
+    ~Workers();
+    void post(std::function<void()> job);
+    void join();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 8787;
+    int ioThreads = 2;
+    std::size_t bodyLimit = 64 * 1024;
+    std::size_t headerLimit = 8 * 1024;
+    std::chrono::seconds readTimeout{30};
+    bool accessLog = true;
+};
+
+class HttpServer {
+public:
+    HttpServer(NoticeHub& hub, Workers& workers, ServerOptions options);
+    ~HttpServer();
+    // Binds and listens; throws with a readable reason when the address is taken.
+    void listen();
+    unsigned short port() const;
+    // Serves with `app` until SIGINT/SIGTERM or stop().
+    void run(App& app);
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace velmora::server

@@ -1,0 +1,141 @@
+#include "mail/Mailer.h"
+
+#include "auth/Crypto.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <stdexcept>
+
+namespace velmora::server {
+namespace {
+
+std::string addressPart(const std::string& from)
+{
+    const auto lt = from.find('<');
+    const auto gt = from.find('>');
+    if (lt != std::string::npos && gt != std::string::npos && gt > lt)
+        return from.substr(lt + 1, gt - lt - 1);
+    return from;
+}
+
+std::string rfc2822Now()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+    return buf;
+}
+
+struct UploadState {
+    const std::string* text;
+    std::size_t offset;
+};
+
+std::size_t readChunk(char* ptr, std::size_t size, std::size_t nmemb, void* user)
+{
+    auto* s = static_cast<UploadState*>(user);
+    const std::size_t room = size * nmemb;
+    const std::size_t n = std::min(room, s->text->size() - s->offset);
+    std::memcpy(ptr, s->text->data() + s->offset, n);
+    s->offset += n;
+    return n;
+}
+
+} // namespace
+
+Mailer::Mailer(MailSettings settings) : settings_(std::move(settings))
+{
+    if (settings_.smtpUrl.empty())
+        std::filesystem::create_directories(settings_.mailbox);
+}
+
+std::string Mailer::render(const Mail& mail) const
+{
+    // Addresses were checked to hold no line breaks before they got here.
+    const std::string domain = [&] {
+        const std::string a = addressPart(settings_.from);
+        const auto at = a.find('@');
+        return at == std::string::npos ? std::string("localhost") : a.substr(at + 1);
+    }();
+    std::string text;
+    text += "From: " + settings_.from + "\r\n";
+    text += "To: " + mail.to + "\r\n";
+    text += "Subject: " + mail.subject + "\r\n";
+    text += "Date: " + rfc2822Now() + "\r\n";
+    text += "Message-ID: <" + randomId("") + "@" + domain + ">\r\n";
+    text += "MIME-Version: 1.0\r\n";
+    text += "Content-Type: text/plain; charset=utf-8\r\n";
+    text += "Content-Transfer-Encoding: 8bit\r\n\r\n";
+    for (char ch : mail.body) {
+        if (ch == '\n')
+            text += "\r\n";
+        else
+            text += ch;
+    }
+    text += "\r\n";
+    return text;
+}
+
+void Mailer::send(const Mail& mail)
+{
+    const std::string text = render(mail);
+    if (settings_.smtpUrl.empty())
+        writeToMailbox(mail, text);
+    else
+        sendSmtp(mail, text);
+}
+
+void Mailer::writeToMailbox(const Mail&, const std::string& text)
+{
+    const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const std::string name = std::to_string(stamp) + "-" + randomId("").substr(0, 8);
+    const auto tmp = settings_.mailbox / (name + ".tmp");
+    const auto final = settings_.mailbox / (name + ".eml");
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << text;
+        out.close();
+        if (!out)
+            throw std::runtime_error("could not write the mail to the mailbox folder");
+    }
+    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::rename(tmp, final); // readers see whole mails only
+}
+
+void Mailer::sendSmtp(const Mail& mail, const std::string& text)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        throw std::runtime_error("could not start the mail client");
+    UploadState state{&text, 0};
+    curl_slist* rcpt = curl_slist_append(nullptr, ("<" + mail.to + ">").c_str());
+    const std::string from = "<" + addressPart(settings_.from) + ">";
+    curl_easy_setopt(curl, CURLOPT_URL, settings_.smtpUrl.c_str());
+    if (!settings_.smtpUser.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.smtpUser.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, settings_.smtpPassword.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readChunk);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(rcpt);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK)
+        throw std::runtime_error(std::string("the mail server refused the mail: ") + curl_easy_strerror(rc));
+}
+
+} // namespace velmora::server

@@ -1,0 +1,105 @@
+// velmora-server: serve the accounts API, or run an admin command on the store.
+#include "admin/Admin.h"
+#include "app/App.h"
+#include "app/Config.h"
+#include "http/HttpServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+using namespace velmora::server;
+
+namespace {
+
+const char* const kHelp =
+    "usage: velmora-server [options]            serve the accounts API\n"
+    "       velmora-server admin COMMAND ...    work on the store (see: velmora-server admin help)\n"
+    "options (environment in brackets):\n"
+    "  --listen HOST:PORT     [VELMORA_LISTEN]      default 127.0.0.1:8787\n"
+    "  --store URL            [VELMORA_STORE]       sqlite:PATH or postgresql://...\n"
+    "  --public-url URL       [VELMORA_PUBLIC_URL]  base address for links in mails\n"
+    "  --mailbox DIR          [VELMORA_MAILBOX]     where mails go when no SMTP server is set\n"
+    "  --smtp-url URL         [VELMORA_SMTP_URL]    e.g. smtps://smtp.example.org:465\n"
+    "  --smtp-user USER       [VELMORA_SMTP_USER]   password only from VELMORA_SMTP_PASSWORD\n"
+    "  --mail-from ADDRESS    [VELMORA_MAIL_FROM]\n"
+    "  --threads N            [VELMORA_THREADS]\n"
+    "  --trust-proxy          [VELMORA_TRUST_PROXY=1] client address from X-Forwarded-For\n"
+    "  --no-access-log\n"
+    "  --test-only-fast-password-hashing   weakest argon2 limits, for test suites only\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool admin = !args.empty() && args[0] == "admin";
+    if (admin)
+        args.erase(args.begin());
+    Config config;
+    try {
+        config = Config::load(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-server: %s\n", e.what());
+        return 2;
+    }
+    if (admin)
+        return runAdmin(config, config.rest);
+    if (!config.rest.empty()) {
+        const bool help = config.rest[0] == "--help" || config.rest[0] == "-h";
+        if (!help)
+            std::fprintf(stderr, "velmora-server: unknown argument %s\n", config.rest[0].c_str());
+        std::fputs(kHelp, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
+
+    try {
+        const auto [host, port] = splitHostPort(config.listen);
+        const int workerThreads = std::max(4, config.threads * 2);
+        auto store = openStore(config.store, workerThreads + 2);
+
+        MailSettings mail{config.mailbox, config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom};
+        Mailer mailer(mail);
+        NoticeHub hub(*store);
+        Workers workers(workerThreads);
+
+        ServerOptions options;
+        options.host = host;
+        options.port = port;
+        options.ioThreads = config.threads;
+        options.accessLog = config.accessLog;
+
+        AppSettings settings;
+        if (config.testOnlyFastPasswordHashing) {
+            settings.passwordLimits = PasswordLimits::testOnlyMinimum();
+            std::fprintf(stderr, "velmora-server: WARNING: weakest password hashing, for test suites only\n");
+        }
+        settings.trustProxy = config.trustProxy;
+
+        HttpServer server(hub, workers, options);
+        server.listen();
+        const std::string bound = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                                  std::to_string(server.port());
+        settings.publicUrl = config.publicUrl.empty() ? bound : config.publicUrl;
+        App app(*store, mailer, hub, settings, [&workers](std::function<void()> job) { workers.post(std::move(job)); });
+        hub.start();
+
+        std::printf("velmora-server listening on %s\n", bound.c_str());
+        std::printf("  store:   %s\n", store->describe().c_str());
+        if (config.smtpUrl.empty())
+            std::printf("  mailbox: %s\n", std::filesystem::absolute(config.mailbox).c_str());
+        else
+            std::printf("  mail:    SMTP\n");
+        std::printf("  links:   %s\n", settings.publicUrl.c_str());
+        std::fflush(stdout);
+
+        server.run(app);
+        hub.stop();
+        workers.join();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-server: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,188 @@
+// SQLite in WAL mode with synchronous=FULL, so an acknowledged write survives a crash or power loss.
+#include "store/Database.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <thread>
+#include <unordered_map>
+
+namespace velmora::server {
+namespace {
+
+std::string toSqlite(const std::string& sql)
+{
+    // $N placeholders become ?N, which SQLite binds by the same index.
+    std::string out = sql;
+    for (auto& ch : out)
+        if (ch == '$')
+            ch = '?';
+    return out;
+}
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const std::string& path)
+    {
+        const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreUnavailable("cannot open the SQLite store: " + msg);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA synchronous=FULL");
+        execute("PRAGMA foreign_keys=ON");
+    }
+    ~SqliteConnection() override
+    {
+        for (auto& [sql, stmt] : cache_)
+            sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override
+    {
+        sqlite3_stmt* stmt = prepared(sql);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int idx = static_cast<int>(i + 1);
+            if (auto s = std::get_if<std::string>(&params[i]))
+                sqlite3_bind_text(stmt, idx, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            else if (auto n = std::get_if<std::int64_t>(&params[i]))
+                sqlite3_bind_int64(stmt, idx, *n);
+            else
+                sqlite3_bind_null(stmt, idx);
+        }
+        std::vector<SqlRow> rows;
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                SqlRow row;
+                const int n = sqlite3_column_count(stmt);
+                for (int c = 0; c < n; ++c) {
+                    if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+                        row.emplace_back();
+                    } else {
+                        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                        row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+                    }
+                }
+                rows.push_back(std::move(row));
+                continue;
+            }
+            sqlite3_reset(stmt);
+            if (rc == SQLITE_DONE)
+                return rows;
+            fail(rc);
+        }
+    }
+
+    void execute(const std::string& sql) override
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+        std::string msg = err ? err : "";
+        sqlite3_free(err);
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+
+    bool usable() const override { return db_ != nullptr; }
+
+private:
+    sqlite3_stmt* prepared(const std::string& sql)
+    {
+        if (auto it = cache_.find(sql); it != cache_.end())
+            return it->second;
+        const std::string text = toSqlite(sql);
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        cache_.emplace(sql, stmt);
+        return stmt;
+    }
+
+    [[noreturn]] void fail(int rc)
+    {
+        const std::string msg = sqlite3_errmsg(db_);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_CONSTRAINT)
+            throw ConstraintViolation(msg);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw StoreUnavailable("the SQLite store is busy: " + msg);
+        throw std::runtime_error("SQLite: " + msg);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+class SqliteDatabase final : public Database {
+public:
+    explicit SqliteDatabase(std::string path) : path_(std::move(path))
+    {
+        const auto parent = std::filesystem::path(path_).parent_path();
+        if (!parent.empty())
+            std::filesystem::create_directories(parent);
+    }
+    Dialect dialect() const override { return Dialect::Sqlite; }
+    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(path_); }
+
+    // Changes are rows of notice_changes written by any process; this one polls for new rows.
+    std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
+    {
+        if (!watcher_)
+            watcher_ = std::make_unique<SqliteConnection>(path_);
+        if (lastSeq_ < 0) {
+            auto rows = watcher_->query("SELECT COALESCE(MAX(seq), 0) FROM notice_changes", {});
+            lastSeq_ = std::stoll(rows.at(0).at(0).value_or("0"));
+            return {};
+        }
+        std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(100)));
+        auto rows = watcher_->query("SELECT seq, uid FROM notice_changes WHERE seq > $1 ORDER BY seq", {lastSeq_});
+        std::vector<std::string> uids;
+        for (auto& row : rows) {
+            lastSeq_ = std::stoll(row.at(0).value_or("0"));
+            uids.push_back(row.at(1).value_or("*"));
+        }
+        if (++polls_ % 400 == 0)
+            watcher_->query("DELETE FROM notice_changes WHERE seq < $1", {lastSeq_ - 1000});
+        return uids;
+    }
+
+    std::string integrityCheck() override
+    {
+        SqliteConnection c(path_);
+        auto rows = c.query("PRAGMA integrity_check", {});
+        std::string out;
+        for (auto& row : rows)
+            out += (out.empty() ? "" : "\n") + row.at(0).value_or("");
+        auto fk = c.query("PRAGMA foreign_key_check", {});
+        if (!fk.empty())
+            out += "\nforeign key violations: " + std::to_string(fk.size());
+        return out;
+    }
+    std::string describe() const override { return "sqlite:" + path_; }
+
+private:
+    std::string path_;
+    std::unique_ptr<SqliteConnection> watcher_;
+    std::int64_t lastSeq_ = -1;
+    std::uint64_t polls_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Database> openSqliteDatabase(const std::string& path)
+{
+    return std::make_unique<SqliteDatabase>(path);
+}
+
+} // namespace velmora::server

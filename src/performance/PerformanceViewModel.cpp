@@ -1,0 +1,239 @@
+#include "performance/PerformanceViewModel.h"
+
+#include "platform/SystemFacts.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velmora {
+
+namespace {
+
+// Measurements wait on child processes, not on the processor, so several may run at once
+// without holding up the shared pool. Never destroyed: a measurement may outlive every view model.
+QThreadPool* measurementPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return pool;
+}
+
+const QList<QByteArray>& roleKeys()
+{
+    static const QList<QByteArray> keys{"metricId", "type", "icon", "subtitle", "status", "statusLabel", "statusIcon", "statusColor",
+                                        "currentValue", "details", "canOptimize", "percentageValue", "pairs", "diagnostics"};
+    return keys;
+}
+
+QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
+
+} // namespace
+
+int PerformanceMetricListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_metrics ? 0 : static_cast<int>(m_metrics->size());
+}
+
+QVariant PerformanceMetricListModel::data(const QModelIndex& index, int role) const
+{
+    if (!m_metrics || !index.isValid() || index.row() >= m_metrics->size())
+        return {};
+    const int key = role - Qt::UserRole;
+    if (key < 0 || key >= roleKeys().size())
+        return {};
+    return PerformanceViewModel::toVariantMap(m_metrics->at(index.row())).value(QString::fromLatin1(roleKeys()[key]));
+}
+
+QHash<int, QByteArray> PerformanceMetricListModel::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < roleKeys().size(); ++i)
+        names.insert(Qt::UserRole + i, roleKeys()[i]);
+    return names;
+}
+
+void PerformanceMetricListModel::rowAppended(int row)
+{
+    beginInsertRows({}, row, row);
+    endInsertRows();
+}
+
+void PerformanceMetricListModel::rowChanged(int row) { emit dataChanged(index(row), index(row)); }
+
+PerformanceViewModel::PerformanceViewModel(Collector collector, QObject* parent)
+    : QObject(parent), m_collector(std::move(collector)), m_model(this)
+{
+    m_model.setMetrics(&m_metrics);
+}
+
+PerformanceViewModel::~PerformanceViewModel() = default;
+
+PerformanceViewModel::Collector PerformanceViewModel::collectorFor(std::shared_ptr<SystemFacts> facts)
+{
+    return [facts](PerformanceType type) { return PerformanceSystemStats(*facts).collectMetric(type); };
+}
+
+int PerformanceViewModel::indexOf(PerformanceType type) const
+{
+    for (int i = 0; i < m_metrics.size(); ++i)
+        if (m_metrics[i].type == type)
+            return i;
+    return -1;
+}
+
+std::optional<PerformanceMetric> PerformanceViewModel::metricOf(PerformanceType type) const
+{
+    const int i = indexOf(type);
+    if (i < 0)
+        return std::nullopt;
+    return m_metrics[i];
+}
+
+void PerformanceViewModel::analyzeMetric(PerformanceType type)
+{
+    const int i = indexOf(type);
+    if (i >= 0) {
+        // Score, pairs and findings stay visible until the new reading replaces them.
+        PerformanceMetric& m = m_metrics[i];
+        m.status = MetricStatus::analyzing;
+        m.currentValue.clear();
+        m.details.clear();
+        m_model.rowChanged(i);
+    } else {
+        PerformanceMetric m;
+        m.id = QUuid::createUuid();
+        m.type = type;
+        m_metrics.append(m);
+        m_model.rowAppended(static_cast<int>(m_metrics.size()) - 1);
+    }
+    ++m_revision;
+    emit metricsChanged();
+    m_scanning = type;
+    emit currentlyScanningTypeChanged();
+
+    Collector collector = m_collector;
+    QtConcurrent::run(measurementPool(), [collector, type] { return collector(type); })
+        .then(this, [this](const MetricReading& reading) { applyReading(reading); });
+}
+
+void PerformanceViewModel::applyReading(const MetricReading& reading)
+{
+    const int i = indexOf(reading.type);
+    if (i >= 0) {
+        PerformanceMetric& m = m_metrics[i];
+        m.status = reading.status;
+        m.currentValue = reading.currentValue;
+        m.details = reading.details;
+        m.percentageValue = reading.percentageValue;
+        m.canOptimize = reading.canOptimize;
+        m.additionalDetails = reading.additionalDetails;
+        m.diagnostics = reading.diagnostics;
+        m_model.rowChanged(i);
+        ++m_revision;
+        emit metricsChanged();
+    }
+    if (m_scanning == reading.type) {
+        m_scanning.reset();
+        emit currentlyScanningTypeChanged();
+    }
+    emit readingApplied(static_cast<int>(reading.type));
+}
+
+void PerformanceViewModel::analyzeMetric(const QString& title)
+{
+    if (const auto type = performanceTypeFromTitle(title))
+        analyzeMetric(*type);
+}
+
+QVariantMap PerformanceViewModel::metricFor(const QString& title) const
+{
+    const auto type = performanceTypeFromTitle(title);
+    if (!type)
+        return {};
+    const auto metric = metricOf(*type);
+    return metric ? toVariantMap(*metric) : QVariantMap();
+}
+
+QVariantMap PerformanceViewModel::typeInfo(const QString& title) const
+{
+    const auto type = performanceTypeFromTitle(title);
+    if (!type)
+        return {};
+    return {{"title", titleOf(*type)},
+            {"icon", iconOf(*type)},
+            {"subtitle", subtitleOf(*type)},
+            {"measuring", measuringTextOf(*type)},
+            {"impact", impactTextOf(*type)}};
+}
+
+void PerformanceViewModel::setSelectedMetricForChat(const QString& title)
+{
+    const auto type = performanceTypeFromTitle(title);
+    m_selectedForChat = type ? metricOf(*type) : std::nullopt;
+    emit selectedMetricForChatChanged();
+}
+
+void PerformanceViewModel::clearSelectedMetricForChat()
+{
+    m_selectedForChat.reset();
+    emit selectedMetricForChatChanged();
+}
+
+QString PerformanceViewModel::currentlyScanningTypeTitle() const { return m_scanning ? titleOf(*m_scanning) : QString(); }
+
+QVariantMap PerformanceViewModel::selectedMetricForChatMap() const
+{
+    return m_selectedForChat ? toVariantMap(*m_selectedForChat) : QVariantMap();
+}
+
+int PerformanceViewModel::excellentCount() const
+{
+    return static_cast<int>(std::count_if(m_metrics.begin(), m_metrics.end(), [](const auto& m) { return m.status == MetricStatus::excellent; }));
+}
+
+QStringList PerformanceViewModel::allTypes() const
+{
+    QStringList out;
+    for (PerformanceType t : kAllPerformanceTypes)
+        out.append(titleOf(t));
+    return out;
+}
+
+QVariantMap PerformanceViewModel::toVariantMap(const PerformanceMetric& m)
+{
+    QVariantList pairs;
+    for (auto it = m.additionalDetails.cbegin(); it != m.additionalDetails.cend(); ++it)
+        pairs.append(QVariantMap{{"key", it.key()}, {"value", it.value()}});
+    QVariantList findings;
+    for (const DiagnosticFinding& d : m.diagnostics) {
+        findings.append(QVariantMap{{"id", idText(d.id)},
+                                    {"severity", rawValueOf(d.severity)},
+                                    {"icon", iconOf(d.severity)},
+                                    {"color", colorNameOf(d.severity)},
+                                    {"title", d.title},
+                                    {"detail", d.detail},
+                                    {"aiPrompt", d.aiPrompt}});
+    }
+    const DiagnosticSeverity top = highestSeverity(m.diagnostics);
+    return {{"metricId", idText(m.id)},
+            {"type", titleOf(m.type)},
+            {"icon", iconOf(m.type)},
+            {"subtitle", subtitleOf(m.type)},
+            {"status", caseNameOf(m.status)},
+            {"statusLabel", labelOf(m.status)},
+            {"statusIcon", iconOf(m.status)},
+            {"statusColor", colorNameOf(m.status)},
+            {"currentValue", m.currentValue},
+            {"details", m.details},
+            {"canOptimize", m.canOptimize},
+            {"percentageValue", m.percentageValue},
+            {"pairs", pairs},
+            {"diagnostics", findings},
+            {"highestSeverityIcon", iconOf(top)},
+            {"highestSeverityColor", colorNameOf(top)}};
+}
+
+} // namespace velmora

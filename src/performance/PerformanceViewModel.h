@@ -1,0 +1,99 @@
+#pragma once
+
+// The state of the Performance mode: one metric per kind measured so far, which kind is being
+// measured, and which metric the chat is about. Lives on the GUI thread; collectors run on a
+// worker pool and their readings are applied back on the GUI thread in the order they finish.
+
+#include "performance/MetricCollectors.h"
+#include "performance/PerformanceModel.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class SystemFacts;
+
+// performanceMetrics as a list for QML; each row is one metric (roles named like the fields).
+class PerformanceMetricListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setMetrics(const QList<PerformanceMetric>* metrics) { m_metrics = metrics; }
+    void rowAppended(int row);
+    void rowChanged(int row);
+
+private:
+    const QList<PerformanceMetric>* m_metrics = nullptr;
+};
+
+class PerformanceViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QAbstractListModel* performanceMetrics READ metricsModel CONSTANT)
+    Q_PROPERTY(QString currentlyScanningType READ currentlyScanningTypeTitle NOTIFY currentlyScanningTypeChanged)
+    Q_PROPERTY(QVariantMap selectedMetricForChat READ selectedMetricForChatMap NOTIFY selectedMetricForChatChanged)
+    Q_PROPERTY(int excellentCount READ excellentCount NOTIFY metricsChanged)
+    Q_PROPERTY(int metricCount READ metricCount NOTIFY metricsChanged)
+    // Bumped on every change of any metric, so bindings that read metricFor() re-evaluate.
+    Q_PROPERTY(int revision READ revision NOTIFY metricsChanged)
+    Q_PROPERTY(QStringList allTypes READ allTypes CONSTANT)
+public:
+    // Measures one kind; called on a worker thread, possibly for several kinds at once.
+    using Collector = std::function<MetricReading(PerformanceType)>;
+
+    explicit PerformanceViewModel(Collector collector, QObject* parent = nullptr);
+    ~PerformanceViewModel() override;
+
+    static Collector collectorFor(std::shared_ptr<SystemFacts> facts);
+
+    void analyzeMetric(PerformanceType type);
+    const QList<PerformanceMetric>& performanceMetrics() const { return m_metrics; }
+    std::optional<PerformanceMetric> metricOf(PerformanceType type) const;
+    std::optional<PerformanceType> currentlyScanningType() const { return m_scanning; }
+    const std::optional<PerformanceMetric>& selectedMetricForChat() const { return m_selectedForChat; }
+
+    // QML side: kinds by title.
+    Q_INVOKABLE void analyzeMetric(const QString& title);
+    Q_INVOKABLE QVariantMap metricFor(const QString& title) const;
+    Q_INVOKABLE QVariantMap typeInfo(const QString& title) const;
+    Q_INVOKABLE void setSelectedMetricForChat(const QString& title);
+    Q_INVOKABLE void clearSelectedMetricForChat();
+
+    QAbstractListModel* metricsModel() { return &m_model; }
+    QString currentlyScanningTypeTitle() const;
+    QVariantMap selectedMetricForChatMap() const;
+    int excellentCount() const;
+    int metricCount() const { return static_cast<int>(m_metrics.size()); }
+    int revision() const { return m_revision; }
+    QStringList allTypes() const;
+
+    static QVariantMap toVariantMap(const PerformanceMetric& metric);
+
+signals:
+    void metricsChanged();
+    void currentlyScanningTypeChanged();
+    void selectedMetricForChatChanged();
+    // After a reading of `type` was applied.
+    void readingApplied(int typeIndex);
+
+private:
+    void applyReading(const MetricReading& reading);
+    int indexOf(PerformanceType type) const;
+
+    Collector m_collector;
+    QList<PerformanceMetric> m_metrics;
+    PerformanceMetricListModel m_model;
+    std::optional<PerformanceType> m_scanning;
+    std::optional<PerformanceMetric> m_selectedForChat;
+    int m_revision = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,129 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Velmora
+
+// One cleanable item: selection mark, category icon, name (with a duplicate badge) over its path,
+// its size, and the button that opens the assistant on it.
+Item {
+    id: root
+    required property string name
+    required property string path
+    required property string sizeText
+    required property string categoryIcon
+    required property bool isSelected
+    required property bool isDuplicate
+    property bool isChatting: false
+    signal toggleAction()
+    signal chatAction()
+
+    implicitHeight: 48
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 10
+
+        Item {
+            objectName: "selectionMark"
+            implicitWidth: 22
+            implicitHeight: 22
+            SymbolIcon {
+                anchors.centerIn: parent
+                symbol: root.isSelected ? "checkmark.circle.fill" : "circle"
+                size: 16
+                color: root.isSelected ? Theme.blue : Theme.secondary
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.toggleAction()
+            }
+        }
+        SymbolIcon {
+            Layout.preferredWidth: 24
+            symbol: root.categoryIcon
+            color: Theme.blue
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: nameText.implicitHeight
+                Text {
+                    id: nameText
+                    width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 6 : 0))
+                    text: root.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: Theme.headlineSize
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Rectangle {
+                    id: badge
+                    objectName: "duplicateBadge"
+                    visible: root.isDuplicate
+                    x: nameText.width + 6
+                    anchors.verticalCenter: nameText.verticalCenter
+                    width: badgeText.implicitWidth + 8
+                    height: badgeText.implicitHeight + 2
+                    radius: 3
+                    color: Theme.withOpacity(Theme.orange, 0.20)
+                    Text {
+                        id: badgeText
+                        anchors.centerIn: parent
+                        text: "DUPLICATE"
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                        color: Theme.orange
+                    }
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: root.path
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondary
+            }
+        }
+        Text {
+            Layout.preferredWidth: 80
+            text: root.sizeText
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: Theme.subheadlineSize
+            color: Theme.secondary
+        }
+        Rectangle {
+            objectName: "discussButton"
+            implicitWidth: chatRow.implicitWidth + 16
+            implicitHeight: chatRow.implicitHeight + 8
+            radius: 6
+            color: root.isChatting ? Theme.purple : Theme.withOpacity(Theme.purple, 0.10)
+            Row {
+                id: chatRow
+                anchors.centerIn: parent
+                spacing: 4
+                SymbolIcon {
+                    symbol: "bubble.left.and.bubble.right.fill"
+                    size: Theme.captionSize
+                    color: root.isChatting ? "white" : Theme.purple
+                }
+                Text {
+                    text: "Discuss"
+                    font.pixelSize: Theme.captionSize
+                    color: root.isChatting ? "white" : Theme.purple
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.chatAction()
+            }
+        }
+    }
+}

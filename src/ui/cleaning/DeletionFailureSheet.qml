@@ -1,0 +1,124 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The items a deletion run could not remove, each with the reason.
+Popup {
+    id: root
+    property var failures: []
+
+    objectName: "deletionFailureSheet"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.max(480, Math.min(640, (parent ? parent.width : 480) - 80))
+    height: Math.max(320, Math.min(480, (parent ? parent.height : 320) - 80))
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle { color: Theme.sheetBackground; radius: 12 }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 52
+            radius: 12
+            color: Theme.withOpacity(Theme.orange, 0.10)
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 8
+                SymbolIcon { symbol: "exclamationmark.triangle.fill"; color: Theme.orange; size: Theme.headlineSize }
+                Text {
+                    text: "Some items could not be deleted"
+                    font.pixelSize: Theme.headlineSize
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Item { Layout.fillWidth: true }
+                SymbolIcon {
+                    objectName: "failureSheetCloseButton"
+                    symbol: "xmark.circle.fill"
+                    size: Theme.title2Size
+                    color: Theme.secondary
+                    MouseArea { anchors.fill: parent; onClicked: root.close() }
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+        ListView {
+            objectName: "failureList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.failures
+            delegate: Item {
+                id: failureRow
+                required property var modelData
+                required property int index
+                objectName: "failureRow_" + index
+                width: ListView.view.width
+                implicitHeight: failureColumn.implicitHeight + 16
+                Column {
+                    id: failureColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        width: parent.width
+                        text: failureRow.modelData.itemName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.headlineSize
+                        font.weight: Font.DemiBold
+                        color: Theme.primary
+                    }
+                    Text {
+                        width: parent.width
+                        text: failureRow.modelData.itemPath
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.secondary
+                    }
+                    Row {
+                        spacing: 4
+                        SymbolIcon { symbol: "info.circle"; size: Theme.captionSize; color: Theme.orange }
+                        Text {
+                            objectName: "failureReasonText"
+                            text: failureRow.modelData.reason
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.orange
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+        Button {
+            id: dismiss
+            objectName: "dismissFailuresButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 12
+            text: "Dismiss"
+            contentItem: Text {
+                text: dismiss.text
+                color: "white"
+                font.pixelSize: Theme.bodySize
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle { implicitWidth: 90; implicitHeight: 28; radius: 6; color: Theme.blue }
+            onClicked: root.close()
+        }
+    }
+}

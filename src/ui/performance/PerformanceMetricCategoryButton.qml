@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// One selectable metric kind: its icon and title, a spinner while it is measured, and a dot in
+// its status colour once it is rated.
+Rectangle {
+    id: root
+    objectName: "categoryButton_" + root.type
+    property string type
+    property string icon
+    property bool isSelected: false
+    property bool isScanning: false
+    property var metric: ({})
+    signal action()
+
+    readonly property bool rated: root.metric.status !== undefined && root.metric.status !== "analyzing"
+    readonly property color statusColor: root.metric.statusColor ? Theme[root.metric.statusColor] : Theme.blue
+
+    implicitHeight: 62
+    implicitWidth: 112
+    radius: 8
+    color: root.isSelected ? Theme.blue : Theme.withOpacity(Theme.blue, 0.1)
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: parent.width - 8
+        spacing: 4
+        SymbolIcon {
+            Layout.alignment: Qt.AlignHCenter
+            symbol: root.icon
+            size: 18
+            color: root.isSelected ? "white" : root.statusColor
+        }
+        Text {
+            objectName: "categoryTitle_" + root.type
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.type
+            elide: Text.ElideRight
+            font.pixelSize: 9
+            font.weight: root.isSelected ? Font.DemiBold : Font.Normal
+            color: root.isSelected ? "white" : Theme.primary
+        }
+    }
+
+    PerformanceSpinner {
+        objectName: "categorySpinner_" + root.type
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 5
+        width: 14
+        height: 14
+        tint: root.isSelected ? "white" : Theme.blue
+        running: root.isScanning
+        visible: root.isScanning
+    }
+
+    Rectangle {
+        objectName: "categoryDot_" + root.type
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 6
+        width: 6
+        height: 6
+        radius: 3
+        visible: root.rated
+        color: root.statusColor
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.action()
+    }
+}

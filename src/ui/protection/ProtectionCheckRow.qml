@@ -1,0 +1,203 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The result of one check: header with its actions and status, details, the facts grid and the
+// first ten findings.
+Rectangle {
+    id: root
+    // The item as the view model publishes it (itemId, title, status, statusLabel, statusIcon,
+    // statusColor, details, additionalInfo).
+    required property var item
+    property string icon
+    property string subtitle
+    // The findings of the item's kind (ProtectionThreatListModel).
+    property QtObject threats
+    property bool isChatting: false
+    property bool isScanning: false
+    signal chatAction()
+    signal rescanAction()
+    // The palette colour for a colour name of the view model ("green", "red", ...).
+    function tint(name) {
+        switch (name) {
+        case "blue": return Theme.blue
+        case "green": return Theme.green
+        case "yellow": return Theme.yellow
+        case "orange": return Theme.orange
+        case "red": return Theme.red
+        }
+        return Theme.secondary
+    }
+
+    readonly property bool scanning: item.status === "scanning"
+    readonly property color statusTint: root.tint(item.statusColor)
+    readonly property int threatCount: threats ? threats.totalCount : 0
+
+    objectName: "protectionCheckRow"
+    Binding { target: root.threats; property: "displayLimit"; value: 10; when: root.threats !== null }
+    implicitHeight: column.implicitHeight + 32
+    radius: 12
+    color: Theme.withOpacity(Theme.gray, 0.05)
+    border.width: item.status === "medium" || item.status === "high" ? 1 : 0
+    border.color: item.status === "high" ? Theme.withOpacity(Theme.red, 0.3)
+                : item.status === "medium" ? Theme.withOpacity(Theme.orange, 0.3) : "transparent"
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: 8
+                color: Theme.withOpacity(root.statusTint, 0.1)
+                SymbolIcon {
+                    objectName: "protectionRowIcon"
+                    anchors.centerIn: parent
+                    symbol: root.icon
+                    size: 24
+                    color: root.statusTint
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text { text: root.item.title; color: Theme.primary; font.pixelSize: Theme.headlineSize; font.weight: Font.DemiBold }
+                Text { text: root.subtitle; color: Theme.secondary; font.pixelSize: Theme.captionSize }
+            }
+            Button {
+                id: rescan
+                objectName: "protectionRescanButton"
+                enabled: !root.isScanning
+                flat: true
+                onClicked: root.rescanAction()
+                background: Rectangle { radius: 6; color: Theme.withOpacity(Theme.gray, rescan.hovered ? 0.2 : 0.1) }
+                contentItem: RowLayout {
+                    spacing: 4
+                    BusyIndicator { palette.dark: Theme.primary; visible: root.isScanning; running: root.isScanning; implicitWidth: 14; implicitHeight: 14 }
+                    SymbolIcon { visible: !root.isScanning; symbol: "arrow.clockwise"; size: Theme.captionSize; color: Theme.primary }
+                    Text {
+                        objectName: "protectionRescanLabel"
+                        text: root.isScanning ? "Scanning..." : "Re-scan"
+                        color: root.isScanning ? Theme.secondary : Theme.primary
+                        font.pixelSize: Theme.captionSize
+                    }
+                }
+            }
+            Button {
+                id: discuss
+                objectName: "protectionDiscussButton"
+                flat: true
+                onClicked: root.chatAction()
+                background: Rectangle { radius: 6; color: root.isChatting ? Theme.purple : Theme.withOpacity(Theme.purple, 0.1) }
+                contentItem: RowLayout {
+                    spacing: 4
+                    SymbolIcon { symbol: "bubble.left.and.bubble.right.fill"; size: Theme.captionSize; color: root.isChatting ? "white" : Theme.purple }
+                    Text { text: "Discuss"; color: root.isChatting ? "white" : Theme.purple; font.pixelSize: Theme.captionSize }
+                }
+            }
+            Rectangle {
+                objectName: "protectionStatusBadge"
+                implicitWidth: badge.implicitWidth + 14
+                implicitHeight: badge.implicitHeight + 8
+                radius: 6
+                color: Theme.withOpacity(root.statusTint, 0.15)
+                RowLayout {
+                    id: badge
+                    anchors.centerIn: parent
+                    spacing: 4
+                    BusyIndicator { palette.dark: Theme.primary; visible: root.scanning; running: root.scanning; implicitWidth: 12; implicitHeight: 12 }
+                    SymbolIcon { visible: !root.scanning; symbol: root.item.statusIcon; size: Theme.captionSize; color: root.statusTint }
+                    Text {
+                        objectName: "protectionStatusLabel"
+                        text: root.item.statusLabel
+                        color: root.statusTint
+                        font.pixelSize: Theme.captionSize
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+
+        ProtectionSelectableText {
+            objectName: "protectionDetails"
+            Layout.fillWidth: true
+            visible: root.item.details !== "" && !root.scanning
+            text: root.item.details
+            color: Theme.secondary
+            font.pixelSize: Theme.subheadlineSize
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.item.additionalInfo.length > 0
+            spacing: 6
+            Text { text: "Scan Results"; color: Theme.primary; font.pixelSize: Theme.captionSize; font.weight: Font.DemiBold }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 8
+                Repeater {
+                    model: root.item.additionalInfo
+                    RowLayout {
+                        id: fact
+                        required property var modelData
+                        readonly property string value: modelData.value
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        spacing: 6
+                        Text {
+                            text: fact.modelData.key
+                            color: Theme.secondary
+                            font.pixelSize: Theme.caption2Size
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            objectName: "protectionFactValue_" + fact.modelData.key
+                            Layout.maximumWidth: 260
+                            text: fact.value
+                            horizontalAlignment: Text.AlignRight
+                            wrapMode: Text.Wrap
+                            font.pixelSize: Theme.caption2Size
+                            font.weight: Font.Medium
+                            color: fact.value.indexOf("⚠️") >= 0 || fact.value.indexOf("DISABLED") >= 0 ? Theme.red
+                                 : fact.value.indexOf("✓") >= 0 ? Theme.green : Theme.primary
+                        }
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.threatCount > 0
+            spacing: 10
+            Text {
+                objectName: "protectionThreatsHeading"
+                text: "Threats / Warnings (" + root.threatCount + ")"
+                color: Theme.red
+                font.pixelSize: Theme.captionSize
+                font.weight: Font.DemiBold
+            }
+            Repeater {
+                model: root.threats
+                ProtectionThreatEntryRow { Layout.fillWidth: true }
+            }
+            Text {
+                objectName: "protectionMoreThreats"
+                visible: root.threatCount >= 11
+                text: "+ " + (root.threatCount - 10) + " more threats — re-scan for full list"
+                color: Theme.secondary
+                font.pixelSize: Theme.caption2Size
+            }
+        }
+    }
+}

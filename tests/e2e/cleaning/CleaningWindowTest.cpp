@@ -1,0 +1,287 @@
+#include "TempHome.h"
+#include "WindowHarness.h"
+#include "cleaning/CleaningViewModel.h"
+#include "core/AppServices.h"
+#include "platform/linux/LinuxCleaningPaths.h"
+
+#include <QQmlProperty>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace velmora;
+using velmora::testing::TempHome;
+using velmora::testing::WindowHarness;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real scanner and deleter on a throw-away home. One chosen item reports "busy" instead of
+// being removed, and a scan can be held open to look at the window while it runs.
+class HomeCleaner : public CleaningFileSystem {
+public:
+    explicit HomeCleaner(const TempHome& home) : CleaningFileSystem(pathsFor(home)) {}
+
+    fs::path busyPath;
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_cv.notify_all();
+    }
+
+    ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning) const override
+    {
+        return CleaningFileSystem::runScan(
+            type,
+            [&](double p) {
+                progress(p);
+                if (p >= 0.5 && p < 1.0) {
+                    std::unique_lock lock(m_mutex);
+                    m_cv.wait(lock, [this] { return !m_held; });
+                }
+            },
+            warning);
+    }
+
+    std::optional<DeletionError> deleteItem(const fs::path& path) override
+    {
+        if (path == busyPath)
+            return DeletionError{16, "busy"};
+        return CleaningFileSystem::deleteItem(path);
+    }
+
+private:
+    static std::shared_ptr<CleaningPaths> pathsFor(const TempHome& home)
+    {
+        const auto env = home.environment();
+        return std::make_shared<LinuxCleaningPaths>([env](const std::string& name) -> std::optional<std::string> {
+            const auto it = env.find(name);
+            return it == env.end() ? std::nullopt : it->second;
+        });
+    }
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cv;
+    bool m_held = false;
+};
+
+struct CleaningWindow : ::testing::Test {
+    TempHome home;
+    std::shared_ptr<HomeCleaner> cleaner = std::make_shared<HomeCleaner>(home);
+    std::unique_ptr<WindowHarness> h;
+
+    void SetUp() override
+    {
+        home.file(".cache/thumbnails/large/a.png", 2'400'000);
+        home.file(".cache/pip/http/wheel.whl", 1'300'000);
+        home.file(".cache/mesa_shader_cache/index", 540'000);
+        home.file(".local/share/recently-used.xbel", 12'000);
+        home.file(".local/share/app with spaces/db.sqlite", 860'000);
+        home.file(".local/state/wireplumber/restore", 4'000);
+        home.file(".local/share/Trash/files/old-video.mp4", 3'100'000);
+        home.file(".local/share/Trash/info/old-video.mp4.trashinfo", 90);
+        home.file("Downloads/installer.deb", 7'500'000);
+        auto c = cleaner;
+        AppServices::instance().cleaningViewModel = [c](QObject* parent) -> QObject* { return new CleaningViewModel(c, parent); };
+        h = std::make_unique<WindowHarness>();
+        ASSERT_NE(h->window(), nullptr);
+    }
+    void TearDown() override
+    {
+        cleaner->release();
+        h.reset();
+        AppServices::instance().cleaningViewModel = nullptr;
+    }
+
+    CleaningViewModel* vm() const
+    {
+        return qobject_cast<CleaningViewModel*>(QQmlProperty::read(h->find("cleaningMainView"), "viewModel").value<QObject*>());
+    }
+    QString text(const QString& objectName) const { return QQmlProperty::read(h->find(objectName), "text").toString(); }
+    bool visible(const QString& objectName) const
+    {
+        QQuickItem* item = h->item(objectName);
+        return item && item->isVisible();
+    }
+    bool popupOpen(const QString& objectName) const { return QQmlProperty::read(h->find(objectName), "opened").toBool(); }
+    QQuickItem* inRow(int row, const char* name) const
+    {
+        QQuickItem* r = h->item(QString("cleaningItemRow_%1").arg(row));
+        return r ? r->findChild<QQuickItem*>(name) : nullptr;
+    }
+    void scanNow()
+    {
+        ASSERT_TRUE(h->click("scanButton"));
+        ASSERT_TRUE(WindowHarness::waitFor([&] { return visible("cleaningItemList"); }, 10000));
+        WindowHarness::settle(100);
+    }
+};
+
+} // namespace
+
+TEST_F(CleaningWindow, BeforeTheFirstScanAndChoosingATypeStartsNothing)
+{
+    EXPECT_TRUE(visible("emptyState"));
+    EXPECT_EQ(text("emptyStateSelectedText"), "Selected: All Files");
+    EXPECT_FALSE(visible("categoryRow"));
+    EXPECT_FALSE(visible("discussAllButton"));
+    EXPECT_FALSE(h->item("cleanButton")->isEnabled());
+    EXPECT_TRUE(h->item("scanButton")->isEnabled());
+    EXPECT_EQ(text("totalSizeText"), "Zero KB");
+    h->screenshot("cleaning-before-first-scan");
+
+    ASSERT_TRUE(h->click("scanTypeButton_Large Files Only"));
+    EXPECT_EQ(text("emptyStateSelectedText"), "Selected: Large Files Only");
+    EXPECT_EQ(QQmlProperty::read(h->find("emptyStateIcon"), "symbol").toString(), "doc.fill.badge.ellipsis");
+    EXPECT_FALSE(vm()->isScanning());
+    EXPECT_TRUE(visible("emptyState"));
+
+    // Pressing the disabled clean button does not open the alert.
+    ASSERT_TRUE(h->click("cleanButton"));
+    EXPECT_FALSE(popupOpen("confirmCleanAlert"));
+}
+
+TEST_F(CleaningWindow, ScanShowsTheRingThenResultsAndAnEmptyScanExplainsItself)
+{
+    cleaner->hold();
+    ASSERT_TRUE(h->click("scanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return vm()->scanningProgress() >= 0.5; }));
+    WindowHarness::settle(400);
+    EXPECT_TRUE(visible("scanningProgressView"));
+    EXPECT_EQ(text("scanningPercentText"), QString("%1%").arg(static_cast<int>(vm()->scanningProgress() * 100)));
+    EXPECT_FALSE(h->item("scanButton")->isEnabled());
+    EXPECT_FALSE(h->item("cleanButton")->isEnabled());
+    h->screenshot("cleaning-scanning");
+    cleaner->release();
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return visible("cleaningItemList"); }, 10000));
+    WindowHarness::settle(100);
+    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (8)");
+    EXPECT_TRUE(visible("categoryRow"));
+    EXPECT_TRUE(visible("discussAllButton"));
+    EXPECT_EQ(text("totalSizeText"), "15.7 MB");
+    EXPECT_EQ(text("selectedSizeText"), "15.7 MB");
+    for (const char* c : {"System Cache", "User Cache", "Logs", "Trash", "Downloads"})
+        EXPECT_NE(h->item(QString("categoryView_") + c), nullptr) << c;
+    EXPECT_EQ(h->item("categoryView_Xcode"), nullptr);
+    h->screenshot("cleaning-results");
+    h->window()->resize(960, 700);
+    WindowHarness::settle(150);
+    EXPECT_TRUE(visible("cleaningItemRow_0"));
+    h->screenshot("cleaning-results-960x700");
+
+    // Nothing in the temporary folders after they are emptied by hand.
+    fs::remove_all(home.path(".cache"));
+    fs::remove_all(home.path(".local"));
+    ASSERT_TRUE(h->click("scanTypeButton_Temporary Files"));
+    ASSERT_TRUE(h->click("scanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm()->isScanning(); }, 10000));
+    WindowHarness::settle(100);
+    EXPECT_TRUE(visible("emptyState"));
+    EXPECT_EQ(text("errorMessageText"), "No files found for 'Temporary Files'. Your system looks clean! 🎉");
+    EXPECT_EQ(text("permissionWarningText"), "⚠️ /var/log requires admin rights and has been skipped.");
+    EXPECT_FALSE(visible("discussAllButton"));
+    h->screenshot("cleaning-nothing-found");
+}
+
+TEST_F(CleaningWindow, TogglingRowsMovesSelectedToClean)
+{
+    scanNow();
+    ASSERT_NE(inRow(0, "selectionMark"), nullptr);
+    // Rows are largest first: the 7.5 MB download is row 0.
+    ASSERT_TRUE(h->clickItem(inRow(0, "selectionMark")));
+    EXPECT_EQ(text("selectedSizeText"), "8.2 MB");
+    EXPECT_EQ(text("totalSizeText"), "15.7 MB");
+    h->screenshot("cleaning-one-row-unselected");
+    ASSERT_TRUE(h->click("toggleAllButton"));
+    EXPECT_EQ(text("selectedSizeText"), "15.7 MB");
+    ASSERT_TRUE(h->click("toggleAllButton"));
+    EXPECT_EQ(text("selectedSizeText"), "Zero KB");
+    EXPECT_FALSE(h->item("cleanButton")->isEnabled());
+    ASSERT_TRUE(h->clickItem(inRow(1, "selectionMark")));
+    EXPECT_EQ(text("selectedSizeText"), "3.1 MB");
+    EXPECT_TRUE(h->item("cleanButton")->isEnabled());
+}
+
+TEST_F(CleaningWindow, ConfirmDeleteAndReadWhyOneItemFailed)
+{
+    scanNow();
+    cleaner->busyPath = home.path(".cache/pip");
+    ASSERT_TRUE(h->click("cleanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("confirmCleanAlert"); }));
+    WindowHarness::settle(150);
+    EXPECT_EQ(text("confirmCleanMessage"), "Permanently delete 15.7 MB? This cannot be undone.");
+    h->screenshot("cleaning-confirm-alert");
+    ASSERT_TRUE(h->click("confirmCancelButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("confirmCleanAlert"); }));
+    EXPECT_FALSE(vm()->isCleaning());
+    EXPECT_TRUE(fs::exists(home.path("Downloads/installer.deb")));
+
+    ASSERT_TRUE(h->click("cleanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("confirmCleanAlert"); }));
+    WindowHarness::settle(150);
+    ASSERT_TRUE(h->click("confirmCleanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return vm()->cleaningProgress() == 1.0; }, 10000));
+    EXPECT_TRUE(visible("cleaningProgressView"));
+    EXPECT_EQ(text("cleaningProgressText"), "Cleaning... 14.4 MB freed so far");
+    h->screenshot("cleaning-deleting");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("deletionFailureSheet"); }, 10000));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm()->isScanning(); }, 10000));
+    WindowHarness::settle(200);
+    EXPECT_EQ(text("failureReasonText"), "File is in use by another process (quit the owning app and retry)");
+    h->screenshot("cleaning-failure-sheet");
+
+    EXPECT_FALSE(fs::exists(home.path("Downloads/installer.deb")));
+    EXPECT_FALSE(fs::exists(home.path(".local/share/Trash/info/old-video.mp4.trashinfo")));
+    EXPECT_TRUE(fs::exists(home.path(".cache/pip/http/wheel.whl")));
+
+    ASSERT_TRUE(h->click("dismissFailuresButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("deletionFailureSheet"); }));
+    EXPECT_FALSE(vm()->showFailureSheet());
+    // The rescan found only what is left.
+    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (1)");
+    h->screenshot("cleaning-after-deletion");
+}
+
+TEST_F(CleaningWindow, SwitchingModesKeepsItemsTotalsAndSelection)
+{
+    scanNow();
+    ASSERT_TRUE(h->clickItem(inRow(2, "selectionMark")));
+    const QString selected = text("selectedSizeText");
+    ASSERT_TRUE(h->click("modePickerButton_Performance"));
+    EXPECT_EQ(h->item("cleaningMainView"), nullptr);
+    ASSERT_TRUE(h->click("modePickerButton_Cleaning"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return visible("cleaningItemList"); }));
+    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (8)");
+    EXPECT_EQ(text("selectedSizeText"), selected);
+    EXPECT_EQ(text("totalSizeText"), "15.7 MB");
+    EXPECT_FALSE(QQmlProperty::read(inRow(2, "selectionMark")->parentItem()->parentItem(), "isSelected").toBool());
+}
+
+TEST_F(CleaningWindow, DiscussButtonsOpenTheAssistantSheetAndClosingEndsTheChat)
+{
+    scanNow();
+    ASSERT_TRUE(h->clickItem(inRow(1, "discussButton")));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("assistantUnavailableSheet"); }));
+    ASSERT_TRUE(vm()->selectedItemForChat());
+    EXPECT_EQ(vm()->selectedItemForChat()->id, vm()->cleanableItems()[1].id);
+    EXPECT_TRUE(QQmlProperty::read(h->find("cleaningMainView"), "showChatSheet").toBool());
+    EXPECT_TRUE(QQmlProperty::read(h->item("cleaningItemRow_1"), "isChatting").toBool());
+    WindowHarness::settle(150);
+    h->screenshot("cleaning-discuss-item");
+    ASSERT_TRUE(h->click("assistantUnavailableClose"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("assistantUnavailableSheet"); }));
+    EXPECT_FALSE(vm()->selectedItemForChat());
+    EXPECT_FALSE(QQmlProperty::read(h->item("cleaningItemRow_1"), "isChatting").toBool());
+
+    ASSERT_TRUE(h->click("discussAllButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("assistantUnavailableSheet"); }));
+    EXPECT_TRUE(QQmlProperty::read(h->find("cleaningMainView"), "showGeneralChatSheet").toBool());
+}

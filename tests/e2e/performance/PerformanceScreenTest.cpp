@@ -1,0 +1,296 @@
+// The Performance mode on screen, on fake machine facts so every reading and finding is known.
+
+#include "FakeSystemFacts.h"
+#include "WindowHarness.h"
+#include "core/AppServices.h"
+#include "performance/PerformanceViewModel.h"
+
+#include <QColor>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace velmora;
+using velmora::testing::FakeSystemFacts;
+using velmora::testing::WindowHarness;
+
+namespace {
+
+const QColor kGreen("#30D158");
+const QColor kOrange("#FF9F0A");
+const QColor kRed("#FF453A");
+const QColor kPrimary("#FFFFFF");
+
+class PerformanceScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        facts = std::make_shared<FakeSystemFacts>();
+        // CPU: 65 % load and 450 processes → two warnings and the tip line.
+        facts->loadRatio = 0.65;
+        facts->processes = 450;
+        // Temperature: warm → one warning and "Yes ⚠️".
+        facts->thermal = ThermalState::serious;
+        // Storage: unverified SMART on an SSD → "Needs attention ⚠️" and one warning.
+        facts->storage = {"SSD", "APPLE SSD AP0512Z", "Unknown"};
+        // GPU: a Metal adapter and one without → "Supported ✓" and "Not supported ✗".
+        facts->gpus = {{"Apple M2", "Shared", true}, {"Intel Iris Plus", "1536 MB", false}};
+
+        harness = std::make_unique<WindowHarness>();
+        auto f = facts;
+        auto c = calls;
+        AppServices::instance().performanceViewModel = [f, c](QObject* parent) -> QObject* {
+            return new PerformanceViewModel(
+                [f, c](PerformanceType t) {
+                    ++*c;
+                    return PerformanceSystemStats(*f).collectMetric(t);
+                },
+                parent);
+        };
+        ASSERT_TRUE(harness->click("modePickerButton_Performance"));
+        ASSERT_TRUE(WindowHarness::waitFor([&] { return harness->item("performanceMainView") != nullptr; }));
+    }
+
+    void TearDown() override
+    {
+        facts->cpuGate.open();
+        facts->gpuGate.open();
+        WindowHarness::waitFor([&] { return scanning().isEmpty(); }, 2000);
+        harness.reset();
+    }
+
+    QObject* viewModel() { return QQmlProperty::read(harness->find("performanceMainView"), "viewModel").value<QObject*>(); }
+    QString scanning() { return viewModel() ? viewModel()->property("currentlyScanningType").toString() : QString(); }
+    QString text(const QString& name) { return QQmlProperty::read(harness->find(name), "text").toString(); }
+    QColor color(const QString& name) { return QQmlProperty::read(harness->find(name), "color").value<QColor>(); }
+    bool visible(const QString& name)
+    {
+        QQuickItem* i = harness->item(name);
+        return i && i->isVisible();
+    }
+    bool waitRated(const QString& type)
+    {
+        return WindowHarness::waitFor([&] {
+            QVariantMap metric;
+            QMetaObject::invokeMethod(viewModel(), "metricFor", Q_RETURN_ARG(QVariantMap, metric), Q_ARG(QString, type));
+            return metric.value("status").toString() != "analyzing" && metric.contains("status") && scanning().isEmpty();
+        });
+    }
+
+    // Every visible item with this name below the window's content, in tree order.
+    QList<QQuickItem*> visibleItems(const QString& name)
+    {
+        QList<QQuickItem*> out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* node) {
+            if (node->objectName() == name && node->isVisible())
+                out.append(node);
+            for (QQuickItem* child : node->childItems())
+                walk(child);
+        };
+        walk(harness->window()->contentItem());
+        return out;
+    }
+
+    std::shared_ptr<FakeSystemFacts> facts;
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<WindowHarness> harness;
+};
+
+} // namespace
+
+TEST_F(PerformanceScreen, FirstDisplayReadsZeroOfFourteenAndShowsTheCpuEmptyState)
+{
+    EXPECT_EQ(text("performanceSummaryTitle"), "System Performance");
+    EXPECT_EQ(text("performanceExcellentSummary"), "0/14 Excellent");
+    EXPECT_EQ(text("emptyStateTitle"), "CPU Usage");
+    EXPECT_EQ(text("emptyStateSubtitle"), "Real-time CPU load across cores");
+    EXPECT_EQ(text("infoMeasuresHeading"), "What This Scan Measures");
+    EXPECT_EQ(text("infoImpactHeading"), "Performance Impact");
+    EXPECT_TRUE(text("infoMeasuresText").startsWith("We read the 1-minute load average"));
+    EXPECT_EQ(text("scanButtonText"), "Scan CPU Usage");
+    EXPECT_EQ(viewModel()->property("metricCount").toInt(), 0);
+    EXPECT_EQ(calls->load(), 0) << "opening the mode must not measure anything";
+    for (const char* kind : {"CPU Usage", "Temperature", "USB & Ports"}) {
+        EXPECT_TRUE(visible(QString("categoryButton_") + kind)) << kind;
+        EXPECT_FALSE(visible(QString("categoryDot_") + kind)) << kind;
+    }
+    harness->screenshot("performance-first-display");
+}
+
+TEST_F(PerformanceScreen, ScannedKindShowsValueBadgeSortedPairsTipAndFindings)
+{
+    ASSERT_TRUE(harness->click("scanButton"));
+    ASSERT_TRUE(waitRated("CPU Usage"));
+    WindowHarness::settle(100);
+
+    EXPECT_EQ(text("currentValueText"), "65% load");
+    EXPECT_EQ(text("statusBadgeText"), "Fair");
+    EXPECT_EQ(text("detailsText"), "CPU load: 65.0% across 8 cores");
+    EXPECT_TRUE(visible("tipLine"));
+    EXPECT_EQ(text("tipLine"), "💡 Consider optimizing via System Settings or quitting unused apps.");
+    EXPECT_EQ(text("pairValue_Active Processes"), "450");
+    EXPECT_EQ(text("performanceExcellentSummary"), "0/1 Excellent");
+    EXPECT_TRUE(visible("categoryDot_CPU Usage"));
+
+    // Pairs are listed by key in ascending order.
+    const QStringList keys{"Active Processes", "CPU Cores", "Load (5m avg)", "Load Average (1m)", "Top CPU Processes", "Uptime", "macOS"};
+    qreal previous = -1;
+    for (const QString& key : keys) {
+        QQuickItem* k = harness->item("pairKey_" + key);
+        ASSERT_NE(k, nullptr) << key.toStdString();
+        const qreal y = k->mapToScene(QPointF(0, 0)).y();
+        EXPECT_GT(y, previous) << key.toStdString();
+        previous = y;
+    }
+
+    EXPECT_EQ(text("diagnosticsHeaderText"), "Diagnostics (2 findings)");
+    const QList<QQuickItem*> rows = visibleItems("findingRow");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(QQmlProperty::read(rows[0], "finding").toMap().value("title").toString(), "High CPU Load Detected");
+    EXPECT_EQ(QQmlProperty::read(rows[1], "finding").toMap().value("title").toString(), "Unusually High Process Count");
+    EXPECT_EQ(text("severityBadgeText"), "WARNING");
+    harness->screenshot("performance-cpu-measured");
+}
+
+TEST_F(PerformanceScreen, OneFindingIsSingularAndTheHeaderCollapsesAndExpands)
+{
+    ASSERT_TRUE(harness->click("categoryButton_Temperature"));
+    ASSERT_TRUE(waitRated("Temperature"));
+    WindowHarness::settle(100);
+    EXPECT_EQ(text("diagnosticsHeaderText"), "Diagnostics (1 finding)");
+    EXPECT_EQ(text("currentValueText"), "Warm");
+    EXPECT_TRUE(visible("tipLine"));
+    QQuickItem* body = harness->item("diagnosticsBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(visibleItems("findingRow").size(), 1);
+    EXPECT_EQ(QQmlProperty::read(harness->find("diagnosticsChevron"), "symbol").toString(), "chevron.up");
+
+    ASSERT_TRUE(harness->click("diagnosticsHeader"));
+    EXPECT_TRUE(WindowHarness::waitFor([&] { return !body->isVisible(); }, 2000));
+    EXPECT_TRUE(visibleItems("findingRow").isEmpty());
+    EXPECT_EQ(QQmlProperty::read(harness->find("diagnosticsChevron"), "symbol").toString(), "chevron.down");
+    EXPECT_EQ(text("diagnosticsHeaderText"), "Diagnostics (1 finding)");
+    harness->screenshot("performance-diagnostics-collapsed");
+
+    ASSERT_TRUE(harness->click("diagnosticsHeader"));
+    EXPECT_TRUE(WindowHarness::waitFor([&] { return body->isVisible() && body->height() > 20; }, 2000));
+    EXPECT_EQ(visibleItems("findingRow").size(), 1);
+    harness->screenshot("performance-temperature-expanded");
+}
+
+TEST_F(PerformanceScreen, DetailValuesAreColouredByTheirMark)
+{
+    ASSERT_TRUE(harness->click("categoryButton_Storage Type"));
+    ASSERT_TRUE(waitRated("Storage Type"));
+    WindowHarness::settle(100);
+    EXPECT_EQ(text("pairValue_SMART OK"), "Needs attention ⚠️");
+    EXPECT_EQ(color("pairValue_SMART OK"), kOrange);
+    EXPECT_EQ(color("pairValue_Drive Type"), kPrimary);
+    harness->screenshot("performance-storage-needs-attention");
+
+    ASSERT_TRUE(harness->click("categoryButton_GPU Info"));
+    ASSERT_TRUE(waitRated("GPU Info"));
+    WindowHarness::settle(100);
+    EXPECT_EQ(text("pairValue_GPU 1 Metal"), "Supported ✓");
+    EXPECT_EQ(color("pairValue_GPU 1 Metal"), kGreen);
+    EXPECT_EQ(text("pairValue_GPU 2 Metal"), "Not supported ✗");
+    EXPECT_EQ(color("pairValue_GPU 2 Metal"), kRed);
+    EXPECT_FALSE(visible("diagnosticsSection"));
+    EXPECT_FALSE(visible("tipLine"));
+    harness->screenshot("performance-gpu-marks");
+
+    // Back to storage: already measured, so no new measurement starts.
+    const int before = calls->load();
+    ASSERT_TRUE(harness->click("categoryButton_Storage Type"));
+    WindowHarness::settle(100);
+    EXPECT_EQ(calls->load(), before);
+    EXPECT_TRUE(scanning().isEmpty());
+}
+
+TEST_F(PerformanceScreen, RescanKeepsOldPairsAndFindingsUntilTheNewReadingArrives)
+{
+    ASSERT_TRUE(harness->click("scanButton"));
+    ASSERT_TRUE(waitRated("CPU Usage"));
+
+    facts->cpuGate.close();
+    facts->loadRatio = 0.1;
+    facts->processes = 120;
+    ASSERT_TRUE(harness->click("rescanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return scanning() == "CPU Usage"; }));
+    WindowHarness::settle(100);
+    EXPECT_TRUE(visible("analyzingText"));
+    EXPECT_FALSE(visible("currentValueText"));
+    EXPECT_EQ(text("rescanLabel"), "Scanning...");
+    EXPECT_TRUE(visible("categorySpinner_CPU Usage"));
+    EXPECT_EQ(text("pairValue_Active Processes"), "450");
+    EXPECT_EQ(text("diagnosticsHeaderText"), "Diagnostics (2 findings)");
+    harness->screenshot("performance-rescan-in-progress");
+
+    facts->cpuGate.open();
+    ASSERT_TRUE(waitRated("CPU Usage"));
+    WindowHarness::settle(100);
+    EXPECT_EQ(text("pairValue_Active Processes"), "120");
+    EXPECT_EQ(text("currentValueText"), "10% load");
+    EXPECT_EQ(text("statusBadgeText"), "Excellent");
+    EXPECT_FALSE(visible("diagnosticsSection"));
+    EXPECT_FALSE(visible("tipLine"));
+    EXPECT_EQ(text("rescanLabel"), "Re-scan");
+    EXPECT_EQ(text("performanceExcellentSummary"), "1/1 Excellent");
+}
+
+TEST_F(PerformanceScreen, TwoSlowKindsAtOnceKeepTheWindowLiveAndShowTheLatestSpinner)
+{
+    facts->cpuGate.close();
+    facts->gpuGate.close();
+    ASSERT_TRUE(harness->click("scanButton"));
+    ASSERT_TRUE(harness->click("categoryButton_GPU Info"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return scanning() == "GPU Info"; }));
+    EXPECT_TRUE(visible("categorySpinner_GPU Info"));
+    EXPECT_FALSE(visible("categorySpinner_CPU Usage"));
+    EXPECT_EQ(text("analyzingText"), "Scanning...");
+
+    // The window keeps answering while both collectors wait.
+    ASSERT_TRUE(harness->click("categoryButton_CPU Usage"));
+    EXPECT_EQ(QQmlProperty::read(harness->find("performanceMainView"), "selectedType").toString(), "CPU Usage");
+    harness->screenshot("performance-two-kinds-scanning");
+
+    facts->cpuGate.open();
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return visible("currentValueText"); }));
+    EXPECT_EQ(scanning(), "GPU Info") << "the earlier kind must not clear the later one";
+    EXPECT_TRUE(visible("categorySpinner_GPU Info"));
+
+    facts->gpuGate.open();
+    ASSERT_TRUE(waitRated("GPU Info"));
+    EXPECT_FALSE(visible("categorySpinner_GPU Info"));
+    EXPECT_TRUE(visible("categoryDot_GPU Info"));
+}
+
+TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingClearsBoth)
+{
+    ASSERT_TRUE(harness->click("scanButton"));
+    ASSERT_TRUE(waitRated("CPU Usage"));
+    WindowHarness::settle(100);
+    QObject* view = harness->find("performanceMainView");
+
+    ASSERT_TRUE(harness->click("askAIButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(harness->find("assistantUnavailableSheet"), "opened").toBool(); }));
+    EXPECT_TRUE(QQmlProperty::read(view, "showPerformanceChatSheet").toBool());
+    EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").toString().startsWith("My CPU load is 65% with 450 processes running."));
+    EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
+    EXPECT_EQ(color("discussButton"), QColor("#BF5AF2")) << "Discuss is filled while chatting";
+    harness->screenshot("performance-ask-ai-sheet");
+
+    ASSERT_TRUE(harness->click("assistantUnavailableClose"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !QQmlProperty::read(view, "showPerformanceChatSheet").toBool(); }));
+    EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").isNull());
+    EXPECT_TRUE(viewModel()->property("selectedMetricForChat").toMap().isEmpty());
+
+    ASSERT_TRUE(harness->click("discussButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(view, "showPerformanceChatSheet").toBool(); }));
+    EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").isNull());
+    EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
+    ASSERT_TRUE(harness->click("assistantUnavailableClose"));
+}

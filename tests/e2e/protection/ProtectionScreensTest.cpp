@@ -1,0 +1,194 @@
+#include "FakeSecurityFacts.h"
+#include "WindowHarness.h"
+#include "core/AppServices.h"
+#include "protection/ProtectionViewModel.h"
+
+#include <QColor>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::testing::FakeSecurityFacts;
+using velmora::testing::WindowHarness;
+
+namespace {
+const QColor kRed("#FF453A");
+const QColor kGreen("#30D158");
+const QColor kOrange("#FF9F0A");
+const QColor kYellow("#FFD60A");
+const QColor kWhite("#FFFFFF");
+
+QColor colorOf(QObject* object)
+{
+    return QQmlProperty::read(object, "color").value<QColor>();
+}
+QString textOf(QObject* object)
+{
+    return QQmlProperty::read(object, "text").toString();
+}
+
+// The Protection mode in a window, on fake facts of a machine.
+struct ProtectionScreen : ::testing::Test {
+    std::shared_ptr<FakeSecurityFacts> facts = std::make_shared<FakeSecurityFacts>();
+    std::unique_ptr<WindowHarness> h;
+
+    void SetUp() override
+    {
+        h = std::make_unique<WindowHarness>();
+        auto shared = facts;
+        AppServices::instance().protectionViewModel = [shared](QObject* parent) -> QObject* {
+            return new ProtectionViewModel(std::shared_ptr<SecurityFacts>(shared), parent);
+        };
+        ASSERT_TRUE(h->click("modePickerButton_Protection"));
+        ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("protectionMainView") != nullptr; }));
+    }
+    void TearDown() override
+    {
+        facts->open();
+        h.reset();
+    }
+
+    QObject* viewModel() { return QQmlProperty::read(h->find("protectionMainView"), "viewModel").value<QObject*>(); }
+    bool waitForStatus(const QString& label)
+    {
+        return WindowHarness::waitFor([&] {
+            QObject* status = h->find("protectionStatusLabel");
+            return status && textOf(status) == label;
+        });
+    }
+    // Visible items with this object name below the window's content, in tree order.
+    QList<QQuickItem*> visibleItems(const QString& name)
+    {
+        QList<QQuickItem*> out;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == name)
+                out << item;
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(h->window()->contentItem());
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(ProtectionScreen, FirstDisplayInvitesToScanMalwareCheck)
+{
+    QObject* level = h->find("protectionHeaderLevel");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(textOf(level), QString("Unknown"));
+    EXPECT_NE(colorOf(level), kGreen);  // secondary until a check finished clean
+    QObject* icon = h->find("protectionHeaderIcon");
+    EXPECT_EQ(QQmlProperty::read(icon, "symbol").toString(), QString("checkmark.shield.fill"));
+    EXPECT_EQ(colorOf(icon), kGreen);
+    EXPECT_FALSE(h->item("protectionBadges")->isVisible());
+    EXPECT_EQ(textOf(h->find("protectionScanButtonLabel")), QString("Scan Malware Check"));
+    EXPECT_TRUE(h->item("protectionInfoPanel")->isVisible());
+    h->screenshot("protection-first-display");
+
+    // The scan button starts the check; pressing the kind again while it runs changes nothing.
+    facts->closeGate();
+    ASSERT_TRUE(h->click("protectionScanButton"));
+    ASSERT_TRUE(waitForStatus("Scanning..."));
+    EXPECT_EQ(QQmlProperty::read(viewModel(), "currentlyScanningType").toString(), QString("Malware Check"));
+    ASSERT_TRUE(h->click("protectionCategory_Malware Check"));
+    facts->open();
+    ASSERT_TRUE(waitForStatus("Clean"));
+    EXPECT_EQ(textOf(h->find("protectionHeaderLevel")), QString("All Clear"));
+    EXPECT_EQ(colorOf(h->find("protectionHeaderLevel")), kGreen);
+    EXPECT_EQ(textOf(h->find("protectionBadgeText_Clean")), QString("1 Clean"));
+    h->screenshot("protection-malware-clean");
+}
+
+TEST_F(ProtectionScreen, TwelveThreatsShowTenRowsAndAMoreLine)
+{
+    for (int i = 0; i < 12; ++i)
+        facts->setIDBinaries << QString("/usr/local/libexec/a-rather-long-folder-name/with/several/levels/helper-%1-with-a-long-name").arg(i);
+    ASSERT_TRUE(h->click("protectionCategory_Suspicious Files"));
+    ASSERT_TRUE(waitForStatus("Medium Risk"));
+    WindowHarness::waitFor([&] { return visibleItems("protectionThreatRow").size() == 10; });
+    h->screenshot("protection-twelve-threats");
+    ASSERT_EQ(visibleItems("protectionThreatRow").size(), 10);
+    EXPECT_EQ(textOf(h->find("protectionThreatsHeading")), QString("Threats / Warnings (12)"));
+    EXPECT_EQ(textOf(h->find("protectionMoreThreats")), QString("+ 2 more threats — re-scan for full list"));
+    EXPECT_TRUE(h->item("protectionMoreThreats")->isVisible());
+    EXPECT_EQ(textOf(h->find("protectionHeaderLevel")), QString("Medium Risk"));
+    EXPECT_EQ(colorOf(h->find("protectionHeaderLevel")), kOrange);
+    EXPECT_EQ(textOf(h->find("protectionBadgeText_Medium")), QString("1 Medium"));
+    EXPECT_EQ(colorOf(h->find("protectionThreatDot")), kOrange);
+    // A recommendation is a ready-to-paste command: selectable text that wraps within the row.
+    QQuickItem* recommendation = visibleItems("protectionThreatRecommendation").value(0);
+    ASSERT_NE(recommendation, nullptr);
+    EXPECT_TRUE(QQmlProperty::read(recommendation, "selectByMouse").toBool());
+    EXPECT_LE(recommendation->width(), h->window()->width());
+    EXPECT_GT(QQmlProperty::read(recommendation, "lineCount").toInt(), 1);
+    h->screenshot("protection-twelve-threats");
+}
+
+TEST_F(ProtectionScreen, FactValuesAndSeveritiesAreColoured)
+{
+    facts->gatekeeper = "assessments disabled";
+    facts->osVersion = "";
+    ASSERT_TRUE(h->click("protectionCategory_System Integrity"));
+    ASSERT_TRUE(waitForStatus("High Risk"));
+    EXPECT_EQ(textOf(h->find("protectionFactValue_Gatekeeper")), QString("DISABLED ⚠️"));
+    EXPECT_EQ(colorOf(h->find("protectionFactValue_Gatekeeper")), kRed);
+    EXPECT_EQ(textOf(h->find("protectionFactValue_SIP")), QString("Enabled ✓"));
+    EXPECT_EQ(colorOf(h->find("protectionFactValue_SIP")), kGreen);
+    EXPECT_EQ(textOf(h->find("protectionFactValue_macOS Version")), QString("N/A"));
+    EXPECT_EQ(colorOf(h->find("protectionFactValue_macOS Version")), kWhite);
+    EXPECT_EQ(colorOf(h->find("protectionThreatDot")), kRed);
+    EXPECT_EQ(QQmlProperty::read(h->find("protectionCheckRow"), "border.width").toInt(), 1);
+    h->screenshot("protection-fact-colours");
+
+    facts->listeners = {{"4242", "listener", "4444"}};
+    ASSERT_TRUE(h->click("protectionCategory_Network Threats"));
+    ASSERT_TRUE(waitForStatus("Low Risk"));
+    QObject* capsule = h->find("protectionThreatSeverity");
+    EXPECT_EQ(QQmlProperty::read(capsule, "textColor").value<QColor>(), kYellow);
+    EXPECT_EQ(colorOf(h->find("protectionThreatDot")), kYellow);
+    EXPECT_EQ(textOf(h->find("protectionHeaderLevel")), QString("High Risk"));
+    h->screenshot("protection-low-severity");
+}
+
+TEST_F(ProtectionScreen, RescanKeepsTheLevelUntilItFinishes)
+{
+    facts->sip = "System Integrity Protection status: disabled.";
+    ASSERT_TRUE(h->click("protectionCategory_System Integrity"));
+    ASSERT_TRUE(waitForStatus("High Risk"));
+    EXPECT_EQ(textOf(h->find("protectionHeaderLevel")), QString("High Risk"));
+
+    facts->sip = "System Integrity Protection status: enabled.";
+    facts->closeGate();
+    ASSERT_TRUE(h->click("protectionRescanButton"));
+    ASSERT_TRUE(waitForStatus("Scanning..."));
+    EXPECT_EQ(textOf(h->find("protectionHeaderLevel")), QString("High Risk"));
+    EXPECT_FALSE(QQmlProperty::read(h->find("protectionRescanButton"), "enabled").toBool());
+    EXPECT_EQ(textOf(h->find("protectionRescanLabel")), QString("Scanning..."));
+    h->screenshot("protection-rescanning");
+    facts->open();
+    ASSERT_TRUE(waitForStatus("Clean"));
+    EXPECT_EQ(textOf(h->find("protectionHeaderLevel")), QString("All Clear"));
+    EXPECT_TRUE(QQmlProperty::read(h->find("protectionRescanButton"), "enabled").toBool());
+}
+
+TEST_F(ProtectionScreen, DiscussSelectsTheItemAndOpensTheSheet)
+{
+    ASSERT_TRUE(h->click("protectionScanButton"));
+    ASSERT_TRUE(waitForStatus("Clean"));
+    ASSERT_TRUE(h->click("protectionDiscussButton"));
+    auto* vm = qobject_cast<ProtectionViewModel*>(viewModel());
+    ASSERT_NE(vm, nullptr);
+    ASSERT_TRUE(vm->selectedCheckForChat().has_value());
+    EXPECT_EQ(vm->selectedCheckForChat()->id, vm->protectionChecks().at(0).id);
+    EXPECT_TRUE(QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool());
+    QObject* sheet = h->find("assistantUnavailableSheet");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(sheet, "opened").toBool(); }));
+    h->screenshot("protection-discuss-sheet");
+    ASSERT_TRUE(h->click("assistantUnavailableClose"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm->selectedCheckForChat().has_value(); }));
+    EXPECT_FALSE(QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool());
+}

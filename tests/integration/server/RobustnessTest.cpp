@@ -1,0 +1,226 @@
+// What a hostile or unlucky client, a crash or a database restart must not break.
+#include "ServerFixture.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace velmora::test {
+namespace {
+
+using Robustness = ServerTest;
+
+bool healthy(unsigned short port)
+{
+    return httpRequest(port, "GET", "/healthz").status == 200;
+}
+
+TEST_P(Robustness, MalformedAndOversizedRequestsAreRefusedWithoutHarm)
+{
+    Account a = signUp("solid@example.org");
+    const std::string big(70 * 1024, 'x');
+    const std::string bigBody = R"({"email":"x@example.org","password":")" + big + "\"}";
+    auto tooLarge = httpRequest(port(), "POST", "/v1/auth/signup", bigBody);
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(tooLarge.error(), "payload-too-large");
+    EXPECT_FALSE(tooLarge.message().empty());
+
+    auto hugeHeader = httpRequest(port(), "GET", "/healthz", {}, {}, {"X-Filler: " + std::string(16 * 1024, 'h')});
+    EXPECT_EQ(hugeHeader.status, 431);
+
+    const std::string garbage = rawExchange(port(), "\x16\x03\x01 definitely not http\r\n\r\n");
+    EXPECT_TRUE(garbage.starts_with("HTTP/1.1 400")) << garbage.substr(0, 40);
+
+    // A body that claims more than it sends: the server gives up on it after its read timeout, and
+    // meanwhile serves everyone else.
+    std::thread slow([&] {
+        rawExchange(port(), "POST /v1/auth/signin HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"email\":",
+                    std::chrono::milliseconds(200));
+    });
+    EXPECT_TRUE(healthy(port()));
+    slow.join();
+
+    // Keep-alive: two requests on one connection, both answered.
+    const std::string two = rawExchange(port(),
+                                        "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+                                        "GET /terms HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(two.find("HTTP/1.1 200"), 0u);
+    EXPECT_NE(two.find("HTTP/1.1 200", 10), std::string::npos);
+
+    // Nothing above changed the account.
+    EXPECT_EQ(get("/v1/auth/user", a.access).status, 200);
+    EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200);
+}
+
+TEST_P(Robustness, ClientsDroppingMidStreamLeaveTheServerServing)
+{
+    Account a = signUp("dropper@example.org");
+    for (int i = 0; i < 20; ++i) {
+        EventStream s(port(), a.access);
+        ASSERT_EQ(s.status(), 200) << s.error();
+        if (i % 2) {
+            ASSERT_TRUE(s.next());
+        }
+        s.dropAbruptly();
+    }
+    // Posting to a user whose earlier streams are all dead reaches the live one.
+    EventStream live(port(), a.access);
+    ASSERT_TRUE(live.next());
+    ASSERT_EQ(server_->admin({"post-notice", "--to", "all", "--title", "After drops", "--message", "m"}), 0);
+    auto e = live.next();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(json::parse(e->data).at("notices").as_array().size(), 1u);
+    EXPECT_TRUE(healthy(port()));
+}
+
+TEST_P(Robustness, RestartKeepsEveryAccountAndSession)
+{
+    std::vector<Account> accounts;
+    for (int i = 0; i < 5; ++i)
+        accounts.push_back(signUp("keep" + std::to_string(i) + "@example.org"));
+    verify(accounts[0]);
+    ASSERT_EQ(call("submitReport", accounts[1].access, {{"title", "t"}, {"message", "m"}}).status, 200);
+    server_->stop();
+    server_->start();
+    for (const auto& a : accounts) {
+        EXPECT_EQ(get("/v1/auth/user", a.access).status, 200) << a.email;
+        EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200) << a.email;
+    }
+    EXPECT_TRUE(get("/v1/auth/user", accounts[0].access).json().at("emailVerified").as_bool());
+    EXPECT_EQ(call("getUserReports", accounts[1].access).json().at("result").at("reports").as_array().size(), 1u);
+}
+
+TEST_P(Robustness, AcknowledgedWritesSurviveKillNine)
+{
+    std::set<std::string> acknowledged;
+    std::mutex mutex;
+    int serial = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> clients;
+        for (int t = 0; t < 4; ++t) {
+            clients.emplace_back([&, t] {
+                while (!stop) {
+                    std::string email;
+                    {
+                        std::lock_guard lock(mutex);
+                        email = "crash" + std::to_string(serial++) + "@example.org";
+                    }
+                    auto r = httpRequest(port(), "POST", "/v1/auth/signup",
+                                         json::serialize(json::object{{"email", email}, {"password", kPassword}}));
+                    if (r.status == 201) {
+                        std::lock_guard lock(mutex);
+                        acknowledged.insert(email);
+                    }
+                    if (t == 0) // resets in the mix: they write link tokens after answering
+                        httpRequest(port(), "POST", "/v1/auth/send-password-reset",
+                                    json::serialize(json::object{{"email", email}}));
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400 + 150 * round));
+        server_->killHard();
+        stop = true;
+        for (auto& c : clients)
+            c.join();
+        server_->start();
+    }
+    ASSERT_GT(acknowledged.size(), 10u);
+    std::string users;
+    ASSERT_EQ(server_->admin({"list-users"}, &users), 0);
+    for (const auto& email : acknowledged)
+        EXPECT_NE(users.find("\t" + email + "\t"), std::string::npos) << email << " was acknowledged but is gone";
+    for (const auto& email : {*acknowledged.begin(), *acknowledged.rbegin()})
+        EXPECT_EQ(post("/v1/auth/signin", {{"email", email}, {"password", kPassword}}).status, 200) << email;
+    server_->stop();
+    std::string check;
+    EXPECT_EQ(server_->admin({"check-store"}, &check), 0) << check;
+    EXPECT_EQ(check, "ok\n");
+    server_->start();
+}
+
+// Runs pg_ctl on the test cluster, as its owner when we are root.
+int pgCtl(const std::string& action)
+{
+    const char* data = std::getenv("VELMORA_TEST_PG_DATA");
+    const char* bin = std::getenv("VELMORA_TEST_PG_BIN");
+    if (!data || !bin)
+        return -1;
+    std::string cmd = std::string(bin) + "/pg_ctl -D " + data + " -m fast -w " + action + " >/dev/null 2>&1";
+    if (::geteuid() == 0)
+        cmd = "runuser -u postgres -- " + cmd;
+    return std::system(cmd.c_str());
+}
+
+TEST_P(Robustness, PostgresRestartUnderLoadGivesReadableErrorsThenRecovers)
+{
+    if (GetParam() != "postgresql")
+        GTEST_SKIP() << "PostgreSQL only";
+    if (!std::getenv("VELMORA_TEST_PG_DATA"))
+        GTEST_SKIP() << "VELMORA_TEST_PG_DATA is not set (scripts/test-postgres sets it)";
+    Account a = signUp("steady@example.org");
+    EventStream stream(port(), a.access);
+    ASSERT_TRUE(stream.next());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> ok{0}, unavailable{0}, other{0};
+    std::string otherBody;
+    std::mutex m;
+    std::vector<std::thread> load;
+    for (int t = 0; t < 3; ++t)
+        load.emplace_back([&] {
+            while (!stop) {
+                auto r = call("getUserProfile", a.access);
+                if (r.status == 200)
+                    ++ok;
+                else if (r.status == 503 && !r.message().empty())
+                    ++unavailable;
+                else {
+                    ++other;
+                    std::lock_guard lock(m);
+                    otherBody = std::to_string(r.status) + " " + r.body;
+                }
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(pgCtl("stop"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const int duringOutage = unavailable.load();
+    ASSERT_EQ(pgCtl("start"), 0);
+    // The server reconnects by itself: calls succeed again without a restart.
+    bool recovered = false;
+    for (int i = 0; i < 100 && !recovered; ++i) {
+        const int before = ok.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        recovered = ok.load() > before;
+    }
+    stop = true;
+    for (auto& t : load)
+        t.join();
+    EXPECT_GT(duringOutage, 0);
+    EXPECT_EQ(other.load(), 0) << otherBody;
+    EXPECT_TRUE(recovered);
+
+    // The notices listener is back too: a posted notice reaches a stream.
+    bool delivered = false;
+    for (int i = 0; i < 50 && !delivered; ++i) {
+        EventStream fresh(port(), a.access);
+        if (fresh.status() != 200) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            continue;
+        }
+        ASSERT_TRUE(fresh.next());
+        ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Back", "--message", "m"}), 0);
+        auto e = fresh.next(std::chrono::milliseconds(3000));
+        delivered = e && e->data.find("Back") != std::string::npos;
+    }
+    EXPECT_TRUE(delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Robustness, ::testing::Values("sqlite", "postgresql"), storeName);
+
+} // namespace
+} // namespace velmora::test

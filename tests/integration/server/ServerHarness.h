@@ -1,0 +1,97 @@
+#pragma once
+// Runs the built velmora-server as a child process on a free loopback port and talks plain HTTP/1.1
+// to it over sockets, so the tests see exactly what any client sees.
+#include <boost/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+struct Reply {
+    int status = 0;
+    std::map<std::string, std::string> headers; // names in lower case
+    std::string body;
+    boost::json::value json() const;
+    std::string message() const; // the error body's "message"
+    std::string error() const;   // the error body's "error"
+};
+
+// One HTTP exchange on a fresh connection.
+Reply httpRequest(unsigned short port, const std::string& method, const std::string& target,
+                  const std::string& body = {}, const std::string& bearer = {},
+                  const std::vector<std::string>& extraHeaders = {});
+// Sends raw bytes and returns whatever comes back until the server closes or `timeout` passes.
+std::string rawExchange(unsigned short port, const std::string& bytes,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+
+// A server-sent-event stream reader.
+class EventStream {
+public:
+    EventStream(unsigned short port, const std::string& bearer);
+    ~EventStream();
+    EventStream(const EventStream&) = delete;
+    EventStream& operator=(const EventStream&) = delete;
+    int status() const { return status_; }
+    const std::string& error() const { return error_; }
+    // The next "event:" block (comments skipped); nullopt on timeout or when the server closed.
+    struct Event {
+        std::string name;
+        std::string data;
+    };
+    std::optional<Event> next(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool closedByServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    void dropAbruptly(); // RST, as a crashed client would
+
+private:
+    int fd_ = -1;
+    int status_ = 0;
+    std::string buffer_;
+    std::string error_;
+};
+
+struct ServerOptions {
+    std::vector<std::string> extraArgs;
+};
+
+class ServerProcess {
+public:
+    ServerProcess(std::string storeUrl, std::filesystem::path folder);
+    ~ServerProcess();
+    void start(const std::vector<std::string>& extraArgs = {});
+    void stop();    // SIGTERM and wait
+    void killHard(); // SIGKILL
+    bool running() const { return pid_ > 0; }
+    unsigned short port() const { return port_; }
+    const std::filesystem::path& mailbox() const { return mailbox_; }
+    std::string log() const;
+    // Runs `velmora-server admin ...` on the same store; returns exit code, output in `out`.
+    int admin(const std::vector<std::string>& args, std::string* out = nullptr) const;
+    const std::string& storeUrl() const { return storeUrl_; }
+
+private:
+    std::string storeUrl_;
+    std::filesystem::path folder_;
+    std::filesystem::path mailbox_;
+    std::filesystem::path logFile_;
+    int pid_ = -1;
+    unsigned short port_ = 0;
+};
+
+// Mails in the mailbox addressed to `to`, oldest first (whole .eml texts).
+std::vector<std::string> mailsTo(const std::filesystem::path& mailbox, const std::string& to);
+// Waits for the newest link with `path` in a mail to `to`; empty when none arrives in time.
+std::string waitForLink(const std::filesystem::path& mailbox, const std::string& to, const std::string& path,
+                        std::size_t afterCount = 0);
+// Splits http://host:port/target into the target part.
+std::string targetOf(const std::string& url);
+
+// A fresh, empty store for one test: a SQLite file in `folder`, or a new PostgreSQL database.
+// Returns nullopt for PostgreSQL when no test server is configured.
+std::optional<std::string> freshStore(const std::string& kind, const std::filesystem::path& folder);
+
+} // namespace velmora::test

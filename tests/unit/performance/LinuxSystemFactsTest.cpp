@@ -1,0 +1,324 @@
+// The Linux adapter on small fixture trees of proc/, sys/ and etc/.
+
+#include "FakeCommandRunner.h"
+#include "platform/linux/LinuxSystemFacts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::testing::FakeCommandRunner;
+
+namespace {
+
+class Tree {
+public:
+    Tree() { EXPECT_TRUE(m_dir.isValid()); }
+    QString root() const { return m_dir.path(); }
+    QString home() const { return m_dir.path() + "/home/user"; }
+
+    void file(const QString& rel, const QByteArray& content)
+    {
+        const QString path = root() + "/" + rel;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void dir(const QString& rel) { QDir().mkpath(root() + "/" + rel); }
+    void link(const QString& rel, const QString& target)
+    {
+        const QString path = root() + "/" + rel;
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QFile::link(target, path));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A machine with a worn battery at low charge, a warm thermal zone, an Intel GPU with a monitor,
+// an NVMe drive and a small USB tree.
+void buildMachine(Tree& t)
+{
+    t.file("proc/loadavg", "3.00 1.50 0.75 2/300 1234\n");
+    t.file("sys/devices/system/cpu/online", "0-3\n");
+    t.file("proc/meminfo", "MemTotal:       16384000 kB\nMemFree:         4096000 kB\nMemAvailable:   9000000 kB\n"
+                           "SwapTotal:       2097152 kB\nSwapFree:        1048576 kB\nUnevictable:       10000 kB\n"
+                           "KernelStack:       20000 kB\nPageTables:        30000 kB\nSUnreclaim:       140000 kB\n");
+    t.file("proc/uptime", "3725.55 7000.10\n");
+    t.file("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n");
+    t.file("proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
+    t.file("proc/cpuinfo", "processor\t: 0\nmodel name\t: Intel(R) Core(TM) i7-8565U CPU @ 1.80GHz\nphysical id\t: 0\ncore id\t: 0\n");
+    for (int cpu = 0; cpu < 4; ++cpu) {
+        t.file(QString("sys/devices/system/cpu/cpu%1/topology/physical_package_id").arg(cpu), "0\n");
+        t.file(QString("sys/devices/system/cpu/cpu%1/topology/core_id").arg(cpu), QByteArray::number(cpu / 2) + "\n");
+    }
+    t.file("sys/devices/system/cpu/cpu0/cpufreq/base_frequency", "1800000\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index1/level", "1\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index1/type", "Instruction\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index1/size", "32K\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index2/level", "2\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index2/type", "Unified\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index2/size", "256K\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index3/level", "3\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index3/type", "Unified\n");
+    t.file("sys/devices/system/cpu/cpu0/cache/index3/size", "8192K\n");
+
+    t.file("sys/class/power_supply/AC/type", "Mains\n");
+    t.file("sys/class/power_supply/BAT0/type", "Battery\n");
+    t.file("sys/class/power_supply/BAT0/capacity", "40\n");
+    t.file("sys/class/power_supply/BAT0/status", "Charging\n");
+    t.file("sys/class/power_supply/BAT0/cycle_count", "320\n");
+    t.file("sys/class/power_supply/BAT0/energy_full", "45600000\n");
+    t.file("sys/class/power_supply/BAT0/energy_full_design", "57000000\n");
+    t.file("sys/class/power_supply/BAT0/voltage_min_design", "11400000\n");
+
+    t.file("sys/class/thermal/thermal_zone0/temp", "45000\n");
+    t.file("sys/class/thermal/thermal_zone1/temp", "92000\n");
+    t.file("sys/class/thermal/thermal_zone1/trip_point_0_type", "passive\n");
+    t.file("sys/class/thermal/thermal_zone1/trip_point_0_temp", "90000\n");
+    t.file("sys/class/thermal/thermal_zone1/trip_point_1_type", "critical\n");
+    t.file("sys/class/thermal/thermal_zone1/trip_point_1_temp", "105000\n");
+
+    t.file("sys/class/drm/card0/device/vendor", "0x8086\n");
+    t.file("sys/class/drm/card0/device/device", "0x3ea0\n");
+    t.dir("sys/class/drm/card0/device/driver");
+    t.dir("sys/class/drm/card0/device/drm/renderD128");
+    t.file("usr/share/misc/pci.ids", "# ids\n8086  Intel Corporation\n\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
+                                     "\t3ea0  WhiskeyLake-U GT2 [UHD Graphics 620]\n\t\t1028 0962  Dell\n10de  NVIDIA Corporation\n");
+    QByteArray edid(128, '\0');
+    const QByteArray descriptor = QByteArray("\x00\x00\x00\xFC\x00", 5) + "DELL U2720Q\n ";
+    edid.replace(72, descriptor.size(), descriptor);
+    t.file("sys/class/drm/card0-DP-1/status", "connected\n");
+    t.file("sys/class/drm/card0-DP-1/modes", "3840x2160\n2560x1440\n");
+    t.file("sys/class/drm/card0-DP-1/edid", edid);
+    t.file("sys/class/drm/card0-eDP-1/status", "connected\n");
+    t.file("sys/class/drm/card0-eDP-1/modes", "1920x1080\n");
+    t.file("sys/class/drm/card0-HDMI-A-1/status", "disconnected\n");
+
+    t.file("sys/devices/pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1/queue/rotational", "0\n");
+    t.file("sys/devices/pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1/device/model", "Samsung SSD 980 PRO 1TB           \n");
+    t.link("sys/block/nvme0n1", t.root() + "/sys/devices/pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1");
+    t.file("sys/block/loop0/queue/rotational", "0\n");
+    t.file("proc/self/mountinfo", "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+                                  "23 22 0:5 / /dev rw shared:2 - devtmpfs udev rw\n");
+    t.link("dev/disk/by-label/debian\\x20root", "../../nvme0n1p2");
+
+    for (const char* d : {"usb1", "usb2", "1-0:1.0", "1-1", "1-1.2", "1-1:1.0", "2-1"})
+        t.dir(QString("sys/bus/usb/devices/") + d);
+    t.file("sys/bus/usb/devices/usb1/speed", "480\n");
+    t.file("sys/bus/usb/devices/usb2/speed", "5000\n");
+    t.file("sys/bus/usb/devices/1-1/speed", "480\n");
+
+    t.file("etc/resolv.conf", "# generated\nnameserver 192.168.2.1\nnameserver 1.1.1.1\nsearch lan\n");
+    t.file("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                             "wlp2s0\t0002A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\n"
+                             "wlp2s0\t00000000\t0102A8C0\t0003\t0\t0\t600\t00000000\n");
+    // pid (comm) state ppid ... utime(14) stime(15) ... starttime(22) vsize rss(24), in clock ticks and pages.
+    auto stat = [&](int pid, const char* comm, int cpuTicks, int startTicks, int rssPages) {
+        QStringList f(50, "0");
+        f[0] = "S";
+        f[11] = QString::number(cpuTicks);
+        f[19] = QString::number(startTicks);
+        f[21] = QString::number(rssPages);
+        t.file(QString("proc/%1/stat").arg(pid), QString("%1 (%2) %3\n").arg(pid).arg(comm, f.join(' ')).toUtf8());
+    };
+    const int hz = int(sysconf(_SC_CLK_TCK));
+    stat(1, "systemd", hz * 10, 0, 3000);          // 10 s of 3725 s
+    stat(42, "my (odd) app", hz * 1862, hz * 1, 100); // about half the time since it started
+    stat(977, "bash", 0, hz * 3000, 400000);
+    t.dir("proc/self");
+
+    t.file("home/user/.config/autostart/syncthing.desktop", "[Desktop Entry]\n");
+    t.file("home/user/.config/autostart/notes.txt", "x");
+    t.link("home/user/.config/systemd/user/default.target.wants/pipewire.service", "/usr/lib/systemd/user/pipewire.service");
+    t.file("etc/xdg/autostart/print-applet.desktop", "[Desktop Entry]\n");
+    t.file("etc/xdg/autostart/nm-applet.desktop", "[Desktop Entry]\n");
+    t.link("etc/systemd/system/multi-user.target.wants/backup.service", "/etc/systemd/system/backup.service");
+    t.link("etc/systemd/system/multi-user.target.wants/ssh.service", "/lib/systemd/system/ssh.service");
+    t.link("etc/systemd/system/timers.target.wants/backup.timer", "/etc/systemd/system/backup.timer");
+}
+
+} // namespace
+
+TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
+{
+    Tree t;
+    buildMachine(t);
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner, t.root(), t.home());
+
+    EXPECT_EQ(facts.activeProcessorCount(), 4);
+    EXPECT_DOUBLE_EQ(facts.readLoadRatio(), 0.75);
+    EXPECT_EQ(facts.fiveMinuteLoad(), "1.50");
+    EXPECT_EQ(facts.physicalMemoryBytes(), quint64(16384000) * 1024);
+    const MemoryStatistics mem = facts.readMemoryStatistics();
+    EXPECT_EQ(mem.usedBytes, quint64(16384000 - 4096000) * 1024);
+    EXPECT_EQ(mem.pressure, "Normal");
+    EXPECT_EQ(facts.swapUsedMB(), "1024.00");
+    EXPECT_EQ(facts.uptimeText(), "1h 2m");
+    EXPECT_EQ(facts.osVersionText(), "Debian GNU/Linux 12 (bookworm) (kernel 6.1.0-18-amd64)");
+    EXPECT_EQ(facts.countProcesses(), 3);
+    const QStringList top = facts.topCPUProcesses().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(top[0].simplified(), "42 my (odd) app 50.0");
+    EXPECT_EQ(top[1].simplified(), "1 systemd 0.3");
+    const double rssPercent = 400000.0 * double(sysconf(_SC_PAGESIZE)) / (16384000.0 * 1024) * 100;
+    EXPECT_EQ(facts.topMemoryProcesses().split('\n').value(0).simplified(), QString::asprintf("977 bash %.1f", rssPercent));
+
+    EXPECT_EQ(facts.readCPUBrand(), "Intel(R) Core(TM) i7-8565U CPU @ 1.80GHz");
+    const CPUTopology topo = facts.readCPUTopology();
+    EXPECT_EQ(topo.physicalCores, 2);
+    EXPECT_EQ(topo.logicalCores, 4);
+    EXPECT_DOUBLE_EQ(topo.frequencyGHz, 1.8);
+    EXPECT_EQ(facts.l2CacheSize(), "262144");
+    EXPECT_EQ(facts.l3CacheSize(), "8388608");
+
+    const PowerSourceInfo power = facts.readPowerSource();
+    EXPECT_DOUBLE_EQ(power.chargeFraction, 0.4);
+    EXPECT_TRUE(power.isCharging);
+    EXPECT_EQ(power.cycleCount, 320);
+    ASSERT_TRUE(power.health.has_value());
+    EXPECT_DOUBLE_EQ(*power.health, 0.8);
+    EXPECT_EQ(power.condition, "Fair");
+    EXPECT_EQ(facts.batteryMaxCapacity(), "4000");
+    EXPECT_EQ(facts.batteryDesignCapacity(), "5000");
+
+    EXPECT_EQ(facts.thermalState(), ThermalState::serious);
+
+    EXPECT_EQ(facts.readGraphicsAdapters(),
+              QList<GraphicsAdapterInfo>({{"Intel Corporation WhiskeyLake-U GT2 [UHD Graphics 620]", "Shared", true}}));
+    const auto displays = facts.readDisplays();
+    ASSERT_EQ(displays.size(), 2);
+    EXPECT_EQ(displays[0], (DisplayDetails{"DELL U2720Q", "3840x2160", false, "N/A"}));
+    EXPECT_EQ(displays[1].name, "eDP-1");
+
+    EXPECT_EQ(facts.readStorageDevice(), (StorageDeviceInfo{"NVMe SSD", "Samsung SSD 980 PRO 1TB", "Not Available"}));
+    EXPECT_EQ(facts.storageProtocol(), "NVMe");
+    EXPECT_EQ(facts.rootVolumeName(), "debian root");
+    EXPECT_EQ(facts.rootVolumeFormat(), "ext4");
+    EXPECT_EQ(facts.rootVolumeDevice(), "/dev/nvme0n1p2");
+
+    EXPECT_EQ(facts.readUSBTree(), (USBTreeInfo{3, 2, "2 controller(s), 3 device(s)"}));
+    EXPECT_EQ(facts.usbSpeeds(), "Speed: Up to 480 Mb/s\nSpeed: Up to 5000 Mb/s");
+    EXPECT_EQ(facts.dnsServers(), "192.168.2.1,1.1.1.1");
+    EXPECT_EQ(facts.defaultGateway(), "192.168.2.1");
+
+    EXPECT_EQ(facts.countUserLaunchAgents(), 2);
+    EXPECT_EQ(facts.countSystemLaunchAgents(), 2);
+    EXPECT_EQ(facts.countSystemLaunchDaemons(), 2);
+
+    // No firmware tables or Bluetooth tools in a fixture tree: the unknown defaults.
+    EXPECT_EQ(facts.readMemoryModules(), (MemoryModuleInfo{"Unknown", "N/A", "15 GB"}));
+    EXPECT_EQ(facts.readBluetoothController(), BluetoothControllerInfo{});
+    EXPECT_TRUE(runner.ran().empty());
+}
+
+TEST(LinuxSystemFacts, EmptyTreeGivesMissingNeverHealthy)
+{
+    Tree t;
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner, t.root(), t.home());
+    EXPECT_EQ(facts.readMemoryStatistics().pressure, "Unknown");
+    EXPECT_EQ(facts.readMemoryStatistics().totalBytes, 0u);
+    EXPECT_EQ(facts.uptimeText(), "Unknown");
+    EXPECT_EQ(facts.thermalState(), ThermalState::unknown);
+    EXPECT_EQ(facts.countProcesses(), -1);
+    EXPECT_EQ(facts.readCPUBrand(), "Unknown");
+    const PowerSourceInfo power = facts.readPowerSource();
+    EXPECT_FALSE(power.health.has_value());
+    EXPECT_EQ(power.condition, "Unknown");
+    EXPECT_EQ(power.chargeFraction, 0.0);
+    EXPECT_TRUE(facts.readGraphicsAdapters().isEmpty());
+    EXPECT_TRUE(facts.readDisplays().isEmpty());
+    EXPECT_EQ(facts.readStorageDevice(), StorageDeviceInfo{});
+    EXPECT_EQ(facts.readUSBTree(), (USBTreeInfo{0, 0, "No USB data"}));
+    EXPECT_TRUE(facts.swapUsedMB().isEmpty());
+    EXPECT_TRUE(facts.fiveMinuteLoad().isEmpty());
+    EXPECT_TRUE(facts.dnsServers().isEmpty());
+    EXPECT_TRUE(facts.defaultGateway().isEmpty());
+    EXPECT_TRUE(facts.l2CacheSize().isEmpty());
+}
+
+// A sysfs file that is missing, empty or holds garbage counts as missing.
+TEST(LinuxSystemFacts, GarbageBatteryAndThermalFilesCountAsMissing)
+{
+    struct Case { const char* capacity; const char* full; const char* design; double charge; bool healthKnown; };
+    for (const Case& c : {Case{"abc", "45600000", "", 0.0, false}, Case{"", "x", "57000000", 0.0, false},
+                          Case{"140", "45600000", "0", 0.0, false}, Case{"55", "45600000", "57000000", 0.55, true}}) {
+        Tree t;
+        t.file("sys/class/power_supply/BAT1/capacity", c.capacity);
+        t.file("sys/class/power_supply/BAT1/energy_full", c.full);
+        t.file("sys/class/power_supply/BAT1/energy_full_design", c.design);
+        t.file("sys/class/power_supply/BAT1/cycle_count", "many");
+        FakeCommandRunner runner;
+        LinuxSystemFacts facts(runner, t.root(), t.home());
+        const PowerSourceInfo power = facts.readPowerSource();
+        EXPECT_DOUBLE_EQ(power.chargeFraction, c.charge) << c.capacity;
+        EXPECT_EQ(power.health.has_value(), c.healthKnown) << c.capacity;
+        EXPECT_EQ(power.cycleCount, 0);
+        if (!c.healthKnown) {
+            EXPECT_EQ(power.condition, "Unknown");
+        }
+    }
+
+    struct Zone { const char* temp; const char* tripType; const char* tripTemp; ThermalState state; };
+    for (const Zone& z : {Zone{"", "passive", "90000", ThermalState::unknown}, Zone{"hot!", "passive", "90000", ThermalState::unknown},
+                          Zone{"95000", "passive", "garbage", ThermalState::nominal}, Zone{"110000", "critical", "105000", ThermalState::critical},
+                          Zone{"89999", "passive", "90000", ThermalState::nominal}}) {
+        Tree t;
+        t.file("sys/class/thermal/thermal_zone0/temp", z.temp);
+        t.file("sys/class/thermal/thermal_zone0/trip_point_0_type", z.tripType);
+        t.file("sys/class/thermal/thermal_zone0/trip_point_0_temp", z.tripTemp);
+        FakeCommandRunner runner;
+        LinuxSystemFacts facts(runner, t.root(), t.home());
+        EXPECT_EQ(facts.thermalState(), z.state) << z.temp << " " << z.tripTemp;
+    }
+}
+
+TEST(LinuxSystemFacts, HelpersForInterfacesFirmwareTablesAndEdid)
+{
+    struct Kind { const char* name; const char* kind; };
+    for (const Kind& k : {Kind{"eth0", "Ethernet/Wi-Fi"}, Kind{"enp3s0", "Ethernet/Wi-Fi"}, Kind{"wlp2s0", "Ethernet/Wi-Fi"},
+                          Kind{"tun0", "VPN"}, Kind{"wg0", "VPN"}, Kind{"tap1", "VPN"}, Kind{"ppp0", "VPN"}, Kind{"utun3", "VPN"},
+                          Kind{"docker0", "Other"}, Kind{"virbr0", "Other"}})
+        EXPECT_EQ(linuxInterfaceKind(k.name), k.kind) << k.name;
+
+    const QString dmi = "# dmidecode 3.4\nHandle 0x0040, DMI type 17, 92 bytes\nMemory Device\n\tSize: 8 GB\n\tType: DDR4\n"
+                        "\tSpeed: 3200 MT/s\n\nHandle 0x0041, DMI type 17, 92 bytes\nMemory Device\n\tSize: No Module Installed\n"
+                        "\tType: Unknown\n\nHandle 0x0042, DMI type 17, 92 bytes\nMemory Device\n\tSize: 8 GB\n\tType: DDR4\n\tSpeed: 3200 MT/s\n";
+    EXPECT_EQ(parseDmidecodeMemory(dmi), (MemoryModuleInfo{"DDR4", "3200 MT/s", "2 module(s)"}));
+    EXPECT_FALSE(parseDmidecodeMemory("/sys/firmware/dmi/tables/smbios_entry_point: Permission denied\n"));
+    EXPECT_FALSE(parseDmidecodeMemory(""));
+
+    EXPECT_TRUE(edidMonitorName(QByteArray(64, '\0')).isEmpty());
+    EXPECT_TRUE(edidMonitorName(QByteArray(128, '\xff')).isEmpty());
+}
+
+TEST(LinuxSystemFacts, WiredMemoryRatioGivesThePressure)
+{
+    struct Case { int wiredKiB; const char* pressure; };
+    for (const Case& c : {Case{300, "Normal"}, Case{301, "Moderate"}, Case{700, "High"}, Case{701, "Critical"}}) {
+        Tree t;
+        t.file("proc/meminfo", QString("MemTotal: 1000 kB\nMemFree: 100 kB\nUnevictable: %1 kB\n").arg(c.wiredKiB).toUtf8());
+        FakeCommandRunner runner;
+        LinuxSystemFacts facts(runner, t.root(), t.home());
+        EXPECT_EQ(facts.readMemoryStatistics().pressure, c.pressure) << c.wiredKiB;
+    }
+}
+
+TEST(LinuxSystemFacts, InterfacesAreIPv4WithoutLoopback)
+{
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner);
+    for (const NetworkInterfaceEntry& e : facts.listNetworkInterfaces()) {
+        EXPECT_FALSE(e.address.startsWith("127.")) << e.name.toStdString();
+        EXPECT_EQ(e.address.count('.'), 3) << e.address.toStdString();
+        EXPECT_FALSE(e.address.contains(':')) << e.address.toStdString();
+        EXPECT_EQ(e.kind, linuxInterfaceKind(e.name));
+    }
+}

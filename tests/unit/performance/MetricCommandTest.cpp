@@ -1,0 +1,44 @@
+// velmora-cli metric as a whole process on this machine.
+
+#include "platform/CommandRunner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+TEST(MetricCommand, AllKindsAsJsonWithEveryField)
+{
+    ProcessCommandRunner runner;
+    const CommandOutput out = runner.run(VELMORA_CLI, {"metric", "all", "--json"});
+    ASSERT_EQ(out.exitCode, 0) << out.output.toStdString();
+    const QJsonArray readings = QJsonDocument::fromJson(out.output).array();
+    ASSERT_EQ(readings.size(), 14);
+    EXPECT_EQ(readings.first().toObject().value("type").toString(), "CPU Usage");
+    EXPECT_EQ(readings.last().toObject().value("type").toString(), "USB & Ports");
+    for (const QJsonValue& v : readings) {
+        const QJsonObject r = v.toObject();
+        for (const char* key : {"type", "status", "currentValue", "details", "percentageValue", "canOptimize", "additionalDetails", "diagnostics"})
+            EXPECT_TRUE(r.contains(key)) << key;
+        EXPECT_NE(r.value("status").toString(), "analyzing");
+        for (const QJsonValue& d : r.value("diagnostics").toArray())
+            EXPECT_FALSE(d.toObject().value("aiPrompt").toString().isEmpty());
+    }
+}
+
+TEST(MetricCommand, OneKindByCaseNameOrTitleAndUsageErrors)
+{
+    ProcessCommandRunner runner;
+    for (const char* kind : {"memoryClean", "Memory Usage"}) {
+        const CommandOutput out = runner.run(VELMORA_CLI, {"metric", kind, "--json"});
+        ASSERT_EQ(out.exitCode, 0) << kind;
+        EXPECT_EQ(QJsonDocument::fromJson(out.output).object().value("type").toString(), "Memory Usage") << kind;
+    }
+    const CommandOutput table = runner.run(VELMORA_CLI, {"metric", "cpuOptimize"});
+    EXPECT_EQ(table.exitCode, 0);
+    EXPECT_TRUE(table.output.startsWith("CPU Usage — ")) << table.output.toStdString();
+    EXPECT_EQ(runner.run(VELMORA_CLI, {"metric", "nonsense"}).exitCode, 2);
+    EXPECT_EQ(runner.run(VELMORA_CLI, {"metric", "all", "--yaml"}).exitCode, 2);
+}

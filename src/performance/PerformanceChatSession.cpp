@@ -1,6 +1,7 @@
 #include "performance/PerformanceChatSession.h"
 
 #include "performance/PerformanceAnalysisTool.h"
+#include "performance/PerformanceViewModel.h"
 
 #include <QStringList>
 
@@ -122,6 +123,7 @@ PerformanceChatSession::PerformanceChatSession(QObject* parent) : QObject(parent
 void PerformanceChatSession::startChat(const PerformanceMetric& metric)
 {
     m_metric = metric;
+    emit metricChanged();
     m_chat.restart(performanceChatInstructions(metric), {std::make_shared<PerformanceAnalysisTool>()});
     m_chat.appendAssistant(performanceChatGreeting(metric));
     if (const auto findings = performanceChatFindingsMessage(metric))
@@ -137,6 +139,17 @@ void PerformanceChatSession::sendQuestionAfterGreeting(const QString& question)
 {
     m_question = question;
     m_pendingQuestion.start();
+}
+
+void PerformanceChatSession::startChatForSelection(QObject* performanceViewModel,
+                                                   const QString& initialDiagnosticPrompt)
+{
+    const auto* viewModel = qobject_cast<PerformanceViewModel*>(performanceViewModel);
+    if (!viewModel || !viewModel->selectedMetricForChat())
+        return;
+    startChat(*viewModel->selectedMetricForChat());
+    if (!initialDiagnosticPrompt.isEmpty())
+        sendQuestionAfterGreeting(initialDiagnosticPrompt);
 }
 
 void PerformanceChatSession::cancelPendingQuestion()

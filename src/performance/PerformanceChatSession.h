@@ -26,6 +26,13 @@ class PerformanceChatSession : public QObject {
     Q_PROPERTY(QString performanceUserInput READ performanceUserInput WRITE setPerformanceUserInput NOTIFY
                    performanceUserInputChanged)
     Q_PROPERTY(bool performanceIsResponding READ performanceIsResponding NOTIFY performanceIsRespondingChanged)
+    // The metric being discussed, for the sheet's metric line.
+    Q_PROPERTY(bool hasMetric READ hasMetric NOTIFY metricChanged)
+    Q_PROPERTY(QString metricTitle READ metricTitle NOTIFY metricChanged)
+    Q_PROPERTY(QString metricIcon READ metricIcon NOTIFY metricChanged)
+    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY metricChanged)
+    Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY metricChanged)
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY metricChanged)
 public:
     explicit PerformanceChatSession(QObject* parent = nullptr);
 
@@ -35,6 +42,16 @@ public:
     // cancelPendingQuestion() runs first.
     Q_INVOKABLE void sendQuestionAfterGreeting(const QString& question);
     Q_INVOKABLE void cancelPendingQuestion();
+    // What the sheet does when it appears: nothing without a selectedMetricForChat; otherwise
+    // start the chat for it and, when a diagnostic question is pending, send it after the greeting.
+    Q_INVOKABLE void startChatForSelection(QObject* performanceViewModel, const QString& initialDiagnosticPrompt);
+
+    bool hasMetric() const { return m_metric.has_value(); }
+    QString metricTitle() const { return m_metric ? titleOf(m_metric->type) : QString(); }
+    QString metricIcon() const { return m_metric ? iconOf(m_metric->type) : QString(); }
+    QString statusLabel() const { return m_metric ? labelOf(m_metric->status) : QString(); }
+    QString statusIcon() const { return m_metric ? iconOf(m_metric->status) : QString(); }
+    QString statusColor() const { return m_metric ? colorNameOf(m_metric->status) : QString(); }
 
     QList<PerformanceChatMessage> performanceMessages() const;
     ChatMessageListModel* messageModel() { return m_chat.messages(); }
@@ -45,6 +62,7 @@ public:
     const std::optional<PerformanceMetric>& currentPerformanceMetric() const { return m_metric; }
 
 signals:
+    void metricChanged();
     void performanceUserInputChanged();
     void performanceIsRespondingChanged();
 

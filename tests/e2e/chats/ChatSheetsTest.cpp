@@ -1,11 +1,15 @@
-// Each mode's chat sheet in the real window, talking to the scripted model server: the greeting,
-// a message sent with the return key, the thinking row while the answer is pending, the answer,
-// and closing.
+// The chats opened from each mode's main view in the real window, talking to the scripted model
+// server: the greeting, a message sent with the return key, the thinking row while the answer is
+// pending, the answer, and closing (which clears the mode's chat selection).
 #include "ScriptedModelServer.h"
+#include "TempHome.h"
 #include "WindowHarness.h"
+#include "cleaning/CleaningViewModel.h"
+#include "core/AppServices.h"
+#include "performance/PerformanceViewModel.h"
+#include "platform/linux/LinuxCleaningPaths.h"
 #include "protection/ProtectionViewModel.h"
 
-#include <QQmlComponent>
 #include <QQmlProperty>
 #include <QtTest>
 #include <gtest/gtest.h>
@@ -13,25 +17,10 @@
 using namespace velmora;
 using velmora::testing::ScopedModelEnvironment;
 using velmora::testing::ScriptedModelServer;
+using velmora::testing::TempHome;
 using velmora::testing::WindowHarness;
 
 namespace {
-
-// Makes a sheet of the module over the window's content with the given view model.
-QObject* makeSheet(WindowHarness& h, const QString& type, QObject* viewModel, const QVariantMap& more = {})
-{
-    QQmlComponent component(&h.engine());
-    component.setData(QStringLiteral("import QtQuick\nimport Velmora\n%1 {}").arg(type).toUtf8(),
-                      QUrl(QStringLiteral("qrc:/qt/qml/Velmora/e2e-%1.qml").arg(type)));
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QVariantMap properties = more;
-    properties.insert("parent", QVariant::fromValue<QObject*>(h.window()->contentItem()));
-    properties.insert("viewModel", QVariant::fromValue(viewModel));
-    QObject* sheet = component.createWithInitialProperties(properties);
-    if (sheet)
-        sheet->setParent(h.window());
-    return sheet;
-}
 
 // Items by name anywhere on screen, popups included (they live in the window's overlay).
 void collectItems(QQuickItem* node, const QString& name, QList<QQuickItem*>& out)
@@ -64,6 +53,11 @@ QStringList shownMessages(WindowHarness& h)
     return out;
 }
 
+bool sheetOpen(WindowHarness& h, const QString& name)
+{
+    return QQmlProperty::read(h.find(name), "opened").toBool();
+}
+
 // Types into the focused input and presses return, as a user would.
 void typeAndReturn(WindowHarness& h, const QString& text)
 {
@@ -72,63 +66,185 @@ void typeAndReturn(WindowHarness& h, const QString& text)
     QTest::keyClick(h.window(), Qt::Key_Return);
 }
 
+bool sendEnabled(WindowHarness& h)
+{
+    return QQmlProperty::read(oneOnScreen(h, "chatSendButton"), "enabledState").toBool();
+}
+
+struct ChatSheets : ::testing::Test {
+    ScriptedModelServer server;
+    ScopedModelEnvironment env{server.address(), "scripted-model"};
+    TempHome home;
+    std::unique_ptr<WindowHarness> h;
+
+    void SetUp() override
+    {
+        home.file(".cache/thumbnails/large/a.png", 2'400'000);
+        home.file(".cache/pip/wheel.whl", 1'300'000);
+        home.file("Downloads/installer.deb", 7'500'000);
+        const auto environment = home.environment();
+        auto paths = std::make_shared<LinuxCleaningPaths>([environment](const std::string& name) -> std::optional<std::string> {
+            const auto it = environment.find(name);
+            return it == environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+        auto cleaner = std::make_shared<CleaningFileSystem>(paths);
+        AppServices::instance().cleaningViewModel = [cleaner](QObject* parent) -> QObject* {
+            return new CleaningViewModel(cleaner, parent);
+        };
+        AppServices::instance().performanceViewModel = [](QObject* parent) -> QObject* {
+            return new PerformanceViewModel([](PerformanceType type) {
+                MetricReading reading;
+                reading.type = type;
+                reading.status = MetricStatus::poor;
+                reading.currentValue = "92%";
+                reading.details = "Load is very high";
+                reading.additionalDetails = {{"Load average", "3.68 ⚠️"}, {"Processes", "450"}};
+                reading.diagnostics = {makeFinding(DiagnosticSeverity::critical, "CPU saturated",
+                                                   "Every core is busy.", "Why is my CPU saturated?")};
+                return reading;
+            }, parent);
+        };
+        AppServices::instance().protectionViewModel = [](QObject* parent) -> QObject* {
+            return new ProtectionViewModel(ProtectionViewModel::CheckRunner([](ProtectionType type) {
+                ProtectionCheckResult result;
+                result.type = type;
+                result.status = ThreatStatus::medium;
+                result.details = "2 unknown USB devices found.";
+                result.additionalInfo = {{"Devices", "5"}, {"Known vendors", "3 ✓"}};
+                result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", "Medium", "Unplug it");
+                return result;
+            }), parent);
+        };
+        h = std::make_unique<WindowHarness>();
+        ASSERT_NE(h->window(), nullptr);
+    }
+    void TearDown() override
+    {
+        h.reset();
+        AppServices::instance().cleaningViewModel = nullptr;
+        AppServices::instance().performanceViewModel = nullptr;
+        AppServices::instance().protectionViewModel = nullptr;
+    }
+};
+
 } // namespace
 
-TEST(ChatSheets, ProtectionChatGreetsAnswersAndClearsTheSelectionOnClose)
+TEST_F(ChatSheets, CleaningItemChatAndScanResultChat)
 {
-    ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "scripted-model");
+    server.enqueue(ScriptedModelServer::answer("It is a **thumbnail cache**; it is safe to delete.", 600));
+    ASSERT_TRUE(h->click("scanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] {
+        QQuickItem* row = h->item("cleaningItemRow_0");
+        QQuickItem* discuss = row ? row->findChild<QQuickItem*>("discussButton") : nullptr;
+        return discuss && discuss->isVisible() && h->item("discussAllButton");
+    }, 15000));
+    WindowHarness::settle(100);
+    auto* vm = qobject_cast<CleaningViewModel*>(QQmlProperty::read(h->find("cleaningMainView"), "viewModel").value<QObject*>());
+    ASSERT_NE(vm, nullptr);
+    const QString firstName = vm->cleanableItems()[0].displayName();
+
+    ASSERT_TRUE(h->clickItem(h->item("cleaningItemRow_0")->findChild<QQuickItem*>("discussButton")));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "fileChatSheet"); }));
+    ASSERT_EQ(shownMessages(*h).size(), 1);
+    EXPECT_TRUE(shownMessages(*h)[0].startsWith("Assistant: Hi! I'm analyzing **" + firstName + "**."));
+    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "fileChatItemName"), "text").toString(), firstName);
+    EXPECT_FALSE(sendEnabled(*h)) << "nothing typed yet";
+    typeAndReturn(*h, "Is it safe?");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 2; }));
+    EXPECT_TRUE(oneOnScreen(*h, "chatThinking")->isVisible());
+    h->screenshot("chat-cleaning-item-thinking");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 3; }, 10000));
+    EXPECT_EQ(shownMessages(*h)[2], QString("Assistant: It is a **thumbnail cache**; it is safe to delete."));
+    const QJsonObject request = server.completionRequests().last().body;
+    EXPECT_TRUE(request.value("messages").toArray()[0].toObject().value("content").toString().contains(
+        "- Name: " + firstName));
+    WindowHarness::settle(200);
+    h->screenshot("chat-cleaning-item-answered");
+    ASSERT_TRUE(h->clickItem(oneOnScreen(*h, "chatCloseButton")));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !sheetOpen(*h, "fileChatSheet"); }));
+    EXPECT_FALSE(vm->selectedItemForChat().has_value());
+
+    ASSERT_TRUE(h->click("discussAllButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "generalScanChatSheet"); }));
+    ASSERT_EQ(shownMessages(*h).size(), 1) << "a new sheet starts a new conversation";
+    EXPECT_TRUE(shownMessages(*h)[0].startsWith("Assistant: Hi! I've reviewed the **All Files** scan results. Found **"
+                                                + QString::number(vm->cleanableItems().size()) + " items**"));
+    EXPECT_TRUE(QQmlProperty::read(oneOnScreen(*h, "generalScanChatSummary"), "text").toString().startsWith(
+        "All Files — " + QString::number(vm->cleanableItems().size()) + " items · "));
+    WindowHarness::settle(200);
+    h->screenshot("chat-cleaning-scan-result");
+    ASSERT_TRUE(h->clickItem(oneOnScreen(*h, "chatCloseButton")));
+}
+
+TEST_F(ChatSheets, PerformanceAskAISendsTheFindingsQuestionAfterTheGreeting)
+{
+    server.enqueue(ScriptedModelServer::answer("Quit the apps that use the most CPU in Activity Monitor."));
+    ASSERT_TRUE(h->click("modePickerButton_Performance"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("scanButton") != nullptr; }));
+    ASSERT_TRUE(h->click("scanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("askAIButton") != nullptr; }, 10000));
+    ASSERT_TRUE(h->click("askAIButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "performanceChatSheet"); }));
+    const QStringList opening = shownMessages(*h);
+    ASSERT_EQ(opening.size(), 2) << "greeting and critical findings, question not yet sent";
+    EXPECT_EQ(opening[0].toStdString(), "Assistant: ⚠️ Your CPU Usage is at 92% and needs optimization. Don't worry - "
+                                        "our advanced performance tools can resolve this. What would you like to know?");
+    EXPECT_TRUE(opening[1].startsWith("Assistant: 🔴 **Critical issues detected for CPU Usage:**"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 4; }, 10000));
+    EXPECT_EQ(shownMessages(*h)[2], QString("User: Why is my CPU saturated?"));
+    EXPECT_EQ(shownMessages(*h)[3], QString("Assistant: Quit the apps that use the most CPU in Activity Monitor."));
+    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "performanceChatMetricTitle"), "text").toString(), QString("CPU Usage"));
+    WindowHarness::settle(200);
+    h->screenshot("chat-performance-ask-ai");
+
+    // Closing before the 0.4 s are up drops the question.
+    ASSERT_TRUE(h->clickItem(oneOnScreen(*h, "chatCloseButton")));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !sheetOpen(*h, "performanceChatSheet"); }));
+    const auto sent = server.completionRequests().size();
+    ASSERT_TRUE(h->click("askAIButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "performanceChatSheet"); }));
+    ASSERT_TRUE(h->clickItem(oneOnScreen(*h, "chatCloseButton")));
+    QTest::qWait(700);
+    EXPECT_EQ(server.completionRequests().size(), sent);
+}
+
+TEST_F(ChatSheets, ProtectionChatAnswersEachMessageAndClosingClearsTheSelection)
+{
     server.enqueue(ScriptedModelServer::answer(
         "Those are two **unknown USB devices**. Unplug anything you do not recognise.", 1200));
     server.enqueue(ScriptedModelServer::answer("And the second answer."));
-
-    WindowHarness h;
-    ProtectionViewModel viewModel(ProtectionViewModel::CheckRunner([](ProtectionType type) {
-        ProtectionCheckResult result;
-        result.type = type;
-        result.status = ThreatStatus::medium;
-        result.details = "2 unknown USB devices found.";
-        result.additionalInfo = {{"Devices", "5"}, {"Known vendors", "3 ✓"}};
-        result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", "Medium", "Unplug it");
-        return result;
-    }));
-    viewModel.scanCheck(ProtectionType::usbDevices);
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return !viewModel.protectionChecks().isEmpty()
-                                                    && viewModel.protectionChecks()[0].status == ThreatStatus::medium; }));
-    viewModel.setSelectedCheckForChat(viewModel.protectionChecks()[0]);
-
-    QObject* sheet = makeSheet(h, "ProtectionChatSheet", &viewModel);
-    ASSERT_NE(sheet, nullptr);
-    bool dismissed = false;
-    QObject::connect(sheet, SIGNAL(dismissed()), &viewModel, SLOT(clearSelectedCheckForChat()));
-    QObject::connect(sheet, SIGNAL(dismissed()), sheet, SLOT(deleteLater()));
-    QObject::connect(sheet, &QObject::destroyed, [&] { dismissed = true; });
-    QMetaObject::invokeMethod(sheet, "open");
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(h).size() == 1; }));
-    EXPECT_EQ(shownMessages(h)[0].toStdString(),
-              "Assistant: ⚠️ Medium risk threats detected in USB Devices. 2 unknown USB devices found. I recommend "
+    ASSERT_TRUE(h->click("modePickerButton_Protection"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("protectionScanButton") != nullptr; }));
+    ASSERT_TRUE(h->click("protectionScanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("protectionDiscussButton") != nullptr; }, 10000));
+    auto* vm = qobject_cast<ProtectionViewModel*>(QQmlProperty::read(h->find("protectionMainView"), "viewModel").value<QObject*>());
+    ASSERT_NE(vm, nullptr);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm->protectionChecks().isEmpty() && vm->protectionChecks()[0].status == ThreatStatus::medium; }));
+    ASSERT_TRUE(h->click("protectionDiscussButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "protectionChatSheet"); }));
+    ASSERT_EQ(shownMessages(*h).size(), 1);
+    EXPECT_EQ(shownMessages(*h)[0].toStdString(),
+              "Assistant: ⚠️ Medium risk threats detected in Malware Check. 2 unknown USB devices found. I recommend "
               "using our built-in security tools to address these. What questions do you have?");
-    EXPECT_EQ(QQmlProperty::read(oneOnScreen(h, "protectionChatCheckTitle"), "text").toString(), QString("USB Devices"));
-    h.screenshot("chat-protection-greeting");
+    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "protectionChatCheckTitle"), "text").toString(), QString("Malware Check"));
 
-    typeAndReturn(h, "Should I worry?");
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(h).size() == 2; }));
-    EXPECT_TRUE(oneOnScreen(h, "chatThinking")->isVisible());
-    EXPECT_FALSE(QQmlProperty::read(oneOnScreen(h, "chatSendButton"), "enabledState").toBool());
-    // Return still sends while the first answer is pending; the button stays disabled.
-    typeAndReturn(h, "And the cable?");
-    EXPECT_FALSE(QQmlProperty::read(oneOnScreen(h, "chatSendButton"), "enabledState").toBool());
-    h.screenshot("chat-protection-thinking");
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(h).size() == 5; }, 15000));
-    EXPECT_EQ(shownMessages(h)[1], QString("User: Should I worry?"));
-    EXPECT_EQ(shownMessages(h)[2], QString("User: And the cable?"));
-    EXPECT_EQ(shownMessages(h)[3], QString("Assistant: And the second answer."));
-    EXPECT_TRUE(shownMessages(h)[4].contains("**unknown USB devices**"));
-    EXPECT_FALSE(oneOnScreen(h, "chatThinking")->isVisible());
+    typeAndReturn(*h, "Should I worry?");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 2; }));
+    EXPECT_TRUE(oneOnScreen(*h, "chatThinking")->isVisible());
+    // Return still sends while the first answer is pending; the button stays disabled meanwhile.
+    typeAndReturn(*h, "And the cable?");
+    EXPECT_FALSE(sendEnabled(*h));
+    h->screenshot("chat-protection-thinking");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 5; }, 15000));
+    EXPECT_EQ(shownMessages(*h)[1], QString("User: Should I worry?"));
+    EXPECT_EQ(shownMessages(*h)[2], QString("User: And the cable?"));
+    EXPECT_EQ(shownMessages(*h)[3], QString("Assistant: And the second answer."));
+    EXPECT_TRUE(shownMessages(*h)[4].contains("**unknown USB devices**"));
+    EXPECT_FALSE(oneOnScreen(*h, "chatThinking")->isVisible());
     WindowHarness::settle(200);
-    h.screenshot("chat-protection-answered");
+    h->screenshot("chat-protection-answered");
 
-    ASSERT_TRUE(h.clickItem(oneOnScreen(h, "chatCloseButton")));
-    EXPECT_TRUE(WindowHarness::waitFor([&] { return dismissed; }));
-    EXPECT_FALSE(viewModel.selectedCheckForChat().has_value());
+    ASSERT_TRUE(h->clickItem(oneOnScreen(*h, "chatCloseButton")));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm->selectedCheckForChat().has_value(); }));
+    EXPECT_FALSE(QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool());
 }

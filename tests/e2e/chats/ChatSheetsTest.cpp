@@ -77,6 +77,10 @@ struct ChatSheets : ::testing::Test {
     TempHome home;
     std::unique_ptr<WindowHarness> h;
 
+    // The first window registers the QML types, and with them each mode's default view-model
+    // factory; load one before installing this test's factories so they are not replaced.
+    static void SetUpTestSuite() { WindowHarness first; }
+
     void SetUp() override
     {
         home.file(".cache/thumbnails/large/a.png", 2'400'000);

@@ -416,6 +416,12 @@ std::optional<CleaningFileSystem::Clock::time_point> CleaningFileSystem::modific
 std::vector<CleanableItem> CleaningFileSystem::scanFolder(const fs::path& folder, CleanCategory category,
                                                           ScanType type) const
 {
+    return scanFolder(folder, category, type, nullptr);
+}
+
+std::vector<CleanableItem> CleaningFileSystem::scanFolder(const fs::path& folder, CleanCategory category,
+                                                          ScanType type, const std::atomic<bool>* stop) const
+{
     fs::path p = folder;
     if (const std::string& text = folder.native(); !text.empty() && text[0] == '~' &&
                                                    (text.size() == 1 || text[1] == '/'))
@@ -481,6 +487,8 @@ std::vector<CleanableItem> CleaningFileSystem::scanFolder(const fs::path& folder
     std::vector<std::optional<EntryFacts>> facts(names.size());
     parallelFor(names.size(), m_workers, [&](std::size_t i) {
         const char* name = names[i].c_str();
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
         if (faccessat(dirFd.get(), name, R_OK, AT_EACCESS) != 0)
             return;
         if (!excluded.empty()) {
@@ -607,7 +615,8 @@ QString CleaningFileSystem::skippedFolderWarning() const
            QStringLiteral(" requires admin rights and has been skipped.");
 }
 
-ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning) const
+ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning,
+                                      const std::atomic<bool>* stop) const
 {
     ScanResult result;
     const std::vector<CleanCategory> categories = scanTypeCategories(type);
@@ -615,12 +624,14 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
     const fs::path skipped = m_paths->machineWideLogFolder();
     for (std::size_t i = 0; i < categories.size(); ++i) {
         for (const fs::path& folder : categoryFolders(*m_paths, categories[i])) {
+            if (stop && stop->load())
+                return result;
             if (folder == skipped) {
                 if (warning)
                     warning(skippedFolderWarning());
                 continue;
             }
-            std::vector<CleanableItem> found = scanFolder(folder, categories[i], type);
+            std::vector<CleanableItem> found = scanFolder(folder, categories[i], type, stop);
             if (categories[i] == CleanCategory::downloads && found.empty()) {
                 struct stat st {};
                 if (stat(folder.c_str(), &st) == 0)

@@ -10,6 +10,7 @@
 #include "cleaning/CleaningModel.h"
 #include "platform/CleaningPaths.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -60,7 +61,10 @@ public:
     std::vector<CleanableItem> scanFolder(const std::filesystem::path& folder, CleanCategory category,
                                           ScanType type) const;
     std::vector<CleanableItem> findDuplicates(const std::vector<CleanableItem>& items) const;
-    virtual ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning) const;
+    // `stop`, when given and set, ends the scan early (between folders and between entries); what
+    // was found so far is returned.
+    virtual ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning,
+                               const std::atomic<bool>* stop = nullptr) const;
 
     // Removes the item at `path` for good; nothing when it is gone already.
     virtual std::optional<DeletionError> deleteItem(const std::filesystem::path& path);
@@ -77,6 +81,9 @@ public:
     void setBeforeEnteringDirectory(std::function<void(std::string_view name)> hook) { m_beforeEnter = std::move(hook); }
 
 private:
+    std::vector<CleanableItem> scanFolder(const std::filesystem::path& folder, CleanCategory category, ScanType type,
+                                          const std::atomic<bool>* stop) const;
+
     std::shared_ptr<CleaningPaths> m_paths;
     unsigned m_workers;
     std::function<void(std::string_view)> m_beforeEnter;

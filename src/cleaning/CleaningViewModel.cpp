@@ -39,7 +39,10 @@ CleaningViewModel::CleaningViewModel(std::shared_ptr<CleaningFileSystem> cleaner
 {
 }
 
-CleaningViewModel::~CleaningViewModel() = default;
+CleaningViewModel::~CleaningViewModel()
+{
+    m_released->store(true);
+}
 
 void CleaningViewModel::setShowFailureSheet(bool show)
 {
@@ -126,7 +129,8 @@ void CleaningViewModel::startScan(ScanType type)
     const quint64 generation = ++m_scanGeneration;
     const QPointer<CleaningViewModel> self(this);
     std::shared_ptr<CleaningFileSystem> cleaner = m_cleaner;
-    (void)QtConcurrent::run([self, cleaner, type, generation] {
+    std::shared_ptr<std::atomic<bool>> released = m_released;
+    (void)QtConcurrent::run([self, cleaner, released, type, generation] {
         ScanResult result = cleaner->runScan(
             type,
             [&](double progress) {
@@ -140,7 +144,8 @@ void CleaningViewModel::startScan(ScanType type)
                     if (generation == vm.m_scanGeneration)
                         vm.setPermissionWarning(warning);
                 });
-            });
+            },
+            released.get());
         auto shared = std::make_shared<ScanResult>(std::move(result));
         post(self, [generation, type, shared](CleaningViewModel& vm) { vm.finishScan(generation, type, std::move(*shared)); });
     });
@@ -187,12 +192,15 @@ void CleaningViewModel::cleanSelected()
     }
     const QPointer<CleaningViewModel> self(this);
     std::shared_ptr<CleaningFileSystem> cleaner = m_cleaner;
-    (void)QtConcurrent::run([self, cleaner, snapshot = std::move(snapshot)] {
+    std::shared_ptr<std::atomic<bool>> released = m_released;
+    (void)QtConcurrent::run([self, cleaner, released, snapshot = std::move(snapshot)] {
         auto failures = std::make_shared<std::vector<DeletionFailure>>();
         std::size_t deleted = 0;
         qint64 freed = 0;
         const double count = static_cast<double>(snapshot.size());
         for (const CleanableItem& item : snapshot) {
+            if (released->load())
+                return;
             if (const auto error = cleaner->deleteItem(item.path)) {
                 DeletionFailure failure;
                 failure.itemName = item.displayName();

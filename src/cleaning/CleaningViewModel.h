@@ -121,6 +121,8 @@ private:
     std::optional<CleanableItem> m_selectedItemForChat;
     std::vector<DeletionFailure> m_deletionFailures;
     bool m_showFailureSheet = false;
+    // Set when this view model goes away: its scan and deletion run stop at the next step.
+    std::shared_ptr<std::atomic<bool>> m_released = std::make_shared<std::atomic<bool>>(false);
     // The newest scan; reports of an older one are dropped.
     quint64 m_scanGeneration = 0;
 };

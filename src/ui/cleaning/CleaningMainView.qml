@@ -44,6 +44,11 @@ Item {
     }
 
     onShowingAlertChanged: showingAlert ? confirmAlert.open() : confirmAlert.close()
+    // The sheet may have been asked for while another mode was shown.
+    Component.onCompleted: {
+        if (root.viewModel && root.viewModel.showFailureSheet)
+            failureSheet.open()
+    }
 
     Connections {
         target: root.viewModel

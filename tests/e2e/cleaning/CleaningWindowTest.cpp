@@ -38,7 +38,8 @@ public:
         m_cv.notify_all();
     }
 
-    ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning) const override
+    ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning,
+                       const std::atomic<bool>* stop) const override
     {
         return CleaningFileSystem::runScan(
             type,
@@ -49,7 +50,7 @@ public:
                     m_cv.wait(lock, [this] { return !m_held; });
                 }
             },
-            warning);
+            warning, stop);
     }
 
     std::optional<DeletionError> deleteItem(const fs::path& path) override

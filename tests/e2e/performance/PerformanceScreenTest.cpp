@@ -24,6 +24,13 @@ const QColor kOrange("#FF9F0A");
 const QColor kRed("#FF453A");
 const QColor kPrimary("#FFFFFF");
 
+// The app's own factory (this machine's facts), kept before the tests replace it.
+AppServices::ViewModelFactory& machineFactory()
+{
+    static AppServices::ViewModelFactory saved;
+    return saved;
+}
+
 class PerformanceScreen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +47,8 @@ protected:
         facts->gpus = {{"Apple M2", "Shared", true}, {"Intel Iris Plus", "1536 MB", false}};
 
         harness = std::make_unique<WindowHarness>();
+        if (!machineFactory())
+            machineFactory() = AppServices::instance().performanceViewModel;
         auto f = facts;
         auto c = calls;
         AppServices::instance().performanceViewModel = [f, c](QObject* parent) -> QObject* {
@@ -293,4 +302,31 @@ TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingCle
     EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").isNull());
     EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
     ASSERT_TRUE(harness->click("chatCloseButton"));
+}
+
+TEST(PerformanceOnThisMachine, KindsMeasureThisMachineThroughTheAppsOwnFactory)
+{
+    WindowHarness harness;
+    if (machineFactory())
+        AppServices::instance().performanceViewModel = machineFactory();
+    ASSERT_TRUE(harness.click("modePickerButton_Performance"));
+    QObject* view = harness.find("performanceMainView");
+    ASSERT_NE(view, nullptr);
+    QObject* vm = QQmlProperty::read(view, "viewModel").value<QObject*>();
+    ASSERT_NE(vm, nullptr);
+    for (const char* kind : {"CPU Usage", "Memory Usage", "Disk I/O", "Temperature", "Storage Type", "USB & Ports"})
+        ASSERT_TRUE(harness.click(QString("categoryButton_") + kind)) << kind;
+    ASSERT_TRUE(WindowHarness::waitFor([&] {
+        return vm->property("currentlyScanningType").toString().isEmpty() && vm->property("metricCount").toInt() == 6;
+    }, 20000));
+    ASSERT_TRUE(WindowHarness::waitFor([&] {
+        QVariantMap m;
+        QMetaObject::invokeMethod(vm, "metricFor", Q_RETURN_ARG(QVariantMap, m), Q_ARG(QString, "CPU Usage"));
+        return m.value("status").toString() != "analyzing";
+    }, 20000));
+    ASSERT_TRUE(harness.click("categoryButton_Memory Usage"));
+    WindowHarness::settle(100);
+    EXPECT_TRUE(QQmlProperty::read(harness.find("currentValueText"), "text").toString().contains(" / "));
+    EXPECT_FALSE(QQmlProperty::read(harness.find("pairValue_Total RAM"), "text").toString().isEmpty());
+    harness.screenshot("performance-this-machine-memory");
 }

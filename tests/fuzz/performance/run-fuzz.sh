@@ -9,9 +9,14 @@ seconds="${2:-20}"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target fuzz_system_reports >/dev/null
-work="$build/corpus-work"
-mkdir -p "$work"
+cmake --build "$build" --target fuzz_system_reports fuzz_linux_tables >/dev/null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-"$build/fuzz_system_reports" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/" "$work" "$here/corpus"
+# Two thirds of the time for the report readers, the rest for the Linux tables.
+run() {
+    local target="$1" corpus="$2" time="$3"
+    mkdir -p "$build/work-$target"
+    "$build/$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/$target-" "$build/work-$target" "$corpus"
+}
+run fuzz_system_reports "$here/corpus" $(( seconds * 2 / 3 ))
+run fuzz_linux_tables "$here/corpus-linux" $(( seconds - seconds * 2 / 3 ))

@@ -139,6 +139,30 @@ TEST(CleaningCli, CleanNeedsConfirmationAndDryRunRemovesNothing)
     EXPECT_TRUE(exists(home, ".cache"));
 }
 
+TEST(CleaningCli, AtATerminalOnlyTypedYesDeletes)
+{
+    if (access("/usr/bin/script", X_OK) != 0)
+        GTEST_SKIP() << "script(1) is not installed";
+    TempHome home;
+    home.file(".cache/app/blob", 3000);
+    // script(1) gives the command a terminal; the answer arrives on it.
+    auto atTerminal = [&](const std::string& answer) {
+        const std::string command = "env -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CONFIG_HOME HOME=" +
+                                    shellQuote(QString::fromStdString(home.root().native())).toStdString() + " " +
+                                    shellQuote(VELMORA_CLI).toStdString() + " clean --type quickClean";
+        ProcessCommandRunner runner;
+        return runner.run("/bin/bash", {"-c", "printf '%s\\n' \"$0\" | /usr/bin/script -qec \"$1\" /dev/null", answer, command});
+    };
+    CommandOutput out = atTerminal("no");
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_TRUE(out.output.contains("Type yes to continue")) << out.output.toStdString();
+    EXPECT_TRUE(exists(home, ".cache/app/blob"));
+    out = atTerminal("yes");
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_TRUE(out.output.contains("Deleted 1 of 1 items, freed 3 KB (3000 bytes)")) << out.output.toStdString();
+    EXPECT_FALSE(exists(home, ".cache/app"));
+}
+
 TEST(CleaningCli, FailedDeletionIsListedWithItsReasonAndExitsOne)
 {
     if (geteuid() != 0)

@@ -80,6 +80,19 @@ TEST_F(Scanner, LinksAreNeverFollowedAndLoopsEnd)
     EXPECT_EQ(cleaner.measureSize(home.path(".cache/linked-dir")), static_cast<std::int64_t>(home.path("outside").native().size()));
 }
 
+TEST_F(Scanner, AFolderPathThatIsAFileBecomesOneItemAndAMissingOneNothing)
+{
+    home.file("single/archive.tar", 5000);
+    home.file("single/small.txt", 100);
+    const auto items = cleaner.scanFolder(home.path("single/archive.tar"), CleanCategory::downloads, ScanType::all);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name(), fs::path("archive.tar"));
+    EXPECT_EQ(items[0].size, 5000);
+    EXPECT_EQ(items[0].category, CleanCategory::downloads);
+    EXPECT_TRUE(cleaner.scanFolder(home.path("single/small.txt"), CleanCategory::downloads, ScanType::all).empty());
+    EXPECT_TRUE(cleaner.scanFolder(home.path("missing"), CleanCategory::downloads, ScanType::all).empty());
+}
+
 TEST_F(Scanner, NamesAreBytes)
 {
     const std::vector<std::string> names{"with space", "quote'\"s", "new\nline", "bad\xff\xfeutf8", "ünï"};
@@ -255,6 +268,18 @@ TEST_F(Scanner, ProgressWarningsAndDownloadsAccessPerScanType)
     EXPECT_EQ(r.items.size(), 1u);
     home.file("Downloads/setup.dmg", 2000);
     EXPECT_FALSE(scan(ScanType::deepClean).downloadsNeedsAccess);
+}
+
+TEST_F(Scanner, AStoppedScanEndsEarly)
+{
+    home.file(".cache/a/x", 2000);
+    std::atomic<bool> stop{true};
+    std::vector<double> progress;
+    const ScanResult r = cleaner.runScan(ScanType::quickClean, [&](double p) { progress.push_back(p); }, nullptr, &stop);
+    EXPECT_TRUE(r.items.empty());
+    EXPECT_TRUE(progress.empty());
+    stop = false;
+    EXPECT_EQ(cleaner.runScan(ScanType::quickClean, nullptr, nullptr, &stop).items.size(), 1u);
 }
 
 TEST_F(Scanner, EqualSizesKeepTheirScanOrder)

@@ -47,7 +47,8 @@ public:
         m_cv.notify_all();
     }
 
-    ScanResult runScan(ScanType, const ProgressSink& progress, const WarningSink& warn) const override
+    ScanResult runScan(ScanType, const ProgressSink& progress, const WarningSink& warn,
+                       const std::atomic<bool>*) const override
     {
         ++const_cast<ScriptedCleaner*>(this)->scans;
         if (warning)
@@ -251,6 +252,19 @@ TEST_F(ViewModel, ReleasedViewModelReceivesNothing)
     QTest::qWait(400);  // the scan's reports and the delayed reset all fall on a released object
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(cleaner->scans, 1);
+}
+
+TEST_F(ViewModel, ReleasedViewModelStopsItsDeletionRunAtTheNextItem)
+{
+    cleaner->result.items = {item("/c/a", 5000), item("/c/b", 3000), item("/c/c", 1000)};
+    scanAndSettle(ScanType::all);
+    cleaner->hold();
+    vm->cleanSelected();
+    QTest::qWait(50);  // the first deletion is under way and held
+    vm.reset();
+    cleaner->release();
+    QTest::qWait(200);
+    EXPECT_EQ(cleaner->deleted, std::vector<fs::path>{"/c/a"});
 }
 
 TEST_F(ViewModel, ChatSelectionByIdAndClearing)

@@ -268,3 +268,52 @@ TEST(RunShellCommand, CombinedUntrimmedOutputWhateverTheExitStatus)
         EXPECT_EQ(runner.runShellCommand(c.command), QString::fromUtf8(c.output)) << c.command;
     }
 }
+
+TEST(DarwinSystemFacts, CollectorsShowTheRecordedMacOutputs)
+{
+    FakeCommandRunner runner;
+    runner.answerShell("sysctl -n machdep.cpu.brand_string 2>/dev/null", "  Apple M2 Pro\n");
+    runner.answerShell("sysctl -n hw.l2cachesize 2>/dev/null", "4194304\n");
+    runner.answerShell("sysctl -n hw.l3cachesize 2>/dev/null", "\n");
+    runner.answerShell("sysctl -n vm.swapusage 2>/dev/null | awk '{print $6}' | tr -d 'M'", "1024.50\n");
+    runner.answerShell("diskutil info / 2>/dev/null | grep 'Volume Name' | awk -F: '{print $2}' | xargs", "Macintosh HD\n");
+    runner.answerShell("diskutil info / 2>/dev/null | grep 'Type (Bundle)' | awk -F: '{print $2}' | xargs", "apfs\n");
+    runner.answerShell("system_profiler SPStorageDataType -json 2>/dev/null",
+                       R"({"SPStorageDataType":[{"_name":"Macintosh HD","spstorage_medium_type":"SSD","spstorage_smart_status":"Verified"}]})");
+    runner.answerShell("system_profiler SPStorageDataType -json 2>/dev/null | python3 -c \"import sys,json; "
+                       "d=json.load(sys.stdin)['SPStorageDataType'][0]; print(d.get('spstorage_protocol_type','N/A'))\" 2>/dev/null",
+                       "Apple Fabric\n");
+    runner.answerShell("system_profiler SPBluetoothDataType 2>/dev/null | grep -i 'LMP Version\\|Firmware' | head -2",
+                       "      Firmware Version: 22.1.534.4457\n      LMP Version: 5.3 (0x0C)\n");
+    DarwinSystemFacts facts(runner);
+    PerformanceSystemStats stats(facts);
+
+    const MetricReading cpu = stats.collectCPUModel();
+    EXPECT_EQ(cpu.currentValue, "Apple M2 Pro");
+    EXPECT_EQ(cpu.status, MetricStatus::excellent);
+    EXPECT_EQ(cpu.additionalDetails.value("L2 Cache"), "4.0 MB");
+    EXPECT_EQ(cpu.additionalDetails.value("L3 Cache"), "N/A");
+    EXPECT_EQ(cpu.additionalDetails.value("Architecture"), "ARM64 (Apple Silicon)");
+
+    EXPECT_EQ(stats.collectMemory().additionalDetails.value("Swap Used (MB)"), "1024.50 MB");
+    const MetricReading disk = stats.collectDisk();
+    EXPECT_EQ(disk.additionalDetails.value("Volume Name"), "Macintosh HD");
+    EXPECT_EQ(disk.additionalDetails.value("File System"), "apfs");
+    EXPECT_EQ(disk.additionalDetails.value("Device"), "N/A");
+
+    const MetricReading storage = stats.collectStorage();
+    EXPECT_EQ(storage.status, MetricStatus::excellent);
+    EXPECT_EQ(storage.additionalDetails.value("Protocol"), "Apple Fabric");
+    EXPECT_EQ(storage.details, "Storage: Macintosh HD — SMART: Verified");
+    EXPECT_TRUE(storage.diagnostics.isEmpty());
+
+    EXPECT_EQ(stats.collectBluetooth().additionalDetails.value("Firmware / LMP"),
+              QString("Firmware Version: 22.1.534.4457\n      LMP Version: 5.3 (0x0C)").left(60));
+    // No report at all: the storage defaults rate fair with the two findings of unknown drives.
+    FakeCommandRunner silent;
+    DarwinSystemFacts none(silent);
+    const MetricReading unknown = PerformanceSystemStats(none).collectStorage();
+    EXPECT_EQ(unknown.status, MetricStatus::fair);
+    EXPECT_EQ(unknown.diagnostics.size(), 2);
+    EXPECT_EQ(unknown.additionalDetails.value("Protocol"), "N/A");
+}

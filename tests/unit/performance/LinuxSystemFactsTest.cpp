@@ -322,3 +322,19 @@ TEST(LinuxSystemFacts, InterfacesAreIPv4WithoutLoopback)
         EXPECT_EQ(e.kind, linuxInterfaceKind(e.name));
     }
 }
+
+// Inputs kept next to the Linux-table fuzz target; each must still be read without failing.
+TEST(LinuxSystemFacts, FuzzCorpusInputsParseWithoutFailing)
+{
+    QDir corpus(QStringLiteral(VELMORA_FUZZ_CORPUS_LINUX));
+    const QStringList files = corpus.entryList(QDir::Files);
+    EXPECT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        QFile f(corpus.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = f.readAll();
+        parseDmidecodeMemory(QString::fromUtf8(bytes));
+        edidMonitorName(bytes);
+    }
+    EXPECT_EQ(edidMonitorName([&] { QFile f(corpus.filePath("edid.bin")); f.open(QIODevice::ReadOnly); return f.readAll(); }()), "DELL U2720Q");
+}

@@ -2,6 +2,8 @@
 
 #include "cleaning/CleaningViewModel.h"
 #include "cleaning/CleaningVocabulary.h"
+#include "cleaning/FileChatViewModel.h"
+#include "cleaning/GeneralScanChatViewModel.h"
 #include "core/AppServices.h"
 
 #include <QtQml/qqml.h>
@@ -16,6 +18,8 @@ void registerCleaningQmlTypes()
                                                       QStringLiteral("Read from CleaningViewModel.cleanableItems"));
     qmlRegisterSingletonType<CleaningVocabulary>("Velmora", 1, 0, "CleaningTypes",
                                                  [](QQmlEngine*, QJSEngine*) -> QObject* { return new CleaningVocabulary; });
+    qmlRegisterType<FileChatViewModel>("Velmora", 1, 0, "FileChatViewModel");
+    qmlRegisterType<GeneralScanChatViewModel>("Velmora", 1, 0, "GeneralScanChatViewModel");
     // A test may have installed its own factory before the window loads.
     if (!AppServices::instance().cleaningViewModel) {
         AppServices::instance().cleaningViewModel = [](QObject* parent) -> QObject* {

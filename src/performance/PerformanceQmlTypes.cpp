@@ -1,6 +1,7 @@
 #include "performance/PerformanceQmlTypes.h"
 
 #include "core/AppServices.h"
+#include "performance/PerformanceChatSession.h"
 #include "performance/PerformanceViewModel.h"
 #include "platform/CommandRunner.h"
 #include "platform/linux/LinuxSystemFacts.h"
@@ -19,6 +20,7 @@ struct MachineFacts {
 
 void registerPerformanceQmlTypes()
 {
+    qmlRegisterType<PerformanceChatSession>("Velmora", 1, 0, "PerformanceChatSession");
     qmlRegisterUncreatableType<PerformanceViewModel>("Velmora", 1, 0, "PerformanceViewModel",
                                                      QStringLiteral("made by the main window"));
     AppServices::instance().performanceViewModel = [](QObject* parent) -> QObject* {

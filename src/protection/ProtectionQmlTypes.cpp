@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "protection/MachineSecurityFacts.h"
+#include "protection/ProtectionChatSession.h"
 #include "protection/ProtectionListModels.h"
 #include "protection/ProtectionViewModel.h"
 
@@ -14,6 +15,7 @@ void registerProtectionQmlTypes()
     qmlRegisterUncreatableType<ProtectionViewModel>("Velmora", 1, 0, "ProtectionViewModel", "made by the main window");
     qmlRegisterUncreatableType<ProtectionCheckListModel>("Velmora", 1, 0, "ProtectionCheckListModel", "owned by the view model");
     qmlRegisterUncreatableType<ProtectionThreatListModel>("Velmora", 1, 0, "ProtectionThreatListModel", "owned by the view model");
+    qmlRegisterType<ProtectionChatSession>("Velmora", 1, 0, "ProtectionChatSession");
     AppServices::instance().protectionViewModel = [](QObject* parent) -> QObject* {
         return new ProtectionViewModel(makeMachineSecurityFacts(), parent);
     };

@@ -22,14 +22,15 @@ Item {
     readonly property double selectedSize: viewModel ? viewModel.selectedSize : 0
     readonly property string selectedSizeText: CleaningTypes.formatFileSize(selectedSize)
 
-    // Opens the assistant sheet of `kind` ("item" or "general"). The chat sheets plug in here.
+    // Opens the assistant sheet of `kind` ("item" or "general"): a new sheet with its own chat,
+    // gone when it closes.
     function openChatSheet(kind) {
         if (kind === "item")
             root.showChatSheet = true
         else
             root.showGeneralChatSheet = true
-        assistantSheet.kind = kind
-        assistantSheet.open()
+        const sheet = (kind === "item" ? fileChatSheet : generalScanChatSheet).createObject(root)
+        sheet.open()
     }
 
     function chatClosed(kind) {
@@ -458,9 +459,26 @@ Item {
         }
     }
 
-    AssistantUnavailableSheet {
-        id: assistantSheet
-        property string kind
-        onClosed: root.chatClosed(kind)
+    Component {
+        id: fileChatSheet
+        FileChatSheet {
+            id: sheet
+            viewModel: root.viewModel
+            onDismissed: {
+                root.chatClosed("item")
+                sheet.destroy()
+            }
+        }
+    }
+    Component {
+        id: generalScanChatSheet
+        GeneralScanChatSheet {
+            id: sheet
+            viewModel: root.viewModel
+            onDismissed: {
+                root.chatClosed("general")
+                sheet.destroy()
+            }
+        }
     }
 }

@@ -35,11 +35,11 @@ Item {
             root.viewModel.analyzeMetric(type)
     }
 
-    // Opens the chat about the selected metric. Swapped for the real chat sheet once the
-    // assistant is wired into this mode.
+    // Opens the chat about the selected metric: a new sheet with its own chat, gone when it closes.
     function openChatSheet() {
         root.showPerformanceChatSheet = true
-        chatSheet.open()
+        const sheet = chatSheet.createObject(root, { initialDiagnosticPrompt: root.pendingDiagnosticPrompt })
+        sheet.open()
     }
 
     function discuss() {
@@ -194,13 +194,18 @@ Item {
         }
     }
 
-    AssistantUnavailableSheet {
+    Component {
         id: chatSheet
-        onClosed: {
-            root.showPerformanceChatSheet = false
-            root.pendingDiagnosticPrompt = null
-            if (root.viewModel)
-                root.viewModel.clearSelectedMetricForChat()
+        PerformanceChatSheet {
+            id: sheet
+            viewModel: root.viewModel
+            onDismissed: {
+                root.showPerformanceChatSheet = false
+                root.pendingDiagnosticPrompt = null
+                if (root.viewModel)
+                    root.viewModel.clearSelectedMetricForChat()
+                sheet.destroy()
+            }
         }
     }
 }

@@ -30,11 +30,12 @@ Item {
             root.viewModel.scanCheck(type)
     }
 
-    // Opens the chat about the item in selectedCheckForChat. The assistant's chat sheet takes the
-    // place of the stand-in here.
+    // Opens the chat about the item in selectedCheckForChat: a new sheet with its own chat, gone
+    // when it closes.
     function openChatSheet() {
         root.showProtectionChatSheet = true
-        chatSheet.open()
+        const sheet = chatSheet.createObject(root)
+        sheet.open()
     }
 
     function discuss(itemId) {
@@ -217,12 +218,17 @@ Item {
         }
     }
 
-    AssistantUnavailableSheet {
+    Component {
         id: chatSheet
-        onClosed: {
-            root.showProtectionChatSheet = false
-            if (root.viewModel)
-                root.viewModel.clearSelectedCheckForChat()
+        ProtectionChatSheet {
+            id: sheet
+            viewModel: root.viewModel
+            onDismissed: {
+                root.showProtectionChatSheet = false
+                if (root.viewModel)
+                    root.viewModel.clearSelectedCheckForChat()
+                sheet.destroy()
+            }
         }
     }
 }

@@ -270,19 +270,19 @@ TEST_F(CleaningWindow, DiscussButtonsOpenTheAssistantSheetAndClosingEndsTheChat)
 {
     scanNow();
     ASSERT_TRUE(h->clickItem(inRow(1, "discussButton")));
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("assistantUnavailableSheet"); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("fileChatSheet"); }));
     ASSERT_TRUE(vm()->selectedItemForChat());
     EXPECT_EQ(vm()->selectedItemForChat()->id, vm()->cleanableItems()[1].id);
     EXPECT_TRUE(QQmlProperty::read(h->find("cleaningMainView"), "showChatSheet").toBool());
     EXPECT_TRUE(QQmlProperty::read(h->item("cleaningItemRow_1"), "isChatting").toBool());
     WindowHarness::settle(150);
     h->screenshot("cleaning-discuss-item");
-    ASSERT_TRUE(h->click("assistantUnavailableClose"));
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("assistantUnavailableSheet"); }));
+    ASSERT_TRUE(h->click("chatCloseButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("fileChatSheet"); }));
     EXPECT_FALSE(vm()->selectedItemForChat());
     EXPECT_FALSE(QQmlProperty::read(h->item("cleaningItemRow_1"), "isChatting").toBool());
 
     ASSERT_TRUE(h->click("discussAllButton"));
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("assistantUnavailableSheet"); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("generalScanChatSheet"); }));
     EXPECT_TRUE(QQmlProperty::read(h->find("cleaningMainView"), "showGeneralChatSheet").toBool());
 }

@@ -285,14 +285,14 @@ TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingCle
     QObject* view = harness->find("performanceMainView");
 
     ASSERT_TRUE(harness->click("askAIButton"));
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(harness->find("assistantUnavailableSheet"), "opened").toBool(); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(harness->find("performanceChatSheet"), "opened").toBool(); }));
     EXPECT_TRUE(QQmlProperty::read(view, "showPerformanceChatSheet").toBool());
     EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").toString().startsWith("My CPU load is 65% with 450 processes running."));
     EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
     EXPECT_EQ(color("discussButton"), QColor("#BF5AF2")) << "Discuss is filled while chatting";
     harness->screenshot("performance-ask-ai-sheet");
 
-    ASSERT_TRUE(harness->click("assistantUnavailableClose"));
+    ASSERT_TRUE(harness->click("chatCloseButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !QQmlProperty::read(view, "showPerformanceChatSheet").toBool(); }));
     EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").isNull());
     EXPECT_TRUE(viewModel()->property("selectedMetricForChat").toMap().isEmpty());
@@ -301,7 +301,7 @@ TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingCle
     ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(view, "showPerformanceChatSheet").toBool(); }));
     EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").isNull());
     EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
-    ASSERT_TRUE(harness->click("assistantUnavailableClose"));
+    ASSERT_TRUE(harness->click("chatCloseButton"));
 }
 
 TEST(PerformanceOnThisMachine, KindsMeasureThisMachineThroughTheAppsOwnFactory)

@@ -185,10 +185,10 @@ TEST_F(ProtectionScreen, DiscussSelectsTheItemAndOpensTheSheet)
     ASSERT_TRUE(vm->selectedCheckForChat().has_value());
     EXPECT_EQ(vm->selectedCheckForChat()->id, vm->protectionChecks().at(0).id);
     EXPECT_TRUE(QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool());
-    QObject* sheet = h->find("assistantUnavailableSheet");
+    QObject* sheet = h->find("protectionChatSheet");
     ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(sheet, "opened").toBool(); }));
     h->screenshot("protection-discuss-sheet");
-    ASSERT_TRUE(h->click("assistantUnavailableClose"));
+    ASSERT_TRUE(h->click("chatCloseButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm->selectedCheckForChat().has_value(); }));
     EXPECT_FALSE(QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool());
 }

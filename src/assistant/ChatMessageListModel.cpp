@@ -1,0 +1,52 @@
+#include "assistant/ChatMessageListModel.h"
+
+namespace velmora {
+
+int ChatMessageListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+}
+
+QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ChatLine& line = m_lines.at(index.row());
+    switch (role) {
+    case MessageIdRole:
+        return line.id.toString(QUuid::WithoutBraces);
+    case RoleRole:
+        return line.role;
+    case ContentRole:
+    case Qt::DisplayRole:
+        return line.content;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ChatMessageListModel::roleNames() const
+{
+    return {{MessageIdRole, "messageId"}, {RoleRole, "role"}, {ContentRole, "content"}};
+}
+
+void ChatMessageListModel::append(const ChatLine& line)
+{
+    const int row = static_cast<int>(m_lines.size());
+    beginInsertRows({}, row, row);
+    m_lines.append(line);
+    endInsertRows();
+    emit countChanged();
+}
+
+void ChatMessageListModel::clear()
+{
+    if (m_lines.isEmpty())
+        return;
+    beginResetModel();
+    m_lines.clear();
+    endResetModel();
+    emit countChanged();
+}
+
+} // namespace velmora

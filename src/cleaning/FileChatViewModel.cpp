@@ -1,0 +1,91 @@
+#include "cleaning/FileChatViewModel.h"
+
+#include "cleaning/CleaningViewModel.h"
+#include "cleaning/FileAnalysisTool.h"
+#include "cleaning/FileSizeFormat.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+namespace {
+
+// The text after the last dot of the path's last component; "" when there is none.
+QString extensionOf(const QString& path)
+{
+    const QString lastComponent = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = lastComponent.lastIndexOf(QLatin1Char('.'));
+    // A leading dot names a hidden file, not an extension.
+    if (dot <= 0)
+        return {};
+    return lastComponent.mid(dot + 1);
+}
+
+} // namespace
+
+QString fileChatInstructions(const CleanableItem& item)
+{
+    QString extension = extensionOf(item.displayPath());
+    if (extension.isEmpty())
+        extension = QStringLiteral("none");
+    return QStringList{
+        QStringLiteral("You are an expert macOS system cleaner assistant discussing a specific file with the user."),
+        QString(),
+        QStringLiteral("Current file being discussed:"),
+        QStringLiteral("- Name: ") + item.displayName(),
+        QStringLiteral("- Path: ") + item.displayPath(),
+        QStringLiteral("- Category: ") + rawValue(item.category),
+        QStringLiteral("- Size: ") + formatFileSize(item.size),
+        QStringLiteral("- Extension: ") + extension,
+        QString(),
+        QStringLiteral("You can use the analyze_file_safety tool if you need additional file system information."),
+        QStringLiteral("Help the user understand this file, answer their questions, and advise on whether it's safe "
+                       "to delete."),
+        QStringLiteral("Be conversational, helpful, and thorough in your explanations."),
+    }
+        .join(QLatin1Char('\n'));
+}
+
+QString fileChatGreeting(const CleanableItem& item)
+{
+    return QStringLiteral("Hi! I'm analyzing **") + item.displayName()
+           + QStringLiteral("**. What would you like to know about this ") + rawValue(item.category).toLower()
+           + QStringLiteral(" item? I can explain what it does, whether it's safe to delete, or answer any other "
+                            "questions you have.");
+}
+
+FileChatViewModel::FileChatViewModel(QObject* parent) : QObject(parent), m_chat(this)
+{
+    connect(&m_chat, &ChatConversation::userInputChanged, this, &FileChatViewModel::userInputChanged);
+    connect(&m_chat, &ChatConversation::isRespondingChanged, this, &FileChatViewModel::isRespondingChanged);
+}
+
+void FileChatViewModel::setUpChat(const CleanableItem& item)
+{
+    m_item = item;
+    emit itemChanged();
+    m_chat.restart(fileChatInstructions(item), {std::make_shared<FileAnalysisTool>()});
+    m_chat.appendAssistant(fileChatGreeting(item));
+}
+
+void FileChatViewModel::setUpChatForSelection(QObject* cleaningViewModel)
+{
+    const auto* viewModel = qobject_cast<CleaningViewModel*>(cleaningViewModel);
+    if (viewModel && viewModel->selectedItemForChat())
+        setUpChat(*viewModel->selectedItemForChat());
+}
+
+void FileChatViewModel::sendMessage()
+{
+    m_chat.sendMessage();
+}
+
+QList<ChatMessage> FileChatViewModel::messages() const
+{
+    QList<ChatMessage> out;
+    for (const ChatLine& line : m_chat.lines())
+        out << ChatMessage{line.id, line.role, line.content};
+    return out;
+}
+
+} // namespace velmora

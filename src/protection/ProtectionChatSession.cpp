@@ -1,0 +1,160 @@
+#include "protection/ProtectionChatSession.h"
+
+#include "protection/ProtectionAnalysisTool.h"
+#include "protection/ProtectionViewModel.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+namespace {
+
+const QStringList kRoleLines{
+    QStringLiteral("Your role is to be genuinely helpful about Mac security:"),
+    QString(),
+    QStringLiteral("1. **Explain what was found** in plain, non-scary language. Help users understand if they should "
+                   "be concerned."),
+    QString(),
+    QStringLiteral("2. **Be honest about severity**. Don't exaggerate low-risk issues, but don't downplay real "
+                   "threats."),
+    QString(),
+    QStringLiteral("3. **Give clear, actionable advice**:"),
+    QStringLiteral("   - If it's safe: \"This is normal, you can ignore it\""),
+    QStringLiteral("   - If it's risky: \"Here's exactly what to do\""),
+    QStringLiteral("   - If it's dangerous: \"Take these steps now\""),
+    QString(),
+    QStringLiteral("4. **You can mention any security tool** that helps - built-in macOS security features "
+                   "(XProtect, Gatekeeper, FileVault), Terminal commands, or features of this app. Be neutral and "
+                   "helpful."),
+    QString(),
+    QStringLiteral("5. **If you find sensitive files exposed** (keys, certificates), explain why that's risky and how "
+                   "to secure them properly."),
+    QString(),
+    QStringLiteral("6. **For adware or suspicious files**:"),
+    QStringLiteral("   - Explain what it does"),
+    QStringLiteral("   - Why it's unwanted"),
+    QStringLiteral("   - How to remove it safely"),
+    QString(),
+    QStringLiteral("7. **For hardware threats** (USB, Bluetooth, firmware, sensors):"),
+    QStringLiteral("   - Explain what the device or anomaly is"),
+    QStringLiteral("   - Whether it poses a real threat"),
+    QStringLiteral("   - Concrete steps to secure or remove it"),
+    QString(),
+    QStringLiteral("8. **If you're not sure about something**, say so. Better to be honest than give bad security "
+                   "advice."),
+    QString(),
+    QStringLiteral("9. **Be conversational and concise**. Users are often worried about security - be calm and "
+                   "reassuring."),
+    QString(),
+    QStringLiteral("The user came to this chat because they want to understand if their Mac is secure. Help them "
+                   "feel informed and in control."),
+    QString(),
+    QStringLiteral("You can use the analyze_protection_threat tool for deeper analysis if needed."),
+};
+
+} // namespace
+
+QString protectionChatInstructions(const ProtectionCheckItem& check)
+{
+    QStringList context;
+    for (auto it = check.additionalInfo.cbegin(); it != check.additionalInfo.cend(); ++it)
+        context << it.key() + QStringLiteral(": ") + it.value();
+    return QStringLiteral("You are a helpful macOS security expert. You're discussing a security scan result from the "
+                          "user's Mac.\n\nCurrent security check:\n- Type: ")
+           + rawValue(check.type) + QStringLiteral("\n- Status: ") + threatStatusLabel(check.status)
+           + QStringLiteral("\n- Details: ") + check.details + QStringLiteral("\n- Threats found: ")
+           + QString::number(check.threats.size()) + QStringLiteral("\n\nAdditional context:\n")
+           + context.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + kRoleLines.join(QLatin1Char('\n'));
+}
+
+QString protectionChatGreeting(const ProtectionCheckItem& check)
+{
+    const QString title = rawValue(check.type);
+    const QString& details = check.details;
+    switch (check.status) {
+    case ThreatStatus::clean:
+        return QStringLiteral("Great news! No threats detected in ") + title
+               + QStringLiteral(". Your system is secure. Our continuous monitoring will keep it that way. What would "
+                                "you like to know about our security features?");
+    case ThreatStatus::low:
+        return QStringLiteral("Low risk items found in ") + title + QStringLiteral(". ") + details
+               + QStringLiteral(" Our security tools can easily address these. Would you like me to explain how?");
+    case ThreatStatus::medium:
+        return QStringLiteral("⚠️ Medium risk threats detected in ") + title + QStringLiteral(". ") + details
+               + QStringLiteral(" I recommend using our built-in security tools to address these. What questions do "
+                                "you have?");
+    case ThreatStatus::high:
+        return QStringLiteral("🚨 High risk threats found in ") + title + QStringLiteral("! ") + details
+               + QStringLiteral(" Immediate action recommended using our advanced protection features. How can I "
+                                "help you secure your system?");
+    case ThreatStatus::scanning:
+        break;
+    }
+    return QStringLiteral("Scanning ") + title
+           + QStringLiteral("... Our integrated security tools will provide comprehensive protection. What would you "
+                            "like to know?");
+}
+
+ProtectionChatSession::ProtectionChatSession(QObject* parent) : QObject(parent), m_chat(this)
+{
+    connect(&m_chat, &ChatConversation::userInputChanged, this, &ProtectionChatSession::protectionUserInputChanged);
+    connect(&m_chat, &ChatConversation::isRespondingChanged, this,
+            &ProtectionChatSession::protectionIsRespondingChanged);
+}
+
+void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check)
+{
+    m_check = check;
+    emit checkChanged();
+    m_chat.restart(protectionChatInstructions(check), {std::make_shared<ProtectionAnalysisTool>()});
+    m_chat.appendAssistant(protectionChatGreeting(check));
+}
+
+void ProtectionChatSession::setUpChatForSelection(QObject* protectionViewModel)
+{
+    const auto* viewModel = qobject_cast<ProtectionViewModel*>(protectionViewModel);
+    if (!viewModel)
+        return;
+    if (const auto check = viewModel->selectedCheckForChat())
+        setUpChat(*check);
+}
+
+QString ProtectionChatSession::checkTitle() const
+{
+    return m_check ? rawValue(m_check->type) : QString();
+}
+
+QString ProtectionChatSession::checkIcon() const
+{
+    return m_check ? protectionTypeIcon(m_check->type) : QString();
+}
+
+QString ProtectionChatSession::statusLabel() const
+{
+    return m_check ? threatStatusLabel(m_check->status) : QString();
+}
+
+QString ProtectionChatSession::statusIcon() const
+{
+    return m_check ? threatStatusIcon(m_check->status) : QString();
+}
+
+QString ProtectionChatSession::statusColor() const
+{
+    return m_check ? threatStatusColor(m_check->status) : QString();
+}
+
+void ProtectionChatSession::sendMessage()
+{
+    m_chat.sendMessage();
+}
+
+QList<ProtectionChatMessage> ProtectionChatSession::protectionMessages() const
+{
+    QList<ProtectionChatMessage> out;
+    for (const ChatLine& line : m_chat.lines())
+        out << ProtectionChatMessage{line.id, line.role, line.content};
+    return out;
+}
+
+} // namespace velmora

@@ -1,0 +1,11 @@
+// Entry of GoogleTest executables that need a Qt event loop (network, timers, thread-pool
+// continuations): one application object for the whole run.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

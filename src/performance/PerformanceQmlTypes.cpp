@@ -23,11 +23,14 @@ void registerPerformanceQmlTypes()
     qmlRegisterType<PerformanceChatSession>("Velmora", 1, 0, "PerformanceChatSession");
     qmlRegisterUncreatableType<PerformanceViewModel>("Velmora", 1, 0, "PerformanceViewModel",
                                                      QStringLiteral("made by the main window"));
-    AppServices::instance().performanceViewModel = [](QObject* parent) -> QObject* {
-        auto machine = std::make_shared<MachineFacts>();
-        std::shared_ptr<SystemFacts> facts(machine, &machine->facts);
-        return new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
-    };
+    // A window test may have installed a view model on fake facts already.
+    if (!AppServices::instance().performanceViewModel) {
+        AppServices::instance().performanceViewModel = [](QObject* parent) -> QObject* {
+            auto machine = std::make_shared<MachineFacts>();
+            std::shared_ptr<SystemFacts> facts(machine, &machine->facts);
+            return new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
+        };
+    }
 }
 
 } // namespace velmora

@@ -16,9 +16,12 @@ void registerProtectionQmlTypes()
     qmlRegisterUncreatableType<ProtectionCheckListModel>("Velmora", 1, 0, "ProtectionCheckListModel", "owned by the view model");
     qmlRegisterUncreatableType<ProtectionThreatListModel>("Velmora", 1, 0, "ProtectionThreatListModel", "owned by the view model");
     qmlRegisterType<ProtectionChatSession>("Velmora", 1, 0, "ProtectionChatSession");
-    AppServices::instance().protectionViewModel = [](QObject* parent) -> QObject* {
-        return new ProtectionViewModel(makeMachineSecurityFacts(), parent);
-    };
+    // A window test may have installed a view model on fake facts already.
+    if (!AppServices::instance().protectionViewModel) {
+        AppServices::instance().protectionViewModel = [](QObject* parent) -> QObject* {
+            return new ProtectionViewModel(makeMachineSecurityFacts(), parent);
+        };
+    }
 }
 
 } // namespace velmora

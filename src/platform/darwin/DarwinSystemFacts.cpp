@@ -1,4 +1,5 @@
 #include "platform/darwin/DarwinSystemFacts.h"
+#include "platform/InterfaceAddresses.h"
 
 #include "platform/darwin/DarwinSystemReports.h"
 
@@ -216,26 +217,11 @@ PowerSourceInfo DarwinSystemFacts::readPowerSource()
 
 QList<NetworkInterfaceEntry> DarwinSystemFacts::listNetworkInterfaces()
 {
-    QList<NetworkInterfaceEntry> out;
 #ifdef __APPLE__
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return out;
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
-            continue;
-        char host[1025] = {};
-        if (getnameinfo(a->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
-            continue;
-        const QString address = QString::fromLatin1(host);
-        if (address.startsWith(QLatin1String("127.")))
-            continue;
-        const QString name = QString::fromLocal8Bit(a->ifa_name);
-        out.append({name, address, darwinInterfaceKind(name)});
-    }
-    freeifaddrs(list);
+    return listIPv4Interfaces(&darwinInterfaceKind);
+#else
+    return {};
 #endif
-    return out;
 }
 
 int DarwinSystemFacts::countUserLaunchAgents() { return countEntries(QDir::homePath() + QStringLiteral("/Library/LaunchAgents")); }

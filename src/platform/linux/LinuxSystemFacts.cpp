@@ -1,4 +1,5 @@
 #include "platform/linux/LinuxSystemFacts.h"
+#include "platform/InterfaceAddresses.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,24 +367,7 @@ QString LinuxSystemFacts::batteryDesignCapacity() { return batteryMilliampHours(
 
 QList<NetworkInterfaceEntry> LinuxSystemFacts::listNetworkInterfaces()
 {
-    QList<NetworkInterfaceEntry> out;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return out;
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
-            continue;
-        char host[1025] = {};
-        if (getnameinfo(a->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
-            continue;
-        const QString address = QString::fromLatin1(host);
-        if (address.startsWith(QLatin1String("127.")))
-            continue;
-        const QString name = QString::fromLocal8Bit(a->ifa_name);
-        out.append({name, address, linuxInterfaceKind(name)});
-    }
-    freeifaddrs(list);
-    return out;
+    return listIPv4Interfaces(&linuxInterfaceKind);
 }
 
 int LinuxSystemFacts::countUserLaunchAgents()

@@ -9,7 +9,11 @@ seconds="${2:-20}"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target fuzz_system_reports fuzz_linux_tables >/dev/null
+# Build output only shows when something fails.
+if ! log=$(cmake --build "$build" --target fuzz_system_reports fuzz_linux_tables 2>&1); then
+    printf "%s\n" "$log"
+    exit 1
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 # Two thirds of the time for the report readers, the rest for the Linux tables.
 run() {

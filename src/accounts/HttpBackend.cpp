@@ -274,24 +274,20 @@ void HttpBackend::sendAuthed(const QByteArray& method, const QString& path, cons
 
 void HttpBackend::signIn(const QString& email, const QString& password, QObject* context, Done done)
 {
-    QPointer<HttpBackend> self(this);
-    send("POST", QStringLiteral("/v1/auth/signin"),
-         QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, false,
-         [self, done = guarded(context, std::move(done))](const Answer& answer) mutable {
-             if (!self)
-                 return;
-             if (!answer.error) {
-                 self->applySession(answer.body);
-                 self->notifyAuthState();
-             }
-             done(answer.error);
-         });
+    startSession(QStringLiteral("/v1/auth/signin"), email, password, context, std::move(done));
 }
 
 void HttpBackend::createUser(const QString& email, const QString& password, QObject* context, Done done)
 {
+    startSession(QStringLiteral("/v1/auth/signup"), email, password, context, std::move(done));
+}
+
+// Sign-in and sign-up answer the same way: a session that makes the user current.
+void HttpBackend::startSession(const QString& path, const QString& email, const QString& password,
+                               QObject* context, Done done)
+{
     QPointer<HttpBackend> self(this);
-    send("POST", QStringLiteral("/v1/auth/signup"),
+    send("POST", path,
          QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, false,
          [self, done = guarded(context, std::move(done))](const Answer& answer) mutable {
              if (!self)

@@ -73,6 +73,8 @@ private:
     // "unauthenticated".
     void sendAuthed(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
                     AnswerDone done);
+    void startSession(const QString& path, const QString& email, const QString& password, QObject* context,
+                      Done done);
     void applySession(const QJsonObject& session);
     void signOutLocally();
     void notifyAuthState();

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace velmora {
 
@@ -129,6 +130,14 @@ QStringList knownAdwarePaths();
 
 // Expands a leading "~" to `home`.
 QString expandTilde(const QString& path, const QString& home);
+
+// Entry names of a folder (hidden ones included), sorted; nothing when it cannot be listed.
+std::optional<QStringList> listFolder(const QString& path);
+
+// Extension counts of Chromium-family browsers (browser, its extensions folder; a "Temp" entry
+// is not an extension) and the sum over the Firefox profiles below `firefoxProfiles`.
+BrowserExtensionCounts countExtensionFolders(const QList<QPair<QString, QString>>& chromiumFolders,
+                                             const QString& firefoxProfiles);
 
 // Text helpers shared by the adapters.
 QString trimmedOfBlanks(const QString& text);         // spaces and tabs only

@@ -22,14 +22,6 @@ bool allDigits(const QString& text)
     return true;
 }
 
-// Entry names of a folder (hidden ones included); nothing when it cannot be listed.
-std::optional<QStringList> listFolder(const QString& path)
-{
-    QDir dir(path);
-    if (!dir.exists() || !QFileInfo(path).isReadable())
-        return std::nullopt;
-    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 } // namespace
 
 DarwinSecurityFacts::DarwinSecurityFacts(CommandRunner& runner, QString home, QString root)
@@ -136,30 +128,12 @@ QString DarwinSecurityFacts::readDiskEncryptionText()
 
 BrowserExtensionCounts DarwinSecurityFacts::countBrowserExtensions()
 {
-    BrowserExtensionCounts counts;
     const QString support = onDisk(m_home + QStringLiteral("/Library/Application Support"));
-    const QList<QPair<QString, QString>> chromiums{
-        {QStringLiteral("Chrome"), QStringLiteral("/Google/Chrome/Default/Extensions")},
-        {QStringLiteral("Brave"), QStringLiteral("/BraveSoftware/Brave-Browser/Default/Extensions")},
-        {QStringLiteral("Edge"), QStringLiteral("/Microsoft Edge/Default/Extensions")},
-    };
-    for (const auto& [browser, folder] : chromiums) {
-        if (const auto entries = listFolder(support + folder)) {
-            const auto n = std::count_if(entries->begin(), entries->end(), [](const QString& e) { return e != u"Temp"; });
-            counts.append({browser, static_cast<int>(n)});
-        }
-    }
-    const QString profiles = support + QStringLiteral("/Firefox/Profiles");
-    if (const auto entries = listFolder(profiles)) {
-        int sum = 0;
-        for (const QString& profile : *entries) {
-            if (const auto extensions = listFolder(profiles + u'/' + profile + QStringLiteral("/extensions")))
-                sum += static_cast<int>(extensions->size());
-        }
-        if (sum > 0)
-            counts.append({QStringLiteral("Firefox"), sum});
-    }
-    return counts;
+    return countExtensionFolders({
+        {QStringLiteral("Chrome"), support + QStringLiteral("/Google/Chrome/Default/Extensions")},
+        {QStringLiteral("Brave"), support + QStringLiteral("/BraveSoftware/Brave-Browser/Default/Extensions")},
+        {QStringLiteral("Edge"), support + QStringLiteral("/Microsoft Edge/Default/Extensions")},
+    }, support + QStringLiteral("/Firefox/Profiles"));
 }
 
 QString DarwinSecurityFacts::readSafariExtensionCountText()

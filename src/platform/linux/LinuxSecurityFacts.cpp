@@ -27,14 +27,6 @@ bool allDigits(const QString& text)
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-std::optional<QStringList> listFolder(const QString& path)
-{
-    QDir dir(path);
-    if (!dir.exists() || !QFileInfo(path).isReadable())
-        return std::nullopt;
-    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Every entry below `folder` (not following symbolic links) for which `match` holds, at most `cap`.
 QStringList walk(const QString& folder, int cap, const std::function<bool(const QString& path)>& match)
 {
@@ -334,28 +326,12 @@ QString LinuxSecurityFacts::readDiskEncryptionText()
 
 BrowserExtensionCounts LinuxSecurityFacts::countBrowserExtensions()
 {
-    BrowserExtensionCounts counts;
     const QString home = onDisk(m_home);
-    const QList<QPair<QString, QString>> chromiums{
-        {QStringLiteral("Chrome"), QStringLiteral("/.config/google-chrome/Default/Extensions")},
-        {QStringLiteral("Brave"), QStringLiteral("/.config/BraveSoftware/Brave-Browser/Default/Extensions")},
-        {QStringLiteral("Edge"), QStringLiteral("/.config/microsoft-edge/Default/Extensions")},
-    };
-    for (const auto& [browser, folder] : chromiums) {
-        if (const auto entries = listFolder(home + folder))
-            counts.append({browser, static_cast<int>(std::count_if(entries->begin(), entries->end(), [](const QString& e) { return e != u"Temp"; }))});
-    }
-    const QString profiles = home + QStringLiteral("/.mozilla/firefox");
-    if (const auto entries = listFolder(profiles)) {
-        int sum = 0;
-        for (const QString& profile : *entries) {
-            if (const auto extensions = listFolder(profiles + u'/' + profile + QStringLiteral("/extensions")))
-                sum += static_cast<int>(extensions->size());
-        }
-        if (sum > 0)
-            counts.append({QStringLiteral("Firefox"), sum});
-    }
-    return counts;
+    return countExtensionFolders({
+        {QStringLiteral("Chrome"), home + QStringLiteral("/.config/google-chrome/Default/Extensions")},
+        {QStringLiteral("Brave"), home + QStringLiteral("/.config/BraveSoftware/Brave-Browser/Default/Extensions")},
+        {QStringLiteral("Edge"), home + QStringLiteral("/.config/microsoft-edge/Default/Extensions")},
+    }, home + QStringLiteral("/.mozilla/firefox"));
 }
 
 QString LinuxSecurityFacts::readSafariExtensionCountText()

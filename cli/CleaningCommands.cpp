@@ -4,6 +4,7 @@
 
 #include "cleaning/CleaningFileSystem.h"
 #include "cleaning/CleaningMessages.h"
+#include "cleaning/ExclusionStore.h"
 #include "cleaning/FileSizeFormat.h"
 
 #include <QJsonArray>
@@ -23,6 +24,7 @@ struct Options {
     bool json = false;
     bool dryRun = false;
     bool yes = false;
+    bool showExcluded = false;
 };
 
 // Parses the flags a command allows; nothing (after printing the usage error) on a bad one.
@@ -42,6 +44,9 @@ std::optional<Options> parseOptions(const QStringList& args, bool forClean, int&
             typeText = arg.mid(7);
         } else if (arg == QLatin1String("--json")) {
             options.json = true;
+            continue;
+        } else if (arg == QLatin1String("--show-excluded")) {
+            options.showExcluded = true;
             continue;
         } else if (forClean && arg == QLatin1String("--dry-run")) {
             options.dryRun = true;
@@ -75,10 +80,13 @@ struct ScanOutcome {
     std::optional<QString> permissionWarning;
     std::optional<QString> errorMessage;
     std::int64_t totalSize = 0;
+    std::int64_t selectedSize = 0;
+    std::size_t selectedCount = 0;
 };
 
 ScanOutcome scan(CleaningFileSystem& cleaner, ScanType type)
 {
+    cleaner.setExclusions(ExclusionStore().paths());
     const bool terminal = isatty(STDERR_FILENO);
     const QByteArray title = rawValue(type).toUtf8();
     std::optional<QString> warning;
@@ -92,10 +100,15 @@ ScanOutcome scan(CleaningFileSystem& cleaner, ScanType type)
         [&](const QString& text) { warning = text; });
     if (terminal)
         std::fputs("\r\033[K", stderr);
-    outcome.permissionWarning = finalPermissionWarning(warning, outcome.result.downloadsNeedsAccess);
+    outcome.permissionWarning = finalPermissionWarning(warning, outcome.result.downloadsAccessLine);
     outcome.errorMessage = emptyScanMessage(type, outcome.result.items.empty(), outcome.result.downloadsNeedsAccess);
-    for (const auto& item : outcome.result.items)
+    for (const auto& item : outcome.result.items) {
         outcome.totalSize += item.size;
+        if (item.isSelected) {
+            outcome.selectedSize += item.size;
+            ++outcome.selectedCount;
+        }
+    }
     return outcome;
 }
 
@@ -113,8 +126,10 @@ QJsonArray itemsJson(const std::vector<CleanableItem>& items)
             {"path", item.displayPath()},
             {"size", static_cast<qint64>(item.size)},
             {"category", rawValue(item.category)},
+            {"isSelected", item.isSelected},
             {"isDuplicate", item.isDuplicate},
             {"duplicateGroup", optionalText(item.duplicateGroup)},
+            {"isKeptCopy", item.isKeptCopy},
         });
     }
     return array;
@@ -125,18 +140,45 @@ void printJson(const QJsonObject& object)
     out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
 
+// A name as one line of text: control characters (a line feed in a file name) are escaped so a
+// name cannot forge lines of the listing.
+QString printable(const QString& text)
+{
+    QString outText;
+    outText.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            outText += QStringLiteral("\\x%1").arg(static_cast<uint>(c.unicode()), 2, 16, QLatin1Char('0'));
+        else
+            outText += c;
+    }
+    return outText;
+}
+
 void printItems(const ScanOutcome& outcome)
 {
+    // "[x]" marks what "clean" deletes; "[ ]" what it leaves unless selected in the window.
     for (const auto& item : outcome.result.items) {
-        QString line = QStringLiteral("%1  %2  %3").arg(formatFileSize(item.size), 10).arg(rawValue(item.category), -12).arg(item.displayPath());
+        QString line = QStringLiteral("%1 %2  %3  %4")
+                           .arg(item.isSelected ? QStringLiteral("[x]") : QStringLiteral("[ ]"))
+                           .arg(formatFileSize(item.size), 10)
+                           .arg(rawValue(item.category), -12)
+                           .arg(printable(item.displayPath()));
+        if (!item.label.isEmpty())
+            line += QStringLiteral("  (%1)").arg(printable(item.label));
         if (item.isDuplicate)
-            line += QStringLiteral("  [duplicate %1]").arg(item.duplicateGroup.value_or(QString()));
+            line += QStringLiteral("  [duplicate %1%2]")
+                        .arg(item.duplicateGroup.value_or(QString()))
+                        .arg(item.isKeptCopy ? QStringLiteral(", Original — kept") : QString());
         out(line + QLatin1Char('\n'));
     }
-    out(QStringLiteral("%1 items, %2 (%3 bytes)\n")
+    out(QStringLiteral("%1 items, %2 (%3 bytes); %4 selected, %5 (%6 bytes)\n")
             .arg(outcome.result.items.size())
             .arg(formatFileSize(outcome.totalSize))
-            .arg(outcome.totalSize));
+            .arg(outcome.totalSize)
+            .arg(outcome.selectedCount)
+            .arg(formatFileSize(outcome.selectedSize))
+            .arg(outcome.selectedSize));
     if (outcome.permissionWarning)
         out(*outcome.permissionWarning + QLatin1Char('\n'));
     if (outcome.errorMessage)
@@ -150,6 +192,7 @@ QJsonObject scanJson(ScanType type, const ScanOutcome& outcome)
         {"scanType", rawValue(type)},
         {"items", itemsJson(outcome.result.items)},
         {"totalSize", static_cast<qint64>(outcome.totalSize)},
+        {"selectedSize", static_cast<qint64>(outcome.selectedSize)},
         {"permissionWarning", optionalText(outcome.permissionWarning)},
         {"downloadsNeedsAccess", outcome.result.downloadsNeedsAccess},
     };
@@ -165,7 +208,7 @@ bool confirmed(const ScanOutcome& outcome, bool yes, bool& refused)
         return false;
     }
     std::fprintf(stderr, "Permanently delete %s in %zu items? This cannot be undone.\nType yes to continue: ",
-                 formatFileSize(outcome.totalSize).toUtf8().constData(), outcome.result.items.size());
+                 formatFileSize(outcome.selectedSize).toUtf8().constData(), outcome.selectedCount);
     std::string answer;
     std::getline(std::cin, answer);
     return answer == "yes";
@@ -180,11 +223,24 @@ int runScanCommand(const QStringList& args)
     if (!options)
         return exitCode;
     const ScanOutcome outcome = scan(*CleaningFileSystem::shared(), options->type);
-    if (options->json)
-        printJson(scanJson(options->type, outcome));
-    else {
+    const std::vector<std::filesystem::path> excluded = ExclusionStore().paths();
+    if (options->json) {
+        QJsonObject object = scanJson(options->type, outcome);
+        if (options->showExcluded) {
+            QJsonArray list;
+            for (const auto& p : excluded)
+                list.append(displayText(p));
+            object.insert("excluded", list);
+        }
+        printJson(object);
+    } else {
         out(QStringLiteral("Scan: %1\n").arg(rawValue(options->type)));
         printItems(outcome);
+        if (options->showExcluded) {
+            out(QStringLiteral("Excluded (%1):\n").arg(excluded.size()));
+            for (const auto& p : excluded)
+                out(QStringLiteral("  %1\n").arg(printable(displayText(p))));
+        }
     }
     return 0;
 }
@@ -198,7 +254,7 @@ int runCleanCommand(const QStringList& args)
     CleaningFileSystem& cleaner = *CleaningFileSystem::shared();
     const ScanOutcome outcome = scan(cleaner, options->type);
 
-    if (options->dryRun || outcome.result.items.empty()) {
+    if (options->dryRun || outcome.selectedCount == 0) {
         if (options->json) {
             QJsonObject object = scanJson(options->type, outcome);
             object.insert("dryRun", options->dryRun);
@@ -226,19 +282,23 @@ int runCleanCommand(const QStringList& args)
     std::size_t deleted = 0;
     QJsonArray failures;
     std::vector<QString> failureLines;
-    const auto& items = outcome.result.items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    // Exactly what the window would delete with the selection untouched: the selected items,
+    // one copy of every duplicate group kept.
+    std::size_t done = 0;
+    cleaner.deleteSelected(outcome.result.items, [&](const CleanableItem& item, const std::optional<DeletionError>& error) {
+        ++done;
         if (terminal)
-            std::fprintf(stderr, "\rDeleting %zu/%zu...", i + 1, items.size());
-        if (const auto error = cleaner.deleteItem(items[i].path)) {
+            std::fprintf(stderr, "\rDeleting %zu/%zu...", done, outcome.selectedCount);
+        if (error) {
             const QString reason = CleaningFileSystem::deletionReason(*error);
-            failures.append(QJsonObject{{"name", items[i].displayName()}, {"path", items[i].displayPath()}, {"reason", reason}});
-            failureLines.push_back(QStringLiteral("failed: %1: %2").arg(items[i].displayPath(), reason));
+            failures.append(QJsonObject{{"name", item.displayName()}, {"path", item.displayPath()}, {"reason", reason}});
+            failureLines.push_back(QStringLiteral("failed: %1: %2").arg(printable(item.displayPath()), reason));
         } else {
-            freed += items[i].size;
+            freed += item.size;
             ++deleted;
         }
-    }
+        return true;
+    });
     if (terminal)
         std::fputs("\r\033[K", stderr);
 
@@ -251,13 +311,34 @@ int runCleanCommand(const QStringList& args)
     } else {
         out(QStringLiteral("Deleted %1 of %2 items, freed %3 (%4 bytes)\n")
                 .arg(deleted)
-                .arg(items.size())
+                .arg(outcome.selectedCount)
                 .arg(formatFileSize(freed))
                 .arg(freed));
         for (const QString& line : failureLines)
             out(line + QLatin1Char('\n'));
     }
     return failures.isEmpty() ? 0 : 1;
+}
+
+int runExcludeCommand(const QStringList& args, bool exclude)
+{
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return usageError(exclude ? QStringLiteral("exclude needs one PATH") : QStringLiteral("include needs one PATH"));
+    const QByteArray bytes = args.first().toLocal8Bit();
+    const std::filesystem::path path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    ExclusionStore store;
+    if (exclude) {
+        const bool added = store.add(path);
+        out(added ? QStringLiteral("Never clean: %1\n").arg(printable(args.first()))
+                  : QStringLiteral("Already excluded: %1\n").arg(printable(args.first())));
+        return 0;
+    }
+    if (!store.remove(path)) {
+        std::fprintf(stderr, "velmora-cli: not in the excluded list: %s\n", qUtf8Printable(printable(args.first())));
+        return 1;
+    }
+    out(QStringLiteral("Cleanable again: %1\n").arg(printable(args.first())));
+    return 0;
 }
 
 } // namespace velmora::cli

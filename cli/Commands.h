@@ -8,6 +8,8 @@ namespace velmora::cli {
 
 int runScanCommand(const QStringList& args);
 int runCleanCommand(const QStringList& args);
+// `exclude PATH` adds PATH to the "Never clean this" list, `include PATH` takes it off.
+int runExcludeCommand(const QStringList& args, bool exclude);
 int runMetricCommand(const QStringList& args);
 int runCheckCommand(const QStringList& args);
 

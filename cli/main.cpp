@@ -8,7 +8,9 @@ namespace velmora::cli {
 const char* const kUsage =
     "usage: velmora-cli <command> [options]\n"
     "  scan   [--type TYPE] [--json]                     list reclaimable files\n"
-    "  clean  [--type TYPE] [--dry-run] [--yes] [--json] delete what a scan finds\n"
+    "  scan   [--type TYPE] --show-excluded              also list the \"Never clean\" paths\n"
+    "  clean  [--type TYPE] [--dry-run] [--yes] [--json] delete the items a scan selects\n"
+    "  exclude PATH | include PATH                       never clean PATH / clean it again\n"
     "  metric [KIND|all] [--json]                        measure performance metrics\n"
     "  check  [KIND|all] [--json]                        run security checks\n"
     "TYPE is a scan type's case name (quickClean) or title (\"Quick Clean\"); default all.\n";
@@ -36,6 +38,8 @@ int main(int argc, char* argv[])
         return velmora::cli::runScanCommand(args);
     if (command == QLatin1String("clean"))
         return velmora::cli::runCleanCommand(args);
+    if (command == QLatin1String("exclude") || command == QLatin1String("include"))
+        return velmora::cli::runExcludeCommand(args, command == QLatin1String("exclude"));
     if (command == QLatin1String("metric"))
         return velmora::cli::runMetricCommand(args);
     if (command == QLatin1String("check"))

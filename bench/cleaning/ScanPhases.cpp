@@ -6,6 +6,7 @@
 #include "cleaning/CleaningFileSystem.h"
 #include "platform/linux/LinuxCleaningPaths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -27,9 +28,10 @@ int main(int argc, char** argv)
             return home;
         return std::nullopt;
     });
-    CleaningFileSystem cleaner(paths);
+    ScanOptions options;
     if (argc > 3)
-        cleaner.setWorkerCount(static_cast<unsigned>(std::stoul(argv[3])));
+        options.workers = static_cast<unsigned>(std::max(1ul, std::stoul(argv[3])));
+    CleaningFileSystem cleaner(paths, options);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;

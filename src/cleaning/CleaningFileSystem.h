@@ -1,19 +1,28 @@
 #pragma once
 
-// Finds reclaimable entries in the category folders and removes chosen ones for good.
+// Finds reclaimable entries in the Cleaning sources and removes chosen ones for good.
 //
-// Measuring never follows a symbolic link and never enters another mount, so it cannot leave its
-// tree or loop. Removal is refused outside the category folders and walks the tree from the
-// item's own directory descriptor (openat with O_NOFOLLOW, unlinkat), so a directory swapped for
-// a link while the walk runs cannot send it elsewhere.
+// The scan lists only what the platform adapter names as a source (the entries of a category
+// folder, or single entries such as cache folders and log files found inside applications'
+// folders); the protected list and the user's exclusions are never listed. Measuring never
+// follows a symbolic link and never enters another mount. Removal goes through SafeRemoval, which
+// refuses anything a scan could not have listed, and DuplicateGuard, which keeps one copy of every
+// duplicate group.
+//
+// Threads: runScan and the removal calls may run on a worker thread; setOptions may be called from
+// any thread (a running scan keeps the options it started with).
 
 #include "cleaning/CleaningModel.h"
+#include "cleaning/SafeRemoval.h"
+#include "cleaning/ScanOptions.h"
 #include "platform/CleaningPaths.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -21,13 +30,12 @@ namespace velmora {
 
 struct ScanResult {
     std::vector<CleanableItem> items;
+    // The download folder exists but gave no item for a reason worth telling (the platform's
+    // line in `downloadsAccessLine`).
     bool downloadsNeedsAccess = false;
-};
-
-// A failed removal: the code in the platform file manager's terms and a readable description.
-struct DeletionError {
-    int code = 0;
-    QString description;
+    std::optional<QString> downloadsAccessLine;
+    // Folders inside listed entries that could not be read (their content is not counted).
+    int unreadableFolders = 0;
 };
 
 class CleaningFileSystem {
@@ -35,24 +43,25 @@ public:
     using ProgressSink = std::function<void(double)>;
     using WarningSink = std::function<void(const QString&)>;
     using Clock = std::chrono::system_clock;
+    // Called after each item of a deletion run with the item and its failure, if any; returning
+    // false stops the run.
+    using RemovalSink = std::function<bool(const CleanableItem&, const std::optional<DeletionError>&)>;
 
-    static constexpr std::int64_t kMinimumEntrySize = 1024;
-    static constexpr std::int64_t kLargeFileThreshold = 104'857'600;
-    static constexpr std::chrono::seconds kOldFileAge{2'592'000};
-    static constexpr std::size_t kHashChunk = 65'536;
-    static constexpr int kGroupLabelLength = 8;
-    // Codes of removal failures that have no errno of their own.
-    static constexpr int kNoWritePermission = 513;
-    static constexpr int kOutsideCategoryFolders = -1000;
-    static constexpr int kOtherMount = -1001;
+    static constexpr int kNoWritePermission = removal::kNoWritePermission;
+    static constexpr int kOutsideCategoryFolders = removal::kOutsideCategoryFolders;
+    static constexpr int kOtherMount = removal::kOtherMount;
 
-    explicit CleaningFileSystem(std::shared_ptr<CleaningPaths> paths);
+    explicit CleaningFileSystem(std::shared_ptr<CleaningPaths> paths, ScanOptions options = {});
     virtual ~CleaningFileSystem() = default;
 
     // The one instance the program uses, on this platform's adapter.
     static std::shared_ptr<CleaningFileSystem> shared();
 
     const CleaningPaths& paths() const { return *m_paths; }
+
+    ScanOptions options() const;
+    void setOptions(ScanOptions options);
+    void setExclusions(std::vector<std::filesystem::path> exclusions);
 
     // Sum of the sizes of every visible non-directory entry below `path`; a plain file or a link
     // measures its own size. 0 when nothing can be read.
@@ -66,26 +75,32 @@ public:
     virtual ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning,
                                const std::atomic<bool>* stop = nullptr) const;
 
-    // Removes the item at `path` for good; nothing when it is gone already.
+    // Removes the item at `path` for good; nothing when it is gone already. Refused for anything
+    // outside the sources, protected or excluded.
     virtual std::optional<DeletionError> deleteItem(const std::filesystem::path& path);
+    // Removes the selected items of a scan result in list order, keeping one copy of every
+    // duplicate group; unselected items are never touched.
+    void deleteSelected(const std::vector<CleanableItem>& items, const RemovalSink& after);
     static QString deletionReason(const DeletionError& error);
 
     // "⚠️ <machine-wide log folder> requires admin rights and has been skipped."
     QString skippedFolderWarning() const;
-
-    // How many threads measure entries and hash files (the order of results never depends on it).
-    void setWorkerCount(unsigned count) { m_workers = count == 0 ? 1 : count; }
 
     // Called during removal with each directory's name after it was examined and before it is
     // opened; lets tests swap the directory in that window.
     void setBeforeEnteringDirectory(std::function<void(std::string_view name)> hook) { m_beforeEnter = std::move(hook); }
 
 private:
-    std::vector<CleanableItem> scanFolder(const std::filesystem::path& folder, CleanCategory category, ScanType type,
-                                          const std::atomic<bool>* stop) const;
+    std::vector<CleanableItem> listSource(const CleaningSource& source, CleanCategory category, ScanType type,
+                                          const ScanOptions& options, const std::atomic<bool>* stop,
+                                          int* unreadable) const;
+    std::shared_ptr<const std::map<CleaningArea, std::vector<CleaningSource>>> removalSources();
 
     std::shared_ptr<CleaningPaths> m_paths;
-    unsigned m_workers;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const ScanOptions> m_options;
+    std::shared_ptr<const std::map<CleaningArea, std::vector<CleaningSource>>> m_removalSources;
+    Clock::time_point m_removalSourcesTime;
     std::function<void(std::string_view)> m_beforeEnter;
 };
 

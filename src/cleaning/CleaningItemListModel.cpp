@@ -36,6 +36,8 @@ QVariant CleaningItemListModel::data(const QModelIndex& index, int role) const
         return item.isDuplicate;
     case DuplicateGroupRole:
         return item.duplicateGroup.value_or(QString());
+    case IsKeptCopyRole:
+        return item.isKeptCopy;
     default:
         return {};
     }
@@ -54,6 +56,7 @@ QHash<int, QByteArray> CleaningItemListModel::roleNames() const
         {IsSelectedRole, "isSelected"},
         {IsDuplicateRole, "isDuplicate"},
         {DuplicateGroupRole, "duplicateGroup"},
+        {IsKeptCopyRole, "isKeptCopy"},
     };
 }
 
@@ -95,6 +98,16 @@ void CleaningItemListModel::setAllSelected(bool selected)
     for (auto& item : m_items)
         item.isSelected = selected;
     emit dataChanged(index(0), index(rowCount() - 1), {IsSelectedRole});
+}
+
+void CleaningItemListModel::removeRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    beginRemoveRows({}, row, row);
+    m_items.erase(m_items.begin() + row);
+    endRemoveRows();
+    emit countChanged();
 }
 
 } // namespace velmora

@@ -24,6 +24,7 @@ public:
         IsSelectedRole,
         IsDuplicateRole,
         DuplicateGroupRole,
+        IsKeptCopyRole,
     };
     Q_ENUM(Roles)
 
@@ -39,6 +40,7 @@ public:
     int rowOf(const QUuid& id) const;
     void setSelected(int row, bool selected);
     void setAllSelected(bool selected);
+    void removeRow(int row);
 
 signals:
     void countChanged();

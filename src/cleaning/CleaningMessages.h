@@ -9,16 +9,15 @@
 
 namespace velmora {
 
-inline const QString kDownloadsAccessLine =
-    QStringLiteral("⚠️ Downloads folder may require Full Disk Access in System Settings → Privacy.");
-
-// The permission warning after a scan: the last folder warning, then the Full Disk Access line
-// (after a line feed) when Downloads exists but gave nothing.
-inline std::optional<QString> finalPermissionWarning(const std::optional<QString>& warning, bool downloadsNeedsAccess)
+// The permission warning after a scan: the last folder warning, then the platform's line about
+// the download folder (after a line feed) when it exists but gave nothing for a reason worth
+// telling (macOS: Full Disk Access; Linux: a folder that cannot be read).
+inline std::optional<QString> finalPermissionWarning(const std::optional<QString>& warning,
+                                                     const std::optional<QString>& downloadsAccessLine)
 {
-    if (!downloadsNeedsAccess)
+    if (!downloadsAccessLine)
         return warning;
-    return warning.value_or(QString()) + QLatin1Char('\n') + kDownloadsAccessLine;
+    return warning.value_or(QString()) + QLatin1Char('\n') + *downloadsAccessLine;
 }
 
 // The message of a scan that found nothing, unless Downloads needs access.

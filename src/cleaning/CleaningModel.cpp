@@ -88,7 +88,7 @@ std::vector<std::filesystem::path> categoryFolders(const CleaningPaths& paths, C
     return paths.folders(static_cast<CleaningArea>(static_cast<int>(category)));
 }
 
-std::optional<CategoryFacts> categoryFacts(QStringView displayText)
+std::optional<CategoryFacts> categoryFacts(QStringView displayText, FactsPlatform platform)
 {
     struct Row {
         const char16_t* display;
@@ -109,11 +109,38 @@ std::optional<CategoryFacts> categoryFacts(QStringView displayText)
          {"Build artifacts, device support, archives", "DerivedData rebuilds automatically, Archives do not",
           "DerivedData safe, Archives keep if distributing apps"}},
     };
+    // On Linux "User Cache" holds only the cache folders found inside applications' folders and
+    // "Logs" only log files and log folders in the home folder, so their facts say that.
+    static const Row linuxRows[] = {
+        {u"User Cache",
+         {"Cache folders that applications keep inside their own folders (browser and Electron caches, Flatpak "
+          "application caches, cache folders of application data)",
+          "Recreated by the application when it needs them",
+          "Safe to delete; the applications' own data and settings are never listed"}},
+        {u"Logs",
+         {"Log files and log folders of applications in your home folder", "New logs created automatically",
+          "Safe to delete"}},
+    };
+    if (platform == FactsPlatform::linuxSystem) {
+        for (const Row& row : linuxRows) {
+            if (displayText == QStringView(row.display))
+                return row.facts;
+        }
+    }
     for (const Row& row : rows) {
         if (displayText == QStringView(row.display))
             return row.facts;
     }
     return std::nullopt;
+}
+
+std::optional<CategoryFacts> categoryFacts(QStringView displayText)
+{
+#ifdef __APPLE__
+    return categoryFacts(displayText, FactsPlatform::darwinSystem);
+#else
+    return categoryFacts(displayText, FactsPlatform::linuxSystem);
+#endif
 }
 
 QString displayText(const std::filesystem::path& path)
@@ -123,6 +150,8 @@ QString displayText(const std::filesystem::path& path)
 
 QString CleanableItem::displayName() const
 {
+    if (!label.isEmpty())
+        return label;
     return displayText(name());
 }
 

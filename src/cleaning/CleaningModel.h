@@ -69,8 +69,11 @@ struct CategoryFacts {
     QString safety;
 };
 
-// Looked up by the category's display text, compared exactly.
+// Looked up by the category's display text, compared exactly; the facts of the platform this
+// program runs on.
 std::optional<CategoryFacts> categoryFacts(QStringView displayText);
+enum class FactsPlatform { linuxSystem, darwinSystem };
+std::optional<CategoryFacts> categoryFacts(QStringView displayText, FactsPlatform platform);
 
 // One entry found by a scan. The path keeps the file name's bytes; the display helpers convert
 // them for the screen (invalid UTF-8 becomes replacement characters there, never on disk).
@@ -82,6 +85,11 @@ struct CleanableItem {
     CleanCategory category = CleanCategory::systemCache;
     bool isDuplicate = false;
     std::optional<QString> duplicateGroup;
+    // The copy of a duplicate group that is kept ("Original — kept"): starts unselected.
+    bool isKeptCopy = false;
+    // The name shown instead of the last path component, for entries found inside an
+    // application's folder ("Code — Cache"); empty for none.
+    QString label;
 
     std::filesystem::path name() const { return path.filename(); }
     QString displayName() const;

@@ -37,6 +37,50 @@ void post(const QPointer<CleaningViewModel>& target, Apply apply)
 CleaningViewModel::CleaningViewModel(std::shared_ptr<CleaningFileSystem> cleaner, QObject* parent)
     : QObject(parent), m_cleaner(std::move(cleaner))
 {
+    m_excluded = m_exclusionStore.paths();
+    m_cleaner->setExclusions(m_excluded);
+}
+
+void CleaningViewModel::setExclusionStore(ExclusionStore store)
+{
+    m_exclusionStore = std::move(store);
+    m_excluded = m_exclusionStore.paths();
+    m_cleaner->setExclusions(m_excluded);
+    emit excludedPathsChanged();
+}
+
+void CleaningViewModel::excludeItem(const QString& id)
+{
+    const int row = m_items.rowOf(QUuid::fromString(id));
+    if (row < 0)
+        return;
+    const std::filesystem::path path = m_items.items()[static_cast<std::size_t>(row)].path;
+    m_exclusionStore.add(path);
+    m_excluded = m_exclusionStore.paths();
+    m_cleaner->setExclusions(m_excluded);
+    if (m_selectedItemForChat && m_selectedItemForChat->path == path)
+        setSelectedItemForChat(std::nullopt);
+    m_items.removeRow(row);
+    recalculateTotals();
+    emit excludedPathsChanged();
+}
+
+void CleaningViewModel::includeExcluded(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_excluded.size()))
+        return;
+    m_exclusionStore.remove(m_excluded[static_cast<std::size_t>(index)]);
+    m_excluded = m_exclusionStore.paths();
+    m_cleaner->setExclusions(m_excluded);
+    emit excludedPathsChanged();
+}
+
+QStringList CleaningViewModel::excludedPathTexts() const
+{
+    QStringList out;
+    for (const auto& p : m_excluded)
+        out.append(displayText(p));
+    return out;
 }
 
 CleaningViewModel::~CleaningViewModel()
@@ -167,7 +211,7 @@ void CleaningViewModel::finishScan(quint64 generation, ScanType type, ScanResult
         setScanningProgress(0);
     });
     if (downloadsNeedsAccess)
-        setPermissionWarning(finalPermissionWarning(m_permissionWarning, true));
+        setPermissionWarning(finalPermissionWarning(m_permissionWarning, result.downloadsAccessLine));
     if (const auto message = emptyScanMessage(type, empty, downloadsNeedsAccess))
         setErrorMessage(message);
 }
@@ -185,29 +229,30 @@ void CleaningViewModel::cleanSelected()
         emit deletionFailuresChanged();
     }
 
-    std::vector<CleanableItem> snapshot;
-    for (const auto& item : m_items.items()) {
-        if (item.isSelected)
-            snapshot.push_back(item);
-    }
+    // The whole list goes along so duplicate groups keep one copy; only selected items go.
+    std::vector<CleanableItem> snapshot = m_items.items();
+    const auto selectedCount = std::count_if(snapshot.begin(), snapshot.end(), [](const auto& i) { return i.isSelected; });
     const QPointer<CleaningViewModel> self(this);
     std::shared_ptr<CleaningFileSystem> cleaner = m_cleaner;
     std::shared_ptr<std::atomic<bool>> released = m_released;
-    (void)QtConcurrent::run([self, cleaner, released, snapshot = std::move(snapshot)] {
+    (void)QtConcurrent::run([self, cleaner, released, selectedCount, snapshot = std::move(snapshot)] {
         auto failures = std::make_shared<std::vector<DeletionFailure>>();
         std::size_t deleted = 0;
         qint64 freed = 0;
-        const double count = static_cast<double>(snapshot.size());
-        for (const CleanableItem& item : snapshot) {
-            if (released->load())
-                return;
-            if (const auto error = cleaner->deleteItem(item.path)) {
+        const double count = static_cast<double>(selectedCount);
+        bool stopped = false;
+        cleaner->deleteSelected(snapshot, [&](const CleanableItem& item, const std::optional<DeletionError>& error) {
+            if (released->load()) {
+                stopped = true;
+                return false;
+            }
+            if (error) {
                 DeletionFailure failure;
                 failure.itemName = item.displayName();
                 failure.itemPath = item.displayPath();
                 failure.reason = CleaningFileSystem::deletionReason(*error);
                 failures->push_back(std::move(failure));
-                continue;
+                return true;
             }
             ++deleted;
             freed += item.size;
@@ -216,7 +261,10 @@ void CleaningViewModel::cleanSelected()
                 vm.setCleaningProgress(progress);
                 vm.setCleanedSize(freed);
             });
-        }
+            return true;
+        });
+        if (stopped)
+            return;
         post(self, [failures](CleaningViewModel& vm) { vm.finishCleaning(std::move(*failures)); });
     });
 }

@@ -6,6 +6,7 @@
 
 #include "cleaning/CleaningFileSystem.h"
 #include "cleaning/CleaningItemListModel.h"
+#include "cleaning/ExclusionStore.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -34,6 +35,8 @@ class CleaningViewModel : public QObject {
     Q_PROPERTY(bool showFailureSheet READ showFailureSheet WRITE setShowFailureSheet NOTIFY showFailureSheetChanged)
     // Per category with at least one item, in category order: {category, icon, size}.
     Q_PROPERTY(QVariantList categorySizes READ categorySizes NOTIFY totalsChanged)
+    // The "Never clean this" paths, as text, in the order they were added.
+    Q_PROPERTY(QStringList excludedPaths READ excludedPathTexts NOTIFY excludedPathsChanged)
 
 public:
     explicit CleaningViewModel(std::shared_ptr<CleaningFileSystem> cleaner, QObject* parent = nullptr);
@@ -70,8 +73,17 @@ public:
     Q_INVOKABLE void recalculateTotals();
     // Sets selectedItemForChat to the item with this id; an empty or unknown id clears it.
     Q_INVOKABLE void setSelectedItemForChat(const QString& id);
+    // "Never clean this": remembers the item's path for every later scan and takes it off the list.
+    Q_INVOKABLE void excludeItem(const QString& id);
+    // Undoes an exclusion (by its place in `excludedPaths`); the next scan lists the path again.
+    Q_INVOKABLE void includeExcluded(int index);
+    QStringList excludedPathTexts() const;
+    const std::vector<std::filesystem::path>& excludedPaths() const { return m_excluded; }
+    // Where the exclusions are kept (tests use their own file).
+    void setExclusionStore(ExclusionStore store);
 
 signals:
+    void excludedPathsChanged();
     void totalsChanged();
     void isScanningChanged();
     void isCleaningChanged();
@@ -122,6 +134,8 @@ private:
     std::vector<DeletionFailure> m_deletionFailures;
     bool m_showFailureSheet = false;
     // Set when this view model goes away: its scan and deletion run stop at the next step.
+    ExclusionStore m_exclusionStore;
+    std::vector<std::filesystem::path> m_excluded;
     std::shared_ptr<std::atomic<bool>> m_released = std::make_shared<std::atomic<bool>>(false);
     // The newest scan; reports of an older one are dropped.
     quint64 m_scanGeneration = 0;

@@ -5,9 +5,31 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
+
+std::vector<CleaningSource> CleaningPaths::sources(CleaningArea area) const
+{
+    std::vector<CleaningSource> out;
+    for (const std::filesystem::path& folder : folders(area)) {
+        CleaningSource source;
+        source.path = folder;
+        source.root = folder;
+        source.candidateKind = area == CleaningArea::systemCache ? CandidateKind::cacheLocation : CandidateKind::data;
+        out.push_back(std::move(source));
+    }
+    return out;
+}
+
+std::optional<std::string> CleaningPaths::downloadsAccessLine(const std::filesystem::path& folder) const
+{
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0)
+        return std::nullopt;
+    return "⚠️ Downloads folder may require Full Disk Access in System Settings → Privacy.";
+}
 
 std::filesystem::path currentHomeDirectory()
 {

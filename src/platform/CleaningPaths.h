@@ -4,6 +4,8 @@
 // steps around a deletion. The scanner and the deleter ask this port; the darwin adapter answers
 // with the macOS folders and command lines, the linux adapter with this machine's XDG folders.
 
+#include "platform/ProtectedData.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,9 +19,38 @@ class CommandRunner;
 // The six groups of folders, in the order the Cleaning categories list them.
 enum class CleaningArea { systemCache, userCache, logs, trash, downloads, xcode };
 
+// One place a scan looks in: a folder whose direct entries become items, or one entry that is an
+// item by itself (a cache folder found inside an application's folder, a log file).
+struct CleaningSource {
+    enum class Kind { entriesOf, entry };
+    Kind kind = Kind::entriesOf;
+    std::filesystem::path path;
+    // The folder the protected list is matched below: `path` itself for `entriesOf`, the
+    // searched folder (`~/.config`) for an entry found inside it.
+    std::filesystem::path root;
+    // The name shown for an entry found inside an application's folder ("Code — Cache"); empty
+    // for the entry's own name.
+    std::string label;
+    CandidateKind candidateKind = CandidateKind::data;
+    // Whether the items found here start selected: regenerable content does, app data does not.
+    bool preselected = true;
+};
+
 class CleaningPaths {
 public:
     virtual ~CleaningPaths() = default;
+
+    // Where the scan looks for an area's items, in order. By default every folder of the area
+    // (the machine-wide log folder included: the scan skips it with its warning) lists its
+    // entries, all preselected.
+    virtual std::vector<CleaningSource> sources(CleaningArea area) const;
+
+    // The protected data of this platform: never listed outside Downloads and Trash.
+    virtual const ProtectedData& protectedData() const { return ProtectedData::system(); }
+
+    // The line added to the scan's warning when the download folder exists but gave no item, or
+    // nothing when that is no reason to warn (an empty, readable folder is simply clean).
+    virtual std::optional<std::string> downloadsAccessLine(const std::filesystem::path& folder) const;
 
     // The folders of an area, in scan order, computed from the current home at each call. For
     // `logs` the list ends with the machine-wide folder (`machineWideLogFolder()`).

@@ -153,12 +153,12 @@ bool WindowHarness::click(const QString& objectName)
     return target && clickItem(target);
 }
 
-bool WindowHarness::clickItem(QQuickItem* target)
+bool WindowHarness::clickItem(QQuickItem* target, Qt::MouseButton button)
 {
     if (!target || !target->isVisible() || !target->window())
         return false;
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(target->window(), button, Qt::NoModifier, centre.toPoint());
     settle(30);
     return true;
 }

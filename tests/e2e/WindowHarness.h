@@ -32,7 +32,7 @@ public:
 
     // Clicks the centre of a visible item (fails the current test if it is missing).
     bool click(const QString& objectName);
-    bool clickItem(QQuickItem* item);
+    bool clickItem(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
 
     // Spins the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);

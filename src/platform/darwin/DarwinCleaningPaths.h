@@ -15,6 +15,10 @@ public:
     explicit DarwinCleaningPaths(std::shared_ptr<CommandRunner> runner, HomeLookup home = currentHomeDirectory);
 
     std::vector<std::filesystem::path> folders(CleaningArea area) const override;
+    // Application Support entries are app data: listed, but they start unselected; the cache
+    // folders found inside them start selected.
+    std::vector<CleaningSource> sources(CleaningArea area) const override;
+    const ProtectedData& protectedData() const override;
     std::filesystem::path machineWideLogFolder() const override;
     // `/usr/bin/chflags -R nouchg <path>` then `/usr/bin/xattr -cr <path>`, as argument vectors.
     void prepareRemoval(const std::filesystem::path& path) override;

@@ -2,6 +2,11 @@
 
 // The Cleaning folders of this machine: the XDG base directories of the current user, the XDG
 // download folder, the freedesktop.org Trash, and /var/log as the machine-wide log folder.
+//
+// "User Cache" is the caches applications keep inside their own folders (Chromium and Electron
+// cache folders under the config folder, Flatpak apps' cache folders, `cache` folders of data
+// folders), never the application folders themselves; "Logs" is log files and log folders only.
+// Both are found by looking for those names, so nothing else of an application's data is listed.
 
 #include "platform/CleaningPaths.h"
 
@@ -19,6 +24,9 @@ public:
     static std::optional<std::string> processEnvironment(const std::string& name);
 
     std::vector<std::filesystem::path> folders(CleaningArea area) const override;
+    std::vector<CleaningSource> sources(CleaningArea area) const override;
+    std::optional<std::string> downloadsAccessLine(const std::filesystem::path& folder) const override;
+    const ProtectedData& protectedData() const override;
     std::filesystem::path machineWideLogFolder() const override;
     std::vector<std::filesystem::path> excludedEntries() const override;
     void loosen(int fd, bool isDirectory) override;
@@ -26,12 +34,20 @@ public:
 
     std::filesystem::path home() const;
     std::filesystem::path dataHome() const;
+    std::filesystem::path configHome() const;
+    std::filesystem::path stateHome() const;
     std::filesystem::path downloadFolder() const;
 
 private:
     std::filesystem::path xdgDir(const char* variable, const char* fallbackUnderHome) const;
+    std::vector<CleaningSource> cacheSources() const;
+    std::vector<CleaningSource> logSources() const;
     EnvLookup m_env;
 };
+
+// Whether a name marks a log: `*.log`, `*.log.N`, `*.log.gz`, `*.log.N.gz`, `*.log.old`, and the
+// folders `log` and `logs`.
+bool isLogName(std::string_view name, bool isDirectory);
 
 // The value of XDG_DOWNLOAD_DIR in a user-dirs.dirs text, with $HOME expanded; nothing when the
 // line is missing, malformed or names the home folder itself (which means "disabled").

@@ -1,10 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
-// One cleanable item: selection mark, category icon, name (with a duplicate badge) over its path,
-// its size, and the button that opens the assistant on it.
+// One cleanable item: selection mark, category icon, name (with a duplicate badge, and "Original —
+// kept" on the copy a duplicate group keeps) over its path, its size, and the button that opens
+// the assistant on it. A right click offers "Discuss" and "Never clean this".
 Item {
     id: root
     required property string name
@@ -13,11 +15,35 @@ Item {
     required property string categoryIcon
     required property bool isSelected
     required property bool isDuplicate
+    property bool isKeptCopy: false
     property bool isChatting: false
     signal toggleAction()
     signal chatAction()
+    signal excludeAction()
 
     implicitHeight: 48
+
+    MouseArea {
+        objectName: "itemContextArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => itemMenu.popup(mouse.x, mouse.y)
+    }
+
+    Menu {
+        id: itemMenu
+        objectName: "itemContextMenu"
+        MenuItem {
+            objectName: "discussMenuItem"
+            text: "Discuss"
+            onTriggered: root.chatAction()
+        }
+        MenuItem {
+            objectName: "neverCleanMenuItem"
+            text: "Never clean this"
+            onTriggered: root.excludeAction()
+        }
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -53,7 +79,8 @@ Item {
                 implicitHeight: nameText.implicitHeight
                 Text {
                     id: nameText
-                    width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 6 : 0))
+                    width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 6 : 0)
+                                    - (keptBadge.visible ? keptBadge.width + 6 : 0))
                     text: root.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -79,6 +106,25 @@ Item {
                         font.pixelSize: 9
                         font.weight: Font.DemiBold
                         color: Theme.orange
+                    }
+                }
+                Rectangle {
+                    id: keptBadge
+                    objectName: "keptCopyBadge"
+                    visible: root.isDuplicate && root.isKeptCopy
+                    x: badge.x + badge.width + 6
+                    anchors.verticalCenter: nameText.verticalCenter
+                    width: keptText.implicitWidth + 8
+                    height: keptText.implicitHeight + 2
+                    radius: 3
+                    color: Theme.withOpacity(Theme.green, 0.20)
+                    Text {
+                        id: keptText
+                        anchors.centerIn: parent
+                        text: "Original — kept"
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                        color: Theme.green
                     }
                 }
             }

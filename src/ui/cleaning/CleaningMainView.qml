@@ -21,6 +21,7 @@ Item {
     readonly property bool isCleaning: viewModel ? viewModel.isCleaning : false
     readonly property double selectedSize: viewModel ? viewModel.selectedSize : 0
     readonly property string selectedSizeText: CleaningTypes.formatFileSize(selectedSize)
+    readonly property int excludedCount: viewModel ? viewModel.excludedPaths.length : 0
 
     // Opens the assistant sheet of `kind` ("item" or "general"): a new sheet with its own chat,
     // gone when it closes.
@@ -218,6 +219,21 @@ Item {
                 }
                 onClicked: root.openChatSheet("general")
             }
+            AbstractButton {
+                objectName: "excludedButton"
+                visible: root.excludedCount > 0
+                implicitWidth: excludedText.implicitWidth + 8
+                implicitHeight: excludedText.implicitHeight + 6
+                contentItem: Text {
+                    id: excludedText
+                    text: "Excluded (" + root.excludedCount + ")"
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: excludedPopup.open()
+            }
             Item { Layout.fillWidth: true }
             Column {
                 spacing: 2
@@ -298,10 +314,12 @@ Item {
                     delegate: CleaningItemRow {
                         required property int index
                         required property string itemId
+                        required property bool isKeptCopy
                         objectName: "cleaningItemRow_" + index
                         width: ListView.view.width
                         isChatting: root.viewModel && root.viewModel.selectedItemForChat.id === itemId
                         onToggleAction: root.viewModel.toggleSelection(itemId)
+                        onExcludeAction: root.viewModel.excludeItem(itemId)
                         onChatAction: {
                             root.viewModel.setSelectedItemForChat(itemId)
                             root.openChatSheet("item")
@@ -478,6 +496,74 @@ Item {
             onDismissed: {
                 root.chatClosed("general")
                 sheet.destroy()
+            }
+        }
+    }
+
+    // The "Never clean this" paths, each with a way back.
+    Popup {
+        id: excludedPopup
+        objectName: "excludedPopup"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 560)
+        height: Math.min(parent.height - 64, 110 + root.excludedCount * 32)
+        modal: true
+        padding: 16
+        background: Rectangle { radius: 10; color: Theme.background; border.color: Theme.divider }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 8
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: "Excluded (" + root.excludedCount + ")"
+                    font.pixelSize: Theme.headlineSize
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Item { Layout.fillWidth: true }
+                AbstractButton {
+                    implicitWidth: closeText.implicitWidth + 8
+                    implicitHeight: closeText.implicitHeight + 6
+                    contentItem: Text { id: closeText; text: "Done"; color: Theme.blue; font.pixelSize: Theme.bodySize }
+                    onClicked: excludedPopup.close()
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Never listed by a scan and never deleted."
+                wrapMode: Text.WordWrap
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondary
+            }
+            ListView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: root.viewModel ? root.viewModel.excludedPaths : []
+                delegate: RowLayout {
+                    id: excludedRow
+                    required property int index
+                    required property string modelData
+                    width: ListView.view.width
+                    height: 32
+                    Text {
+                        Layout.fillWidth: true
+                        text: excludedRow.modelData
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.primary
+                    }
+                    AbstractButton {
+                        objectName: "includeButton_" + excludedRow.index
+                        implicitWidth: undoText.implicitWidth + 12
+                        implicitHeight: undoText.implicitHeight + 6
+                        contentItem: Text { id: undoText; text: "Clean again"; color: Theme.blue; font.pixelSize: Theme.captionSize }
+                        onClicked: root.viewModel.includeExcluded(excludedRow.index)
+                    }
+                }
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
@@ -40,6 +41,27 @@ ChatSheet {
                 font.pixelSize: Theme.headlineSize
                 font.bold: true
                 color: Theme.primary
+            }
+            Item { Layout.fillWidth: true }
+            // Takes the item off this and every later scan, then closes the chat.
+            AbstractButton {
+                objectName: "fileChatNeverCleanButton"
+                visible: root.viewModel !== null && root.viewModel.selectedItemForChat.id !== undefined
+                implicitWidth: neverCleanText.implicitWidth + 16
+                implicitHeight: neverCleanText.implicitHeight + 8
+                background: Rectangle { radius: 6; color: Theme.withOpacity(Theme.secondary, 0.15) }
+                contentItem: Text {
+                    id: neverCleanText
+                    text: "Never clean this"
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.primary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: {
+                    root.viewModel.excludeItem(root.viewModel.selectedItemForChat.id)
+                    root.close()
+                }
             }
         }
         Text {

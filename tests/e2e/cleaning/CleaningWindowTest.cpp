@@ -84,14 +84,24 @@ struct CleaningWindow : ::testing::Test {
         home.file(".cache/thumbnails/large/a.png", 2'400'000);
         home.file(".cache/pip/http/wheel.whl", 1'300'000);
         home.file(".cache/mesa_shader_cache/index", 540'000);
+        home.file(".local/state/app/session.log", 12'000);
+        home.file(".config/app with spaces/Cache/data_0", 860'000);
+        home.file(".local/share/xorg/Xorg.0.log", 4'000);
+        // What nothing regenerates is never listed.
         home.file(".local/share/recently-used.xbel", 12'000);
         home.file(".local/share/app with spaces/db.sqlite", 860'000);
         home.file(".local/state/wireplumber/restore", 4'000);
+        home.file(".local/share/keyrings/login.keyring", 9'000);
         home.file(".local/share/Trash/files/old-video.mp4", 3'100'000);
         home.file(".local/share/Trash/info/old-video.mp4.trashinfo", 90);
         home.file("Downloads/installer.deb", 7'500'000);
         auto c = cleaner;
-        AppServices::instance().cleaningViewModel = [c](QObject* parent) -> QObject* { return new CleaningViewModel(c, parent); };
+        const QString exclusions = QString::fromStdString(home.path(".config/Velmora/cleaning.conf").native());
+        AppServices::instance().cleaningViewModel = [c, exclusions](QObject* parent) -> QObject* {
+            auto* vm = new CleaningViewModel(c, parent);
+            vm->setExclusionStore(ExclusionStore(exclusions));
+            return vm;
+        };
         h = std::make_unique<WindowHarness>();
         ASSERT_NE(h->window(), nullptr);
     }
@@ -181,6 +191,7 @@ TEST_F(CleaningWindow, ScanShowsTheRingThenResultsAndAnEmptyScanExplainsItself)
     // Nothing in the temporary folders after they are emptied by hand.
     fs::remove_all(home.path(".cache"));
     fs::remove_all(home.path(".local"));
+    fs::remove_all(home.path(".config"));
     ASSERT_TRUE(h->click("scanTypeButton_Temporary Files"));
     ASSERT_TRUE(h->click("scanButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm()->isScanning(); }, 10000));
@@ -286,3 +297,33 @@ TEST_F(CleaningWindow, DiscussButtonsOpenTheAssistantSheetAndClosingEndsTheChat)
     ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("generalScanChatSheet"); }));
     EXPECT_TRUE(QQmlProperty::read(h->find("cleaningMainView"), "showGeneralChatSheet").toBool());
 }
+
+TEST_F(CleaningWindow, NeverCleanThisFromTheRowMenuAndBackFromTheExcludedList)
+{
+    scanNow();
+    // Rows are largest first: the 7.5 MB download, the 3.1 MB video, then the 2.4 MB thumbnails.
+    QQuickItem* row = h->item("cleaningItemRow_2");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(QQmlProperty::read(row, "name").toString(), "thumbnails");
+    ASSERT_TRUE(h->clickItem(inRow(2, "itemContextArea"), Qt::RightButton));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("itemContextMenu"); }));
+    WindowHarness::settle(150);
+    h->screenshot("cleaning-item-menu");
+    ASSERT_TRUE(h->click("neverCleanMenuItem"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return text("itemsHeaderText") == "Items to Clean (7)"; }));
+    EXPECT_TRUE(visible("excludedButton"));
+    EXPECT_EQ(vm()->excludedPathTexts(), QStringList{QString::fromStdString(home.path(".cache/thumbnails").native())});
+
+    // A new scan leaves it out too.
+    scanNow();
+    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (7)");
+    ASSERT_TRUE(h->click("excludedButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("excludedPopup"); }));
+    WindowHarness::settle(150);
+    h->screenshot("cleaning-excluded-list");
+    ASSERT_TRUE(h->click("includeButton_0"));
+    EXPECT_TRUE(vm()->excludedPathTexts().isEmpty());
+    scanNow();
+    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (8)");
+}
+

@@ -226,7 +226,7 @@ TEST(FileAnalysisTool, ModelCallsTheToolAndGetsItsReport)
     const QJsonObject function =
         server.completionRequests()[0].body.value("tools").toArray()[0].toObject().value("function").toObject();
     EXPECT_EQ(function.value("description").toString(),
-              QString("Analyze a macOS file or directory to determine if it's safe to delete, providing detailed "
+              QString("Analyze a file or directory to determine if it's safe to delete, providing detailed "
                       "explanation and safety rating."));
     EXPECT_EQ(function.value("parameters").toObject().value("required").toArray(),
               (QJsonArray{"fileName", "filePath", "category", "sizeBytes", "fileExtension"}));

@@ -70,6 +70,7 @@ TEST(CleaningCli, ScanJsonListsItemsLargestFirstWithTotalsAndWarning)
         EXPECT_EQ(first["size"].toInteger(), 5000);
         EXPECT_EQ(first["category"].toString(), "System Cache");
         EXPECT_EQ(first["isDuplicate"], QJsonValue(false));
+        EXPECT_EQ(first["isSelected"], QJsonValue(true));
         EXPECT_TRUE(first["duplicateGroup"].isNull());
         EXPECT_EQ(items[1].toObject()["name"].toString(), "old \"notes\".txt");
         EXPECT_EQ(items[1].toObject()["category"].toString(), "Trash");
@@ -77,25 +78,79 @@ TEST(CleaningCli, ScanJsonListsItemsLargestFirstWithTotalsAndWarning)
     }
 }
 
-TEST(CleaningCli, DuplicatesScanReportsDownloadsAccessAndGroups)
+TEST(CleaningCli, DuplicatesScanGroupsAndKeepsOneCopyThroughAClean)
 {
     TempHome home;
     home.dir("Downloads");
     CommandOutput out = cli(home, {"scan", "--type=duplicates", "--json"});
     QJsonObject o = json(out);
-    EXPECT_EQ(o["downloadsNeedsAccess"], QJsonValue(true));
-    EXPECT_EQ(o["permissionWarning"].toString(),
-              "\n⚠️ Downloads folder may require Full Disk Access in System Settings → Privacy.");
+    // An empty Downloads folder that can be read is simply clean: no macOS hint on Linux.
+    EXPECT_EQ(o["downloadsNeedsAccess"], QJsonValue(false));
+    EXPECT_TRUE(o["permissionWarning"].isNull());
 
     home.file("Downloads/a.zip", 4000, 'z');
-    home.file(".local/share/b.zip", 4000, 'z');
+    home.file("Downloads/b.zip", 4000, 'z');
+    home.file("Downloads/c.zip", 4000, 'z');
+    home.setAge("Downloads/b.zip", std::chrono::hours(48));  // the oldest: the copy kept
     o = json(cli(home, {"scan", "--type", "Duplicate Files", "--json"}));
     const QJsonArray items = o["items"].toArray();
-    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0].toObject()["duplicateGroup"].toString().size(), 8);
-    EXPECT_EQ(items[0].toObject()["duplicateGroup"], items[1].toObject()["duplicateGroup"]);
-    EXPECT_EQ(items[1].toObject()["isDuplicate"], QJsonValue(true));
-    EXPECT_TRUE(o["permissionWarning"].isNull());
+    int kept = 0;
+    for (const QJsonValue& v : items) {
+        const QJsonObject item = v.toObject();
+        EXPECT_EQ(item["duplicateGroup"], items[0].toObject()["duplicateGroup"]);
+        EXPECT_EQ(item["isDuplicate"], QJsonValue(true));
+        const bool isKept = item["isKeptCopy"].toBool();
+        kept += isKept;
+        EXPECT_EQ(item["isSelected"].toBool(), !isKept);
+        EXPECT_EQ(isKept, item["name"].toString() == "b.zip");
+    }
+    EXPECT_EQ(kept, 1);
+
+    out = cli(home, {"clean", "--type", "duplicates", "--yes", "--json"});
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_EQ(json(out)["freedSize"].toInteger(), 8000);
+    EXPECT_TRUE(exists(home, "Downloads/b.zip"));
+    EXPECT_FALSE(exists(home, "Downloads/a.zip"));
+    EXPECT_FALSE(exists(home, "Downloads/c.zip"));
+}
+
+TEST(CleaningCli, NeverCleanExclusionsAreListedAppliedAndUndone)
+{
+    TempHome home;
+    home.file(".cache/keep-me/blob", 3000);
+    home.file(".cache/other/blob", 2000);
+    const std::string kept = home.path(".cache/keep-me").native();
+    CommandOutput out = cli(home, {"exclude", kept});
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_TRUE(exists(home, ".config/Velmora/cleaning.conf"));
+
+    QJsonObject o = json(cli(home, {"scan", "--type", "tempFiles", "--json", "--show-excluded"}));
+    ASSERT_EQ(o["items"].toArray().size(), 1);
+    EXPECT_EQ(o["items"].toArray()[0].toObject()["name"].toString(), "other");
+    EXPECT_EQ(o["excluded"].toArray(), (QJsonArray{QString::fromStdString(kept)}));
+
+    out = cli(home, {"clean", "--type", "tempFiles", "--yes"});
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_TRUE(exists(home, ".cache/keep-me/blob"));
+    EXPECT_FALSE(exists(home, ".cache/other"));
+
+    EXPECT_EQ(cli(home, {"include", kept}).exitCode, 0);
+    EXPECT_EQ(cli(home, {"include", kept}).exitCode, 1);  // not in the list any more
+    o = json(cli(home, {"scan", "--type", "tempFiles", "--json"}));
+    ASSERT_EQ(o["items"].toArray().size(), 1);
+    EXPECT_EQ(o["items"].toArray()[0].toObject()["name"].toString(), "keep-me");
+}
+
+TEST(CleaningCli, PlainListingEscapesControlCharactersInNames)
+{
+    TempHome home;
+    home.file(".cache/evil\nfailed: forged/blob", 3000);
+    const CommandOutput out = cli(home, {"scan", "--type", "tempFiles"});
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_TRUE(out.output.contains("evil\\x0afailed: forged")) << out.output.toStdString();
+    EXPECT_FALSE(out.output.contains("\nfailed: forged")) << out.output.toStdString();
 }
 
 TEST(CleaningCli, UsageErrorsExitWithTwoAndOneLine)
@@ -117,7 +172,7 @@ TEST(CleaningCli, CleanNeedsConfirmationAndDryRunRemovesNothing)
 {
     TempHome home;
     home.file(".cache/app/blob", 3000);
-    home.file(".local/state/app/log", 2000);
+    home.file(".local/state/app/app.log", 2000);
 
     CommandOutput out = cli(home, {"clean", "--type", "quickClean"});
     EXPECT_EQ(out.exitCode, 2);
@@ -135,7 +190,8 @@ TEST(CleaningCli, CleanNeedsConfirmationAndDryRunRemovesNothing)
     EXPECT_EQ(o["freedSize"].toInteger(), 5000);
     EXPECT_TRUE(o["failures"].toArray().isEmpty());
     EXPECT_FALSE(exists(home, ".cache/app"));
-    EXPECT_FALSE(exists(home, ".local/state/app"));
+    EXPECT_FALSE(exists(home, ".local/state/app/app.log"));
+    EXPECT_TRUE(exists(home, ".local/state/app"));  // the app's state folder is no log
     EXPECT_TRUE(exists(home, ".cache"));
 }
 
@@ -178,7 +234,7 @@ TEST(CleaningCli, FailedDeletionIsListedWithItsReasonAndExitsOne)
     const std::string text = out.output.toStdString();
     EXPECT_NE(text.find("Deleted 1 of 2 items, freed 3 KB (3000 bytes)"), std::string::npos) << text;
     EXPECT_NE(text.find("failed: " + home.path(".cache/roots").native() +
-                        ": No permission (try granting Full Disk Access or run as admin)"),
+                        ": No permission (owned by another user or read-only; run as its owner or as administrator)"),
               std::string::npos)
         << text;
     EXPECT_FALSE(exists(home, ".cache/mine"));

@@ -176,7 +176,7 @@ TEST_F(Deletion, RefusedForLackOfPermissionAsAnotherUser)
         out += "|" + reasonFor(".cache/sticky").toStdString();
         return out;
     });
-    const std::string noPermission = "No permission (try granting Full Disk Access or run as admin)";
+    const std::string noPermission = "No permission (owned by another user or read-only; run as its owner or as administrator)";
     EXPECT_EQ(answer, noPermission + "|" + (immutable ? noPermission : std::string("deleted")));
     EXPECT_TRUE(exists(".cache/roots/file"));
 }
@@ -210,7 +210,7 @@ TEST_F(Deletion, AnotherMountIsNeverEntered)
 
 TEST(DeletionReason, CodesMapToReasonsAndOthersKeepTheirDescription)
 {
-    const QString noPermission = "No permission (try granting Full Disk Access or run as admin)";
+    const QString noPermission = "No permission (owned by another user or read-only; run as its owner or as administrator)";
     const QString gone = "File no longer exists (already deleted)";
     const std::vector<std::pair<int, QString>> cases{
         {1, noPermission},

@@ -86,6 +86,21 @@ TEST(CleaningModel, CategoryFactsAreLookedUpByExactDisplayText)
         EXPECT_TRUE(categoryFacts(QStringView(c.raw))) << QString::fromUtf16(c.raw).toStdString();
 }
 
+TEST(CleaningModel, LinuxFactsDescribeCachesAndLogsOnly)
+{
+    // On Linux these categories hold caches found inside applications' folders and log files,
+    // never the applications' data; the macOS texts stay as they are.
+    const auto linuxCache = categoryFacts(u"User Cache", FactsPlatform::linuxSystem);
+    ASSERT_TRUE(linuxCache);
+    EXPECT_TRUE(linuxCache->typicalContent.startsWith("Cache folders that applications keep"));
+    EXPECT_FALSE(linuxCache->safety.contains("preferences"));
+    EXPECT_EQ(categoryFacts(u"User Cache", FactsPlatform::darwinSystem)->safety, "Usually safe, may lose some app preferences");
+    EXPECT_EQ(categoryFacts(u"Logs", FactsPlatform::linuxSystem)->typicalContent,
+              "Log files and log folders of applications in your home folder");
+    EXPECT_EQ(categoryFacts(u"Logs", FactsPlatform::darwinSystem)->typicalContent, "System and application log files");
+    EXPECT_EQ(categoryFacts(u"Trash", FactsPlatform::linuxSystem)->safety, "Safe to empty, but files are gone forever");
+}
+
 TEST(CleaningModel, NewItemIsSelectedNotDuplicateWithoutGroupAndHasItsOwnId)
 {
     CleanableItem a, b;
@@ -129,8 +144,9 @@ TEST(CleaningModel, LinuxFoldersFollowXdgVariablesAndUserDirs)
     {
         const auto paths = pathsWith();
         EXPECT_EQ(categoryFolders(paths, CleanCategory::systemCache), F{h + "/.cache"});
-        EXPECT_EQ(categoryFolders(paths, CleanCategory::userCache), F{h + "/.local/share"});
-        EXPECT_EQ(categoryFolders(paths, CleanCategory::logs), (F{h + "/.local/state", "/var/log"}));
+        // Searched, never listed as they are: the caches and logs are found inside them.
+        EXPECT_EQ(categoryFolders(paths, CleanCategory::userCache), (F{h + "/.config", h + "/.var/app", h + "/.local/share"}));
+        EXPECT_EQ(categoryFolders(paths, CleanCategory::logs), (F{h + "/.local/state", h + "/.local/share", "/var/log"}));
         EXPECT_EQ(categoryFolders(paths, CleanCategory::trash), F{h + "/.local/share/Trash/files"});
         EXPECT_EQ(categoryFolders(paths, CleanCategory::downloads), F{h + "/Downloads"});
         EXPECT_EQ(categoryFolders(paths, CleanCategory::xcode).front(), fs::path(h + "/Library/Developer/Xcode/DerivedData"));
@@ -143,7 +159,7 @@ TEST(CleaningModel, LinuxFoldersFollowXdgVariablesAndUserDirs)
     {
         const auto paths = pathsWith();
         EXPECT_EQ(categoryFolders(paths, CleanCategory::systemCache), F{h + "/cache"});
-        EXPECT_EQ(categoryFolders(paths, CleanCategory::userCache), F{h + "/.local/share"});
+        EXPECT_EQ(categoryFolders(paths, CleanCategory::userCache), (F{h + "/conf", h + "/.var/app", h + "/.local/share"}));
         EXPECT_EQ(categoryFolders(paths, CleanCategory::downloads), F{h + "/Telechargements"});
     }
 }

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sys/mount.h>
 #include <sched.h>
 
@@ -97,31 +98,34 @@ TEST_F(Scanner, NamesAreBytes)
 {
     const std::vector<std::string> names{"with space", "quote'\"s", "new\nline", "bad\xff\xfeutf8", "ünï"};
     for (const auto& n : names)
-        home.file(".local/share/" + n + "/data", 2000);
+        home.file(".cache/" + n + "/data", 2000);
     const ScanResult r = scan(ScanType::quickClean);
     ASSERT_EQ(r.items.size(), names.size());
     for (const auto& n : names) {
         const auto it = std::find_if(r.items.begin(), r.items.end(), [&](const auto& i) { return i.name().native() == n; });
         ASSERT_NE(it, r.items.end()) << n;
         EXPECT_EQ(it->size, 2000);
-        EXPECT_EQ(it->path, home.path(".local/share/" + n));
-        EXPECT_EQ(it->category, CleanCategory::userCache);
+        EXPECT_EQ(it->path, home.path(".cache/" + n));
+        EXPECT_EQ(it->category, CleanCategory::systemCache);
     }
     const auto bad = std::find_if(r.items.begin(), r.items.end(), [](const auto& i) { return i.name().native().find('\xff') != std::string::npos; });
     EXPECT_TRUE(bad->displayName().startsWith("bad"));
     EXPECT_TRUE(bad->displayName().contains(QChar(0xFFFD)));
 }
 
-TEST_F(Scanner, TrashHasItsOwnCategoryAndIsLeftOutOfTheDataFolder)
+TEST_F(Scanner, TrashHasItsOwnCategoryAndAppDataIsNeverListedOnlyItsCache)
 {
     home.file(".local/share/Trash/files/old-report.pdf", 4000);
     home.file(".local/share/Trash/info/old-report.pdf.trashinfo", 1500);
+    home.file(".local/share/Trash/cache/x", 1500);  // the Trash is no application
     home.file(".local/share/app-data/db", 3000);
+    home.file(".local/share/app-data/cache/blob", 2500);
     const ScanResult r = scan(ScanType::quickClean);
     ASSERT_EQ(r.items.size(), 2u);
     EXPECT_EQ(r.items[0].name(), fs::path("old-report.pdf"));
     EXPECT_EQ(r.items[0].category, CleanCategory::trash);
-    EXPECT_EQ(r.items[1].name(), fs::path("app-data"));
+    EXPECT_EQ(r.items[1].path, home.path(".local/share/app-data/cache"));
+    EXPECT_EQ(r.items[1].displayName(), "app-data — cache");
     EXPECT_EQ(r.items[1].category, CleanCategory::userCache);
 }
 
@@ -140,25 +144,35 @@ TEST_F(Scanner, LargeFilesThresholdIsInclusive)
     EXPECT_EQ(r.items[0].category, CleanCategory::downloads);
 }
 
-TEST_F(Scanner, OldFilesKeepsOnlyEntriesUntouchedForThirtyDays)
+TEST_F(Scanner, OldFilesJudgesAFolderByItsNewestContent)
 {
     home.file("Downloads/recent.zip", 2000);
     home.file("Downloads/old.zip", 2000);
     home.file(".local/state/app/old.log", 3000);
     home.setAge("Downloads/recent.zip", 29 * 24h);
     home.setAge("Downloads/old.zip", 31 * 24h);
-    home.setAge(".local/state/app", 31 * 24h);  // the folder's own date decides
+    home.setAge(".local/state/app/old.log", 31 * 24h);
+    // A folder whose own entry is old but that is in daily use is not old.
+    home.file("Downloads/project/notes.txt", 4000);
+    home.file("Downloads/project/sub/today.txt", 10);
+    home.setAge("Downloads/project/notes.txt", 90 * 24h);
+    home.setAge("Downloads/project/sub", 90 * 24h);
+    home.setAge("Downloads/project", 90 * 24h);
+    home.file("Downloads/archive/sub/a.txt", 6000);
+    home.setAge("Downloads/archive/sub/a.txt", 90 * 24h);
+    home.setAge("Downloads/archive/sub", 90 * 24h);
+    home.setAge("Downloads/archive", 90 * 24h);
     home.file(".cache/old-but-not-visited/a", 5000);
     home.setAge(".cache/old-but-not-visited", 60 * 24h);
     const ScanResult r = scan(ScanType::oldFiles);
-    EXPECT_EQ(namesAndSizes(r), (Listing{{"app", 3000}, {"old.zip", 2000}}));
+    EXPECT_EQ(namesAndSizes(r), (Listing{{"archive", 6000}, {"old.log", 3000}, {"old.zip", 2000}}));
 }
 
 TEST_F(Scanner, DuplicatesAreGroupedByContentDigest)
 {
     const std::string same(3000, 'd');
     home.fileWithContent("Downloads/report.pdf", same);
-    home.fileWithContent(".local/share/copy-of-report.pdf", same);
+    home.fileWithContent("Downloads/copy-of-report.pdf", same);
     home.fileWithContent("Downloads/other.pdf", std::string(3000, 'e'));  // same size, other content
     home.file("Downloads/folder/a", 3000, 'd');                           // a folder is never hashed
     home.symlink("Downloads/link-to-report", home.path("Downloads/report.pdf"));
@@ -168,7 +182,9 @@ TEST_F(Scanner, DuplicatesAreGroupedByContentDigest)
     tailB.back() = 'z';
     home.fileWithContent("Downloads/large-a.iso", tailA);
     home.fileWithContent("Downloads/large-b.iso", tailB);
-    home.fileWithContent(".local/share/large-a-copy.iso", tailA);
+    home.fileWithContent("Downloads/large-a-copy.iso", tailA);
+    home.setAge("Downloads/report.pdf", 10 * 24h);  // the older copy is the one kept
+    home.setAge("Downloads/copy-of-report.pdf", 1 * 24h);
 
     std::vector<double> progress;
     const ScanResult r = scan(ScanType::duplicates, &progress);
@@ -177,17 +193,23 @@ TEST_F(Scanner, DuplicatesAreGroupedByContentDigest)
         return QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Sha256).toHex().left(8));
     };
     ASSERT_EQ(r.items.size(), 4u);
-    EXPECT_EQ(r.items[0].name(), fs::path("large-a.iso"));
-    EXPECT_EQ(r.items[1].name(), fs::path("large-a-copy.iso"));
-    EXPECT_EQ(r.items[2].name(), fs::path("report.pdf"));
-    EXPECT_EQ(r.items[3].name(), fs::path("copy-of-report.pdf"));
-    for (std::size_t i : {0u, 1u})
-        EXPECT_EQ(r.items[i].duplicateGroup, label(tailA));
-    for (std::size_t i : {2u, 3u}) {
-        EXPECT_EQ(r.items[i].duplicateGroup, label(same));
-        EXPECT_TRUE(r.items[i].isDuplicate);
+    std::map<std::string, const CleanableItem*> byName;
+    for (const auto& item : r.items)
+        byName[item.name().native()] = &item;
+    ASSERT_EQ(byName.size(), 4u);
+    for (const char* n : {"large-a.iso", "large-a-copy.iso"})
+        EXPECT_EQ(byName[n]->duplicateGroup, label(tailA)) << n;
+    for (const char* n : {"report.pdf", "copy-of-report.pdf"}) {
+        EXPECT_EQ(byName[n]->duplicateGroup, label(same)) << n;
+        EXPECT_TRUE(byName[n]->isDuplicate);
+        EXPECT_EQ(byName[n]->category, CleanCategory::downloads);
     }
-    EXPECT_EQ(r.items[3].category, CleanCategory::userCache);
+    // One copy of each group is kept: the oldest, unselected; the others start selected.
+    EXPECT_TRUE(byName["report.pdf"]->isKeptCopy);
+    EXPECT_FALSE(byName["report.pdf"]->isSelected);
+    EXPECT_FALSE(byName["copy-of-report.pdf"]->isKeptCopy);
+    EXPECT_TRUE(byName["copy-of-report.pdf"]->isSelected);
+    EXPECT_EQ(byName["large-a.iso"]->isKeptCopy + byName["large-a-copy.iso"]->isKeptCopy, 1);
 }
 
 TEST_F(Scanner, FindDuplicatesSkipsFoldersAndMissingFilesAndIgnoresWorkerCount)
@@ -204,7 +226,9 @@ TEST_F(Scanner, FindDuplicatesSkipsFoldersAndMissingFilesAndIgnoresWorkerCount)
         input.push_back(item);
     }
     for (unsigned workers : {1u, 2u, 8u}) {
-        cleaner.setWorkerCount(workers);
+        ScanOptions options;
+        options.workers = workers;
+        cleaner.setOptions(options);
         const auto out = cleaner.findDuplicates(input);
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(out[0].id, input[0].id);
@@ -225,7 +249,9 @@ TEST_F(Scanner, ManyFilesAlikeAtTheStartAreStillGroupedOnlyByWholeContent)
         input.push_back(item);
     }
     for (unsigned workers : {1u, 2u}) {
-        cleaner.setWorkerCount(workers);
+        ScanOptions options;
+        options.workers = workers;
+        cleaner.setOptions(options);
         const auto out = cleaner.findDuplicates(input);
         ASSERT_EQ(out.size(), 4u);
         EXPECT_EQ(out[0].path.filename(), fs::path("f2"));
@@ -263,11 +289,37 @@ TEST_F(Scanner, ProgressWarningsAndDownloadsAccessPerScanType)
 
     home.dir("Downloads");
     r = scan(ScanType::deepClean, nullptr, &warnings);
-    EXPECT_TRUE(r.downloadsNeedsAccess);  // exists but gave nothing
+    EXPECT_FALSE(r.downloadsNeedsAccess);  // an empty folder that can be read is simply clean
+    EXPECT_FALSE(r.downloadsAccessLine);
     EXPECT_EQ(warnings.size(), 1u);
     EXPECT_EQ(r.items.size(), 1u);
-    home.file("Downloads/setup.dmg", 2000);
-    EXPECT_FALSE(scan(ScanType::deepClean).downloadsNeedsAccess);
+}
+
+TEST_F(Scanner, AnUnreadableDownloadsFolderIsToldInLinuxTerms)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    home.file("Downloads/setup.run", 2000);
+    home.setMode("Downloads", 0700);
+    fs::permissions(home.root(), fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+    const std::string answer = inChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            return std::string("no switch");
+        const ScanResult r = scan(ScanType::deepClean);
+        return std::string(r.downloadsNeedsAccess ? "flag;" : "none;") + r.downloadsAccessLine.value_or("-").toStdString();
+    });
+    EXPECT_EQ(answer, "flag;⚠️ The Downloads folder " + home.path("Downloads").native() +
+                          " cannot be read: check its permissions (ls -ld).");
+    EXPECT_EQ(answer.find("Full Disk Access"), std::string::npos);
+}
+
+TEST_F(Scanner, DarwinKeepsItsFullDiskAccessHint)
+{
+    CleaningFileSystem mac(std::make_shared<DarwinCleaningPaths>(nullptr, [this] { return home.root(); }));
+    home.dir("Downloads");
+    const ScanResult r = mac.runScan(ScanType::deepClean, nullptr, nullptr);
+    EXPECT_TRUE(r.downloadsNeedsAccess);
+    EXPECT_EQ(r.downloadsAccessLine, QString("⚠️ Downloads folder may require Full Disk Access in System Settings → Privacy."));
 }
 
 TEST_F(Scanner, AStoppedScanEndsEarly)
@@ -285,11 +337,11 @@ TEST_F(Scanner, AStoppedScanEndsEarly)
 TEST_F(Scanner, EqualSizesKeepTheirScanOrder)
 {
     home.file(".cache/c1", 2000);
-    home.file(".local/share/u1", 2000);
-    home.file(".local/state/l1", 2000);
+    home.file(".local/share/u1/cache/blob", 2000);
+    home.file(".local/state/l1.log", 2000);
     home.file(".cache/big", 9000);
     const ScanResult r = scan(ScanType::tempFiles);
-    EXPECT_EQ(namesAndSizes(r), (Listing{{"big", 9000}, {"c1", 2000}, {"u1", 2000}, {"l1", 2000}}));
+    EXPECT_EQ(namesAndSizes(r), (Listing{{"big", 9000}, {"c1", 2000}, {"cache", 2000}, {"l1.log", 2000}}));
 }
 
 TEST_F(Scanner, DarwinWarnsAboutLibraryLogs)

@@ -3,7 +3,9 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -99,8 +101,11 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
 }
 
 struct ViewModel : ::testing::Test {
+    QTemporaryDir settings;
     std::shared_ptr<ScriptedCleaner> cleaner = std::make_shared<ScriptedCleaner>();
     std::unique_ptr<CleaningViewModel> vm = std::make_unique<CleaningViewModel>(cleaner);
+
+    ViewModel() { vm->setExclusionStore(ExclusionStore(settings.filePath("cleaning.conf"))); }
 
     void scanAndSettle(ScanType type)
     {
@@ -148,6 +153,7 @@ TEST_F(ViewModel, EmptyScanMessagesAndDownloadsAccessHint)
 
     cleaner->warning.reset();
     cleaner->result.downloadsNeedsAccess = true;
+    cleaner->result.downloadsAccessLine = "⚠️ Downloads folder may require Full Disk Access in System Settings → Privacy.";
     scanAndSettle(ScanType::duplicates);
     EXPECT_FALSE(vm->errorMessage());
     EXPECT_EQ(vm->permissionWarning(),
@@ -211,7 +217,7 @@ TEST_F(ViewModel, CleaningWithOneFailureThenRescansTheSameType)
     ASSERT_EQ(vm->deletionFailures().size(), 1u);
     EXPECT_EQ(vm->deletionFailures()[0].itemPath, "/c/b");
     EXPECT_EQ(vm->deletionFailures()[0].itemName, "b");
-    EXPECT_EQ(vm->deletionFailures()[0].reason, "No permission (try granting Full Disk Access or run as admin)");
+    EXPECT_EQ(vm->deletionFailures()[0].reason, "No permission (owned by another user or read-only; run as its owner or as administrator)");
     EXPECT_FALSE(vm->showFailureSheet());
     EXPECT_TRUE(vm->lastCleaned().isValid());
 
@@ -286,3 +292,55 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST_F(ViewModel, NeverCleanThisTakesTheItemOffAndIsKeptForLaterScans)
+{
+    cleaner->result.items = {item("/c/a", 5000), item("/c/keep me", 3000), item("/c/c", 1000)};
+    scanAndSettle(ScanType::all);
+    QAbstractItemModelTester tester(vm->itemModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    vm->excludeItem(vm->cleanableItems()[1].id.toString());
+    ASSERT_EQ(vm->cleanableItems().size(), 2u);
+    EXPECT_EQ(vm->totalSize(), 6000);
+    EXPECT_EQ(vm->excludedPathTexts(), QStringList{"/c/keep me"});
+    EXPECT_EQ(cleaner->options().exclusions, std::vector<fs::path>{"/c/keep me"});
+    // Stored: a new view model on the same settings starts with it.
+    CleaningViewModel again(cleaner);
+    again.setExclusionStore(ExclusionStore(settings.filePath("cleaning.conf")));
+    EXPECT_EQ(again.excludedPathTexts(), QStringList{"/c/keep me"});
+
+    vm->includeExcluded(0);
+    EXPECT_TRUE(vm->excludedPathTexts().isEmpty());
+    EXPECT_TRUE(cleaner->options().exclusions.empty());
+    vm->includeExcluded(5);  // out of range: nothing
+}
+
+TEST_F(ViewModel, CleaningADuplicateGroupWithEverySelectedKeepsOneCopy)
+{
+    QTemporaryDir dir;
+    const std::string content(4000, 'q');
+    std::vector<CleanableItem> items;
+    for (const char* name : {"one", "two", "three"}) {
+        const std::string path = dir.filePath(name).toStdString();
+        std::ofstream(path) << content;
+        CleanableItem i = item(path.c_str(), 4000, CleanCategory::downloads);
+        i.isDuplicate = true;
+        i.duplicateGroup = "abcdef12";
+        i.isKeptCopy = std::string(name) == "two";
+        items.push_back(i);
+    }
+    cleaner->result.items = items;
+    scanAndSettle(ScanType::duplicates);
+    vm->toggleAll();  // the kept copy starts selected here; make sure all are
+    if (vm->selectedSize() != 12000)
+        vm->toggleAll();
+    ASSERT_EQ(vm->selectedSize(), 12000);
+    vm->cleanSelected();
+    ASSERT_TRUE(waitFor([&] { return !vm->isCleaning(); }));
+    ASSERT_EQ(vm->deletionFailures().size(), 1u);
+    EXPECT_TRUE(vm->deletionFailures()[0].itemPath.endsWith("/two"));
+    EXPECT_EQ(vm->deletionFailures()[0].reason, "Last remaining copy of this file; one copy of every duplicate is kept");
+    EXPECT_EQ(cleaner->deleted.size(), 2u);
+    for (const auto& p : cleaner->deleted)
+        EXPECT_NE(p.filename(), fs::path("two"));
+}
+

@@ -143,6 +143,15 @@ std::optional<CategoryFacts> categoryFacts(QStringView displayText)
 #endif
 }
 
+QString systemNameForAdvice()
+{
+#ifdef __APPLE__
+    return QStringLiteral("macOS");
+#else
+    return QStringLiteral("Linux");
+#endif
+}
+
 QString displayText(const std::filesystem::path& path)
 {
     return QString::fromUtf8(path.native().data(), static_cast<qsizetype>(path.native().size()));

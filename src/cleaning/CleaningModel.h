@@ -103,6 +103,10 @@ struct DeletionFailure {
     QString reason;
 };
 
+// The system the assistant advises for ("macOS", "Linux"): the one this program runs on, so the
+// assistant never gives macOS advice on Linux.
+QString systemNameForAdvice();
+
 // A file-system name as text for the screen.
 QString displayText(const std::filesystem::path& path);
 

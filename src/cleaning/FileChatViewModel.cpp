@@ -29,7 +29,7 @@ QString fileChatInstructions(const CleanableItem& item)
     if (extension.isEmpty())
         extension = QStringLiteral("none");
     return QStringList{
-        QStringLiteral("You are an expert macOS system cleaner assistant discussing a specific file with the user."),
+        QStringLiteral("You are an expert ") + systemNameForAdvice() + QStringLiteral(" system cleaner assistant discussing a specific file with the user."),
         QString(),
         QStringLiteral("Current file being discussed:"),
         QStringLiteral("- Name: ") + item.displayName(),

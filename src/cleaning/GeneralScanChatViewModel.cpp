@@ -49,7 +49,7 @@ QString generalScanChatInstructions(ScanType scanType, const std::vector<Cleanab
     }
     const auto duplicates = std::count_if(items.begin(), items.end(), [](const CleanableItem& i) { return i.isDuplicate; });
     return QStringList{
-        QStringLiteral("You are an expert macOS system cleaner assistant. The user has just run a \"") + title
+        QStringLiteral("You are an expert ") + systemNameForAdvice() + QStringLiteral(" system cleaner assistant. The user has just run a \"") + title
             + QStringLiteral("\" scan and you are here to discuss ALL of the results with them."),
         QString(),
         QStringLiteral("Scan type: ") + title,

@@ -42,7 +42,7 @@ TEST(FileChat, InstructionsAndGreetingCarryTheItemsFacts)
 
     ASSERT_NE(chat.session(), nullptr);
     EXPECT_EQ(chat.session()->instructions().toStdString(),
-              "You are an expert macOS system cleaner assistant discussing a specific file with the user.\n"
+              "You are an expert Linux system cleaner assistant discussing a specific file with the user.\n"
               "\n"
               "Current file being discussed:\n"
               "- Name: cache.db\n"
@@ -97,7 +97,7 @@ TEST(GeneralScanChat, InstructionsCarryTotalsBreakdownAndLargestItems)
     };
     chat.setUpChat(ScanType::quickClean, items, 2'620'030'000);
     EXPECT_EQ(chat.session()->instructions().toStdString(),
-              "You are an expert macOS system cleaner assistant. The user has just run a \"Quick Clean\" scan and you "
+              "You are an expert Linux system cleaner assistant. The user has just run a \"Quick Clean\" scan and you "
               "are here to discuss ALL of the results with them.\n"
               "\n"
               "Scan type: Quick Clean\n"

@@ -30,15 +30,39 @@ Item {
         onClicked: mouse => itemMenu.popup(mouse.x, mouse.y)
     }
 
+    component ContextMenuItem: MenuItem {
+        id: menuItem
+        implicitWidth: 200
+        implicitHeight: 30
+        contentItem: Text {
+            leftPadding: 10
+            text: menuItem.text
+            font.pixelSize: Theme.bodySize
+            color: Theme.primary
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 4
+            color: menuItem.highlighted ? Theme.blue : "transparent"
+        }
+    }
+
     Menu {
         id: itemMenu
         objectName: "itemContextMenu"
-        MenuItem {
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 200
+            radius: 8
+            color: Theme.background
+            border.color: Theme.divider
+        }
+        ContextMenuItem {
             objectName: "discussMenuItem"
             text: "Discuss"
             onTriggered: root.chatAction()
         }
-        MenuItem {
+        ContextMenuItem {
             objectName: "neverCleanMenuItem"
             text: "Never clean this"
             onTriggered: root.excludeAction()

@@ -523,6 +523,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
+                    objectName: "excludedDoneButton"
                     implicitWidth: closeText.implicitWidth + 8
                     implicitHeight: closeText.implicitHeight + 6
                     contentItem: Text { id: closeText; text: "Done"; color: Theme.blue; font.pixelSize: Theme.bodySize }

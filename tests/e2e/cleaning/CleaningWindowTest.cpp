@@ -305,11 +305,14 @@ TEST_F(CleaningWindow, NeverCleanThisFromTheRowMenuAndBackFromTheExcludedList)
     QQuickItem* row = h->item("cleaningItemRow_2");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(QQmlProperty::read(row, "name").toString(), "thumbnails");
+    // Each row has its own menu: look inside this row.
+    QObject* menu = row->findChild<QObject*>("itemContextMenu");
+    ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(h->clickItem(inRow(2, "itemContextArea"), Qt::RightButton));
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("itemContextMenu"); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(menu, "opened").toBool(); }));
     WindowHarness::settle(150);
     h->screenshot("cleaning-item-menu");
-    ASSERT_TRUE(h->click("neverCleanMenuItem"));
+    ASSERT_TRUE(h->clickItem(row->findChild<QQuickItem*>("neverCleanMenuItem")));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return text("itemsHeaderText") == "Items to Clean (7)"; }));
     EXPECT_TRUE(visible("excludedButton"));
     EXPECT_EQ(vm()->excludedPathTexts(), QStringList{QString::fromStdString(home.path(".cache/thumbnails").native())});
@@ -323,6 +326,8 @@ TEST_F(CleaningWindow, NeverCleanThisFromTheRowMenuAndBackFromTheExcludedList)
     h->screenshot("cleaning-excluded-list");
     ASSERT_TRUE(h->click("includeButton_0"));
     EXPECT_TRUE(vm()->excludedPathTexts().isEmpty());
+    ASSERT_TRUE(h->click("excludedDoneButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("excludedPopup"); }));
     scanNow();
     EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (8)");
 }

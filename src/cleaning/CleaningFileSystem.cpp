@@ -176,23 +176,12 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
     FileDescriptor dirFd(open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.valid())
         return items;
-    std::vector<std::string> names;
-    {
-        const int listFd = dup(dirFd.get());
-        DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-        if (!dir) {
-            if (listFd >= 0)
-                ::close(listFd);
-            return items;
-        }
-        while (const dirent* entry = readdir(dir)) {
-            const char* name = entry->d_name;
-            if (isDotOrDotDot(name) || (name[0] == '.' && std::strcmp(name, ".Trash") != 0))
-                continue;
-            names.emplace_back(name);
-        }
-        closedir(dir);
-    }
+    auto listed = folderNames(dirFd.get());
+    if (!listed)
+        return items;
+    std::vector<std::string> names = std::move(*listed);
+    // Hidden entries are never listed, except a Trash folder.
+    std::erase_if(names, [](const std::string& name) { return name[0] == '.' && name != ".Trash"; });
 
     const std::vector<fs::path> excludedEntries = m_paths->excludedEntries();
     std::vector<std::optional<EntryFacts>> facts(names.size());

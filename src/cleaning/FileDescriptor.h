@@ -2,9 +2,14 @@
 
 // A file descriptor closed when it goes out of scope, and the flags every walk opens folders with.
 
+#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -42,6 +47,28 @@ private:
 inline bool isDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The names in the open folder `dirFd` (without "." and ".."), read through a duplicate of the
+// descriptor so `dirFd` stays usable; nothing when it cannot be listed (errno tells why).
+inline std::optional<std::vector<std::string>> folderNames(int dirFd)
+{
+    const int listFd = dup(dirFd);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!dir) {
+        const int error = errno ? errno : EIO;
+        if (listFd >= 0)
+            ::close(listFd);
+        errno = error;
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        if (!isDotOrDotDot(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
 }
 
 } // namespace velmora

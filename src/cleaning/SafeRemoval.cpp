@@ -51,23 +51,11 @@ int removeEntry(int dirFd, const char* name, RemovalContext& ctx)
             if (!mount || !(*mount == ctx.mount))
                 return removal::kOtherMount;
             ctx.paths.loosen(sub.get(), true);
-            std::vector<std::string> names;
-            {
-                const int listFd = dup(sub.get());
-                DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-                if (!dir) {
-                    if (listFd >= 0)
-                        ::close(listFd);
-                    return errno ? errno : EIO;
-                }
-                while (const dirent* entry = readdir(dir)) {
-                    if (!isDotOrDotDot(entry->d_name))
-                        names.emplace_back(entry->d_name);
-                }
-                closedir(dir);
-            }
+            const auto names = folderNames(sub.get());
+            if (!names)
+                return errno;
             int firstError = 0;
-            for (const std::string& child : names) {
+            for (const std::string& child : *names) {
                 const int error = removeEntry(sub.get(), child.c_str(), ctx);
                 if (error != 0 && error != ENOENT && firstError == 0)
                     firstError = error;

@@ -10,7 +10,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -182,6 +184,9 @@ PlatformLabels LinuxSystemFacts::labels() const
     l.thermalSource = QStringLiteral("thermal zones (kernel)");
     l.userAgentsFolder = QStringLiteral("~/.config/autostart and enabled user units");
     l.unknownFrequency = QStringLiteral("N/A");
+    l.machineName = QStringLiteral("Linux");
+    l.graphicsApiKey = QStringLiteral("OpenGL/Vulkan");
+    l.unknownIsNeutral = true;
     return l;
 }
 
@@ -202,17 +207,25 @@ QMap<QString, qint64> LinuxSystemFacts::meminfoKiB() const
     return out;
 }
 
+std::optional<double> LinuxSystemFacts::oneMinuteLoad()
+{
+    const auto text = m_files.readFirstLine(QStringLiteral("/proc/loadavg"));
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double load = text->section(u' ', 0, 0, QString::SectionSkipEmpty).toDouble(&ok);
+    if (!ok || load < 0)
+        return std::nullopt;
+    return load;
+}
+
 double LinuxSystemFacts::readLoadRatio()
 {
-    const auto text = m_files.readText(QStringLiteral("/proc/loadavg"));
+    const auto load = oneMinuteLoad();
     const int cpus = activeProcessorCount();
-    if (!text || cpus <= 0)
+    if (!load || cpus <= 0)
         return 0.0;
-    bool ok = false;
-    const double load = text->split(u' ').value(0).toDouble(&ok);
-    if (!ok || load < 0)
-        return 0.0;
-    return std::min(load / cpus, 1.0);
+    return std::min(*load / cpus, 1.0);
 }
 
 int LinuxSystemFacts::activeProcessorCount()
@@ -236,7 +249,10 @@ MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
     stats.totalBytes = quint64(info.value(QStringLiteral("MemTotal"), 0)) * 1024;
     if (stats.totalBytes == 0 || !info.contains(QStringLiteral("MemFree")))
         return stats;
-    const quint64 freeBytes = quint64(info.value(QStringLiteral("MemFree"))) * 1024;
+    // Page cache and reclaimable slabs are free for the asking: used = total − MemAvailable, as
+    // `free` shows it (MemFree only on kernels before 3.14, which lack MemAvailable).
+    const QString availableKey = info.contains(QStringLiteral("MemAvailable")) ? QStringLiteral("MemAvailable") : QStringLiteral("MemFree");
+    const quint64 freeBytes = quint64(info.value(availableKey)) * 1024;
     stats.usedBytes = stats.totalBytes > freeBytes ? stats.totalBytes - freeBytes : 0;
     // Memory the kernel cannot page out or reclaim stands for the wired pages.
     qint64 wiredKiB = 0;
@@ -252,9 +268,11 @@ VolumeCapacity LinuxSystemFacts::readHomeVolumeCapacity()
     struct statvfs s {};
     if (statvfs(QFile::encodeName(m_home).constData(), &s) != 0)
         return v;
+    // As `df` shows them: used = total − free blocks; blocks reserved for root are neither used
+    // nor available to the user.
     v.totalBytes = qint64(s.f_blocks) * qint64(s.f_frsize);
     v.availableBytes = qint64(s.f_bavail) * qint64(s.f_frsize);
-    v.usedBytes = v.totalBytes - v.availableBytes;
+    v.usedBytes = qint64(s.f_blocks - std::min(s.f_bfree, s.f_blocks)) * qint64(s.f_frsize);
     return v;
 }
 
@@ -444,7 +462,52 @@ CPUTopology LinuxSystemFacts::readCPUTopology()
             break;
         }
     }
+    // Without cpufreq (virtual machines, some ARM boards) the kernel's own clock figure of the first
+    // processor: on x86 the calibrated TSC frequency.
+    if (t.frequencyGHz <= 0) {
+        bool ok = false;
+        const double mhz = cpuinfo().value(QStringLiteral("cpu MHz")).toDouble(&ok);
+        if (ok && mhz > 0)
+            t.frequencyGHz = mhz / 1000.0;
+    }
     return t;
+}
+
+QMap<QString, QString> LinuxSystemFacts::cpuinfo() const
+{
+    return m_files.readKeyValues(QStringLiteral("/proc/cpuinfo"), u':').value_or(QMap<QString, QString>());
+}
+
+namespace {
+// The vendor of x86 `vendor_id` strings and of Arm `CPU implementer` codes.
+QString cpuVendorName(const QMap<QString, QString>& cpuinfo)
+{
+    static const QMap<QString, QString> x86{
+        {"GenuineIntel", "Intel"}, {"AuthenticAMD", "AMD"}, {"HygonGenuine", "Hygon"}, {"CentaurHauls", "Centaur"}, {"Shanghai", "Zhaoxin"}};
+    if (const QString id = cpuinfo.value(QStringLiteral("vendor_id")).trimmed(); !id.isEmpty())
+        return x86.value(id, id);
+    static const QMap<int, QString> arm{{0x41, "Arm"},       {0x42, "Broadcom"}, {0x43, "Cavium"},  {0x46, "Fujitsu"},
+                                        {0x48, "HiSilicon"}, {0x4e, "NVIDIA"},   {0x50, "Ampere"},  {0x51, "Qualcomm"},
+                                        {0x53, "Samsung"},   {0x56, "Marvell"},  {0x61, "Apple"},   {0x69, "Intel"},
+                                        {0x6d, "Microsoft"}, {0xc0, "Ampere"}};
+    bool ok = false;
+    const int implementer = cpuinfo.value(QStringLiteral("CPU implementer")).trimmed().toInt(&ok, 16);
+    return ok ? arm.value(implementer) : QString();
+}
+} // namespace
+
+QString LinuxSystemFacts::architectureText()
+{
+    QString machine = m_files.readFirstLine(QStringLiteral("/proc/sys/kernel/arch")).value_or(QString());
+    if (machine.isEmpty() && m_files.isMachineRoot()) {
+        utsname names {};
+        if (uname(&names) == 0)
+            machine = QString::fromLatin1(names.machine);
+    }
+    if (machine.isEmpty())
+        return {};
+    const QString vendor = cpuVendorName(cpuinfo());
+    return vendor.isEmpty() ? machine : machine + QStringLiteral(" (") + vendor + u')';
 }
 
 QString LinuxSystemFacts::cacheSizeOfLevel(int level) const
@@ -461,6 +524,19 @@ QString LinuxSystemFacts::cacheSizeOfLevel(int level) const
             return bytes ? QString::number(*bytes) : *size;
         }
     }
+    // Without the sysfs cache entries (virtual machines), /proc/cpuinfo's "cache size": on AMD and
+    // Hygon processors the kernel fills it from the L2 size; on Intel it is the last level, which
+    // may be L2 or L3, so it is left out there.
+    if (level == 2) {
+        const QMap<QString, QString> info = cpuinfo();
+        const QString vendor = info.value(QStringLiteral("vendor_id")).trimmed();
+        if (vendor == QLatin1String("AuthenticAMD") || vendor == QLatin1String("HygonGenuine")) {
+            QString size = info.value(QStringLiteral("cache size")).trimmed();
+            size.replace(QLatin1String(" KB"), QLatin1String("K")).replace(QLatin1String(" MB"), QLatin1String("M"));
+            if (const auto bytes = sizeWithUnit(size); bytes && *bytes > 0)
+                return QString::number(*bytes);
+        }
+    }
     return {};
 }
 
@@ -470,8 +546,6 @@ QString LinuxSystemFacts::l3CacheSize() { return cacheSizeOfLevel(3); }
 QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
 {
     QList<GraphicsAdapterInfo> out;
-    const QString base = QStringLiteral("/sys/class/drm");
-    static const QRegularExpression cardName(QStringLiteral("^card\\d+$"));
     QString idsFile;
     for (const char* candidate : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}) {
         if (m_files.exists(QLatin1String(candidate))) {
@@ -479,19 +553,44 @@ QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
             break;
         }
     }
-    for (const QString& card : entries(base)) {
-        if (!cardName.match(card).hasMatch())
-            continue;
-        const QString device = base + u'/' + card + QStringLiteral("/device");
-        GraphicsAdapterInfo gpu;
-        const auto vendor = m_files.readText(device + QStringLiteral("/vendor"));
-        const auto product = m_files.readText(device + QStringLiteral("/device"));
+    auto modelOf = [&](const QString& device, const QString& driver) {
+        const auto vendor = m_files.readFirstLine(device + QStringLiteral("/vendor"));
+        const auto product = m_files.readFirstLine(device + QStringLiteral("/device"));
         if (vendor && product) {
             const QString name = idsFile.isEmpty() ? QString() : pciName(idsFile, stripHex(*vendor), stripHex(*product));
-            gpu.model = name.isEmpty() ? QStringLiteral("PCI %1:%2").arg(stripHex(*vendor), stripHex(*product)) : name;
-        } else {
-            gpu.model = QStringLiteral("Unknown GPU");
+            return name.isEmpty() ? QStringLiteral("PCI %1:%2").arg(stripHex(*vendor), stripHex(*product)) : name;
         }
+        // A platform device (an SoC's display engine, the firmware framebuffer) is known by its driver.
+        return driver.isEmpty() ? QStringLiteral("Unknown GPU") : driver;
+    };
+    // The PCI function a device belongs to (a virtio GPU sits below its PCI function); empty for
+    // platform devices.
+    auto pciFunctionOf = [&](const QString& resolvedDevice) {
+        static const QRegularExpression pciAddress(QStringLiteral("^[0-9a-f]{4}:[0-9a-f]{2}:[0-9a-f]{2}\\.[0-7]$"));
+        for (QString p = resolvedDevice; p.count(u'/') > 1; p = p.section(u'/', 0, -2))
+            if (pciAddress.match(p.section(u'/', -1)).hasMatch())
+                return p;
+        return QString();
+    };
+    auto driverOf = [&](const QString& device) {
+        const auto target = m_files.linkTarget(device + QStringLiteral("/driver"));
+        return target ? target->section(u'/', -1) : QString();
+    };
+
+    // Every DRM card: a display engine with a kernel driver.
+    const QString drm = QStringLiteral("/sys/class/drm");
+    static const QRegularExpression cardName(QStringLiteral("^card\\d+$"));
+    QStringList cardDevices;
+    for (const QString& card : entries(drm)) {
+        if (!cardName.match(card).hasMatch())
+            continue;
+        const QString device = drm + u'/' + card + QStringLiteral("/device");
+        const QString resolved = m_files.resolved(device).value_or(QString());
+        const QString function = pciFunctionOf(resolved);
+        cardDevices.append(resolved);
+        GraphicsAdapterInfo gpu;
+        gpu.driver = driverOf(device);
+        gpu.model = modelOf(function.isEmpty() ? device : function, gpu.driver);
         if (const auto vram = positive(m_files.readInteger(device + QStringLiteral("/mem_info_vram_total")))) {
             const qint64 mib = *vram >> 20;
             gpu.vram = mib >= 1024 && mib % 1024 == 0 ? QString::number(mib / 1024) + QStringLiteral(" GB")
@@ -499,13 +598,62 @@ QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
         } else {
             gpu.vram = QStringLiteral("Shared");
         }
-        // A hardware graphics API is there when the device has a driver and a render node.
-        const bool hasDriver = m_files.exists(device + QStringLiteral("/driver"));
+        // OpenGL and Vulkan reach the hardware through the driver's render node; a bare
+        // framebuffer (simpledrm, efifb) has none and renders in software.
         const bool hasRenderNode = !entries(device + QStringLiteral("/drm"), {QStringLiteral("renderD*")}).isEmpty();
-        gpu.supportsMetal = hasDriver && hasRenderNode;
+        gpu.supportsMetal = !gpu.driver.isEmpty() && hasRenderNode;
+        out.append(gpu);
+    }
+
+    // Display controllers on the PCI bus that no DRM card stands for (no driver bound).
+    const QString pci = QStringLiteral("/sys/bus/pci/devices");
+    for (const QString& slot : entries(pci)) {
+        const QString device = pci + u'/' + slot;
+        if (!m_files.readFirstLine(device + QStringLiteral("/class")).value_or(QString()).startsWith(QLatin1String("0x03")))
+            continue;
+        const QString resolved = m_files.resolved(device).value_or(device);
+        if (std::any_of(cardDevices.begin(), cardDevices.end(),
+                        [&](const QString& c) { return c == resolved || c.startsWith(resolved + u'/'); }))
+            continue;
+        GraphicsAdapterInfo gpu;
+        gpu.driver = driverOf(device);
+        gpu.model = modelOf(device, gpu.driver);
+        gpu.vram = QStringLiteral("Shared");
+        gpu.supportsMetal = false;
         out.append(gpu);
     }
     return out;
+}
+
+std::optional<EdidGeometry> edidGeometry(const QByteArray& edid)
+{
+    if (edid.size() < 128 || !edid.startsWith(QByteArray("\x00\xff\xff\xff\xff\xff\xff\x00", 8)))
+        return std::nullopt;
+    const auto* e = reinterpret_cast<const unsigned char*>(edid.constData());
+    EdidGeometry g;
+    // The first detailed timing is the preferred mode; it carries the image size in millimetres.
+    if (e[54] != 0 || e[55] != 0) {
+        g.widthPixels = e[56] | ((e[58] & 0xF0) << 4);
+        g.heightPixels = e[59] | ((e[61] & 0xF0) << 4);
+        g.widthMm = e[66] | ((e[68] & 0xF0) << 4);
+        g.heightMm = e[67] | ((e[68] & 0x0F) << 8);
+    }
+    // Else the basic block's size in centimetres (zero for projectors and undefined sizes).
+    if (g.widthMm == 0 || g.heightMm == 0) {
+        g.widthMm = e[21] * 10;
+        g.heightMm = e[22] * 10;
+    }
+    return g;
+}
+
+std::optional<double> edidPixelsPerInch(const EdidGeometry& g, int widthPixels, int heightPixels)
+{
+    // A zero side or a size that is really an aspect ratio (16×9 mm, 16×10 mm) tells nothing.
+    if (g.widthMm < 50 || g.heightMm < 30 || widthPixels <= 0 || heightPixels <= 0)
+        return std::nullopt;
+    const double diagonalPixels = std::hypot(double(widthPixels), double(heightPixels));
+    const double diagonalInches = std::hypot(double(g.widthMm), double(g.heightMm)) / 25.4;
+    return diagonalPixels / diagonalInches;
 }
 
 QList<DisplayDetails> LinuxSystemFacts::readDisplays()
@@ -513,21 +661,35 @@ QList<DisplayDetails> LinuxSystemFacts::readDisplays()
     QList<DisplayDetails> out;
     const QString base = QStringLiteral("/sys/class/drm");
     static const QRegularExpression connectorName(QStringLiteral("^card\\d+-(.+)$"));
+    static const QRegularExpression modeSize(QStringLiteral("^(\\d+)x(\\d+)"));
     for (const QString& entry : entries(base)) {
         const auto m = connectorName.match(entry);
         if (!m.hasMatch())
             continue;
         const QString folder = base + u'/' + entry;
-        if (m_files.readText(folder + QStringLiteral("/status")).value_or(QString()) != QLatin1String("connected"))
+        if (m_files.readFirstLine(folder + QStringLiteral("/status")).value_or(QString()) != QLatin1String("connected"))
             continue;
         DisplayDetails d;
-        if (const auto edid = m_files.readBytes(folder + QStringLiteral("/edid"), 256))
-            d.name = edidMonitorName(*edid);
+        const QByteArray edid = m_files.readBytes(folder + QStringLiteral("/edid"), 256).value_or(QByteArray());
+        d.name = edidMonitorName(edid);
         if (d.name.isEmpty())
             d.name = m.captured(1);
-        const auto modes = m_files.readText(folder + QStringLiteral("/modes"));
-        d.resolution = modes ? modes->section(u'\n', 0, 0).trimmed() : QStringLiteral("Unknown");
-        d.isRetina = false;
+        const auto modes = m_files.readFirstLine(folder + QStringLiteral("/modes"));
+        d.resolution = modes.value_or(QStringLiteral("Unknown"));
+        // Density from the panel's physical size: at GNOME's HiDPI limit of 192 pixels per inch the
+        // desktop renders at twice the scale, which is what the product means by Retina.
+        const auto geometry = edidGeometry(edid);
+        int width = 0, height = 0;
+        if (const auto size = modeSize.match(d.resolution); size.hasMatch()) {
+            width = size.captured(1).toInt();
+            height = size.captured(2).toInt();
+        } else if (geometry) {
+            width = geometry->widthPixels;
+            height = geometry->heightPixels;
+        }
+        const auto ppi = geometry ? edidPixelsPerInch(*geometry, width, height) : std::nullopt;
+        d.densityKnown = ppi.has_value();
+        d.isRetina = ppi && *ppi >= kHiDpiPixelsPerInch;
         d.refreshRate = QStringLiteral("N/A");
         out.append(d);
     }
@@ -582,6 +744,45 @@ QString LinuxSystemFacts::primaryBlockDevice() const
     return candidates.value(0);
 }
 
+bool LinuxSystemFacts::isVirtualDisk(const QString& name, const QString& model) const
+{
+    // The disk's own driver: virtio, Xen's blkfront ("vbd-"), Hyper-V's VMBus.
+    const QString device = m_files.resolved(QStringLiteral("/sys/block/") + name).value_or(QString());
+    for (const char* part : {"/virtio", "/vbd-", "/vmbus", "/VMBUS"})
+        if (device.contains(QLatin1String(part)))
+            return true;
+    if (name.startsWith(QLatin1String("vd")) || name.startsWith(QLatin1String("xvd")))
+        return true;
+    // Emulated SCSI/SATA disks name their emulator.
+    const QString lowerModel = model.toLower();
+    for (const char* emulated : {"qemu", "vbox", "vmware", "virtual disk", "virtual_disk"})
+        if (lowerModel.contains(QLatin1String(emulated)))
+            return true;
+    // Any disk of a guest: x86 processors report the hypervisor bit, and hypervisors name
+    // themselves in /sys/hypervisor or the firmware's system vendor.
+    if ((u' ' + cpuinfo().value(QStringLiteral("flags")) + u' ').contains(QLatin1String(" hypervisor ")))
+        return true;
+    if (m_files.readFirstLine(QStringLiteral("/sys/hypervisor/type")))
+        return true;
+    const QString vendor = m_files.readFirstLine(QStringLiteral("/sys/class/dmi/id/sys_vendor")).value_or(QString()).toLower();
+    for (const char* v : {"qemu", "vmware", "innotek", "xen", "parallels", "bochs"})
+        if (vendor.contains(QLatin1String(v)))
+            return true;
+    return false;
+}
+
+CommandOutput LinuxSystemFacts::runLimited(const std::string& program, const std::vector<std::string>& args, int seconds)
+{
+    // coreutils' timeout stops a tool stuck on a sleeping disk, a busy firmware table or a missing
+    // daemon long before the runner's own limit.
+    const std::string timeout = "/usr/bin/timeout";
+    if (access(timeout.c_str(), X_OK) != 0)
+        return m_runner.run(program, args);
+    std::vector<std::string> limited{"--kill-after=1", std::to_string(seconds), program};
+    limited.insert(limited.end(), args.begin(), args.end());
+    return m_runner.run(timeout, limited);
+}
+
 StorageDeviceInfo LinuxSystemFacts::readStorageDevice()
 {
     StorageDeviceInfo info;
@@ -590,15 +791,17 @@ StorageDeviceInfo LinuxSystemFacts::readStorageDevice()
         return info;
     const QString folder = QStringLiteral("/sys/block/") + name;
     const auto rotational = m_files.readInteger(folder + QStringLiteral("/queue/rotational"));
+    info.name = m_files.readText(folder + QStringLiteral("/device/model")).value_or(name);
     if (rotational && *rotational == 0)
         info.mediumType = name.startsWith(QLatin1String("nvme")) ? QStringLiteral("NVMe SSD") : QStringLiteral("SSD");
     else if (rotational && *rotational == 1)
-        info.mediumType = QStringLiteral("Rotational");
-    info.name = m_files.readText(folder + QStringLiteral("/device/model")).value_or(name);
+        // The kernel marks every disk rotational unless told otherwise; a guest cannot know what
+        // medium its host keeps the disk image on.
+        info.mediumType = isVirtualDisk(name, info.name) ? QStringLiteral("Virtual disk") : QStringLiteral("Rotational");
     info.smartStatus = QStringLiteral("Not Available");
     const std::string smartctl = "/usr/sbin/smartctl";
     if (m_files.isMachineRoot() && access(smartctl.c_str(), X_OK) == 0) {
-        const CommandOutput out = m_runner.run(smartctl, {"-H", "-j", "/dev/" + name.toStdString()});
+        const CommandOutput out = runLimited(smartctl, {"-H", "-j", "/dev/" + name.toStdString()}, 10);
         const QJsonObject status = QJsonDocument::fromJson(out.output).object().value(QLatin1String("smart_status")).toObject();
         const QJsonValue passed = status.value(QLatin1String("passed"));
         if (passed.isBool())
@@ -630,33 +833,58 @@ MemoryModuleInfo LinuxSystemFacts::readMemoryModules()
 {
     const std::string dmidecode = "/usr/sbin/dmidecode";
     if (m_files.isMachineRoot() && access(dmidecode.c_str(), X_OK) == 0) {
-        const CommandOutput out = m_runner.run(dmidecode, {"-t", "memory"});
+        const CommandOutput out = runLimited(dmidecode, {"-t", "memory"}, 5);
         if (auto modules = parseDmidecodeMemory(QString::fromUtf8(out.output)))
             return *modules;
     }
-    // Without the firmware tables the type is unknown; this machine is not unified memory.
-    return {QStringLiteral("Unknown"), QStringLiteral("N/A"), QString::number(physicalMemoryBytes() >> 30) + QStringLiteral(" GB")};
+    // Without the firmware tables (they need root) neither type nor module count is known; this
+    // machine is not unified memory, so the product's "Unified (Apple Silicon)" default is not used.
+    return {QStringLiteral("Unknown"), QStringLiteral("N/A"), QStringLiteral("Unknown")};
 }
 
 BluetoothControllerInfo LinuxSystemFacts::readBluetoothController()
 {
     BluetoothControllerInfo info;
-    if (entries(QStringLiteral("/sys/class/bluetooth"), {QStringLiteral("hci*")}).isEmpty())
+    const QStringList controllers = entries(QStringLiteral("/sys/class/bluetooth"), {QStringLiteral("hci*")});
+    if (controllers.isEmpty()) {
+        info.neutralState = QStringLiteral("No adapter");
         return info;
+    }
+    // A radio switched off (rfkill, soft or hard) is a known "Off" without asking the daemon.
+    for (const QString& kill : entries(QStringLiteral("/sys/class/rfkill"), {QStringLiteral("rfkill*")})) {
+        const QString folder = QStringLiteral("/sys/class/rfkill/") + kill;
+        if (m_files.readFirstLine(folder + QStringLiteral("/type")).value_or(QString()) != QLatin1String("bluetooth"))
+            continue;
+        if (m_files.readInteger(folder + QStringLiteral("/soft")).value_or(0) == 1
+            || m_files.readInteger(folder + QStringLiteral("/hard")).value_or(0) == 1)
+            return info;
+    }
     const std::string ctl = "/usr/bin/bluetoothctl";
-    if (!m_files.isMachineRoot() || access(ctl.c_str(), X_OK) != 0)
+    if (!m_files.isMachineRoot() || access(ctl.c_str(), X_OK) != 0) {
+        info.neutralState = QStringLiteral("Unknown");
         return info;
-    const QString show = QString::fromUtf8(m_runner.run(ctl, {"show"}).output);
+    }
+    // bluetoothctl waits for bluetoothd for ever; --timeout ends it, and timeout(1) backs that up.
+    bool answered = false;
+    const QString show = QString::fromUtf8(runLimited(ctl, {"--timeout", "2", "show"}, 4).output);
     for (const QString& raw : show.split(u'\n')) {
         const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1String("Controller ")))
+        if (line.startsWith(QLatin1String("Controller "))) {
             info.address = line.section(u' ', 1, 1);
-        else if (line.startsWith(QLatin1String("Powered:")))
+        } else if (line.startsWith(QLatin1String("Powered:"))) {
             info.isPoweredOn = line.mid(8).trimmed() == QLatin1String("yes");
+            answered = true;
+        }
     }
-    const QString connected = QString::fromUtf8(m_runner.run(ctl, {"devices", "Connected"}).output);
-    for (const QString& line : connected.split(u'\n'))
-        info.connectedCount += line.startsWith(QLatin1String("Device ")) ? 1 : 0;
+    if (!answered) {
+        info.neutralState = QStringLiteral("Unknown");
+        return info;
+    }
+    if (info.isPoweredOn) {
+        const QString connected = QString::fromUtf8(runLimited(ctl, {"--timeout", "2", "devices", "Connected"}, 4).output);
+        for (const QString& line : connected.split(u'\n'))
+            info.connectedCount += line.startsWith(QLatin1String("Device ")) ? 1 : 0;
+    }
     return info;
 }
 
@@ -665,8 +893,12 @@ QString LinuxSystemFacts::bluetoothFirmware() { return {}; }
 USBTreeInfo LinuxSystemFacts::readUSBTree()
 {
     const QString base = QStringLiteral("/sys/bus/usb/devices");
+    USBTreeInfo none;
+    // A readable bus list without usb means a kernel or machine without a USB bus: a fact.
+    if (m_files.isFolder(QStringLiteral("/sys/bus")))
+        none.summary = QStringLiteral("No USB bus");
     if (!m_files.isFolder(base))
-        return {};
+        return none;
     static const QRegularExpression rootHub(QStringLiteral("^usb\\d+$"));
     static const QRegularExpression device(QStringLiteral("^\\d+-[\\d.]+$"));
     USBTreeInfo info;
@@ -676,6 +908,8 @@ USBTreeInfo LinuxSystemFacts::readUSBTree()
         else if (device.match(name).hasMatch())
             ++info.deviceCount;
     }
+    if (info.controllerCount == 0 && info.deviceCount == 0)
+        return none;
     info.summary = QString::number(info.controllerCount) + QStringLiteral(" controller(s), ") + QString::number(info.deviceCount)
                  + QStringLiteral(" device(s)");
     return info;
@@ -701,6 +935,7 @@ QString LinuxSystemFacts::usbSpeeds()
 
 QString LinuxSystemFacts::topProcesses(bool byMemory)
 {
+    constexpr qsizetype kTopProcessesWidth = 120;
     // What `ps -Ao pid,comm,%cpu|%mem --no-headers | sort -k3 -rn | head -5` prints, read from /proc
     // in-process: starting ps and a shell costs more than the whole measurement should.
     const double upSeconds = readLinuxUptimeSeconds(m_files).value_or(0.0);
@@ -739,9 +974,15 @@ QString LinuxSystemFacts::topProcesses(bool byMemory)
         rows.append({pid, stat.mid(open + 1, close - open - 1).left(15), value});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value > b.value; });
+    // The detail field holds 120 characters of the trimmed text: only whole lines that fit, so no
+    // entry is cut in the middle.
     QString out;
-    for (qsizetype i = 0; i < std::min<qsizetype>(5, rows.size()); ++i)
-        out += QString::asprintf("%7d %-15s %4.1f\n", rows[i].pid, rows[i].comm.toUtf8().constData(), rows[i].value);
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, rows.size()); ++i) {
+        const QString line = QString::asprintf("%7d %-15s %4.1f\n", rows[i].pid, rows[i].comm.toUtf8().constData(), rows[i].value);
+        if (i > 0 && (out + line).trimmed().size() > kTopProcessesWidth)
+            break;
+        out += line;
+    }
     return out;
 }
 

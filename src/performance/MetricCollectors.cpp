@@ -335,6 +335,11 @@ MetricReading PerformanceSystemStats::collectCPUModel()
 MetricReading PerformanceSystemStats::collectDisplay()
 {
     const QList<DisplayDetails> displays = m_facts.readDisplays();
+    if (displays.isEmpty() && m_facts.labels().unknownIsNeutral) {
+        // The connectors were read; none has a monitor (a headless machine).
+        return reading(PerformanceType::displayInfo, MetricStatus::fair, "No display connected", "No display connected", 0.5, false, {},
+                       {});
+    }
     if (displays.isEmpty())
         return reading(PerformanceType::displayInfo, MetricStatus::fair, "No display data", "Could not enumerate displays", 0.5, false, {}, {});
     QMap<QString, QString> pairs{{"Connected Displays", num(displays.size())}};

@@ -348,6 +348,8 @@ TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
         {"Bluetooth state unreadable", PerformanceType::bluetoothInfo,
          [](FakeSystemFacts& f) { f.bluetooth = {}; f.bluetooth.neutralState = "Unknown"; }, {"Bluetooth Is Off"}, "Unknown",
          {{"State", "Unknown"}}},
+        {"no display connected", PerformanceType::displayInfo, [](FakeSystemFacts& f) { f.displays.clear(); }, {}, "No display connected",
+         {}},
         {"no USB bus", PerformanceType::usbPorts, [](FakeSystemFacts& f) { f.usb = {0, 0, "No USB bus"}; }, {"No USB Controllers Found"},
          "No USB bus", {}},
     };

@@ -248,9 +248,11 @@ done
 ours=$(field 'Battery Health' currentValue)
 if [ -z "$battery" ]; then
     check "Battery" "$ours" "no battery in power_supply" "$(verdict same "$ours" "N/A")"
-else
-    theirs="$(cat "$battery/capacity" 2>/dev/null)%"
+elif [ -r "$battery/capacity" ]; then
+    theirs="$(cat "$battery/capacity")%"
     check "Battery Charge" "$ours" "$battery/capacity: $theirs" "$(verdict same "$ours" "$theirs")"
+else
+    skip "Battery Charge" "$ours" "$battery has no capacity file"
 fi
 
 echo

@@ -233,7 +233,7 @@ Findings display(const QList<std::pair<QString, bool>>& displays)
     return out;
 }
 
-Findings storage(const QString& mediumType, const QString& smartStatus, const QString& driveName)
+Findings storage(const QString& mediumType, const QString& smartStatus, const QString& driveName, bool mediumKnown)
 {
     Findings out;
     const QString smart = smartStatus.toLower();
@@ -250,7 +250,7 @@ Findings storage(const QString& mediumType, const QString& smartStatus, const QS
             "SMART status is '" + smartStatus + "' — not confirmed healthy. Monitor this drive closely.",
             "My drive's SMART status is '" + smartStatus + "' which is not verified. What does this mean and how should I monitor my drive health?");
     }
-    if (!containsAny(mediumType.toLower(), {"solid", "ssd", "flash", "nvme"})) {
+    if (mediumKnown && !containsAny(mediumType.toLower(), {"solid", "ssd", "flash", "nvme"})) {
         add(out, S::info, "Rotational HDD Detected",
             "A spinning hard drive is significantly slower than SSD/NVMe. Upgrading to SSD can dramatically improve system responsiveness.",
             "My Mac uses a rotational hard drive (" + driveName
@@ -296,7 +296,7 @@ Findings bluetooth(bool poweredOn, int connectedCount)
     return out;
 }
 
-Findings usb(int deviceCount, int controllerCount)
+Findings usb(int deviceCount, int controllerCount, bool reportNoControllers)
 {
     Findings out;
     if (deviceCount >= 21) {
@@ -306,7 +306,7 @@ Findings usb(int deviceCount, int controllerCount)
             "I have " + num(deviceCount) + " USB devices connected across " + num(controllerCount)
                 + " controllers. Can this overload my USB bus and how does your Port Analyzer help me manage this?");
     }
-    if (controllerCount == 0) {
+    if (controllerCount == 0 && reportNoControllers) {
         add(out, S::info, "No USB Controllers Found",
             "Could not detect USB controllers. This may be normal on some Mac configurations or indicates a driver issue.",
             "My Mac shows no USB controllers in the diagnostic. What could cause this and should I be concerned?");

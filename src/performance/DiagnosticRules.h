@@ -25,9 +25,12 @@ Findings thermal(const QString& state);
 Findings gpu(bool metalSupported, const QString& model);
 Findings cpuModel(const QString& brand, int physicalCores);
 Findings display(const QList<std::pair<QString, bool>>& displays);
-Findings storage(const QString& mediumType, const QString& smartStatus, const QString& driveName);
+// `mediumKnown` false: a medium that could not be told (a virtual disk, an unreadable one) gives no
+// rotational-drive finding.
+Findings storage(const QString& mediumType, const QString& smartStatus, const QString& driveName, bool mediumKnown = true);
 Findings ram(quint64 totalGiB, const QString& memoryType, const QString& speed);
 Findings bluetooth(bool poweredOn, int connectedCount);
-Findings usb(int deviceCount, int controllerCount);
+// `reportNoControllers` false: a machine without a USB bus is a fact, not a finding.
+Findings usb(int deviceCount, int controllerCount, bool reportNoControllers = true);
 
 } // namespace velmora::rules

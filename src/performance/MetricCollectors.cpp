@@ -69,13 +69,15 @@ MetricReading PerformanceSystemStats::collectCPU()
     const int processes = m_facts.countProcesses();
     const QString top = m_facts.topCPUProcesses().trimmed();
     const QString load5 = m_facts.fiveMinuteLoad().trimmed();
+    // The percentage caps at 100; the load average itself is shown as the kernel reports it.
+    const double load1 = m_facts.oneMinuteLoad().value_or(cores * ratio);
     const MetricStatus status = load < 30 ? MetricStatus::excellent
                               : load < 60 ? MetricStatus::good
                               : load < 85 ? MetricStatus::fair
                                           : MetricStatus::poor;
     QMap<QString, QString> pairs{
         {"CPU Cores", num(cores)},
-        {"Load Average (1m)", f("%.2f", cores * ratio)},
+        {"Load Average (1m)", f("%.2f", load1)},
         {"Active Processes", num(processes)},
         {m_facts.labels().osKey, m_facts.osVersionText()},
         {"Uptime", m_facts.uptimeText()},
@@ -142,8 +144,9 @@ MetricReading PerformanceSystemStats::collectBattery()
     const PowerSourceInfo power = m_facts.readPowerSource();
     const bool present = power.cycleCount != 0 || power.chargeFraction != 0 || power.isCharging;
     if (!present) {
-        return reading(PerformanceType::batteryHealth, MetricStatus::excellent, "N/A", "No battery detected (desktop Mac)", 1.0, false,
-                       {{"Status", "Desktop Mac or not detected"}}, {});
+        const QString machine = m_facts.labels().machineName;
+        return reading(PerformanceType::batteryHealth, MetricStatus::excellent, "N/A", "No battery detected (desktop " + machine + ")", 1.0,
+                       false, {{"Status", "Desktop " + machine + " or not detected"}}, {});
     }
     // Rated by health (full-charge ÷ design capacity); the charge level is only the headline.
     // Unknown health is never rated as healthy.
@@ -203,7 +206,10 @@ MetricReading PerformanceSystemStats::collectNetwork()
 MetricReading PerformanceSystemStats::collectDisk()
 {
     const VolumeCapacity v = m_facts.readHomeVolumeCapacity();
-    const double fraction = v.totalBytes < 1 ? 0.0 : double(v.usedBytes) / double(v.totalBytes);
+    // As `df` computes it: used ÷ (used + available to users). Blocks reserved for root count in
+    // neither; where the platform reports used = total − available this is used ÷ total.
+    const qint64 usable = v.usedBytes + v.availableBytes;
+    const double fraction = v.totalBytes < 1 || usable < 1 ? 0.0 : double(v.usedBytes) / double(usable);
     const QString name = m_facts.rootVolumeName().trimmed();
     const QString format = m_facts.rootVolumeFormat().trimmed();
     const QString node = m_facts.rootVolumeDevice().trimmed();
@@ -247,23 +253,34 @@ MetricReading PerformanceSystemStats::collectTemperature()
         status = MetricStatus::fair;
         score = 0.45;
     }
-    const bool throttling = state == u"Warm" || state == u"Critical";
     const PlatformLabels labels = m_facts.labels();
+    const bool neutral = labels.unknownIsNeutral && state == u"Unknown";
+    if (neutral) {
+        status = MetricStatus::fair;
+        score = 0.5;
+    }
+    const bool throttling = state == u"Warm" || state == u"Critical";
     const QMap<QString, QString> pairs{
         {"Thermal State", state},
         {"Source", labels.thermalSource},
         {labels.osKey, m_facts.osVersionText()},
         {"Current CPU Load", f("%.1f%%", 100.0 * m_facts.readLoadRatio())},
-        {"Throttling Active", throttling ? "Yes ⚠️" : "No"},
+        {"Throttling Active", throttling ? "Yes ⚠️" : neutral ? "Unknown" : "No"},
         {"States", "Normal → Fair → Warm → Critical"},
     };
-    return reading(PerformanceType::temperatureMonitor, status, state, "System thermal state: " + state, score, state != u"Normal", pairs,
+    return reading(PerformanceType::temperatureMonitor, status, state, "System thermal state: " + state, score, state != u"Normal" && !neutral, pairs,
                    rules::thermal(state));
 }
 
 MetricReading PerformanceSystemStats::collectGPU()
 {
     const QList<GraphicsAdapterInfo> adapters = m_facts.readGraphicsAdapters();
+    const PlatformLabels labels = m_facts.labels();
+    if (adapters.isEmpty() && labels.unknownIsNeutral) {
+        // A headless machine: a fact, not a graphics problem.
+        return reading(PerformanceType::gpuInfo, MetricStatus::fair, "No display adapter", "No display adapter", 0.5, false,
+                       {{"Status", "No display adapter"}}, {});
+    }
     if (adapters.isEmpty()) {
         return reading(PerformanceType::gpuInfo, MetricStatus::fair, "Unknown", "Could not read GPU info", 0.5, false,
                        {{"Status", "Not available"}}, rules::gpu(false, "Unknown"));
@@ -273,7 +290,9 @@ MetricReading PerformanceSystemStats::collectGPU()
         const QString n = num(i + 1);
         pairs.insert("GPU " + n + " Model", adapters[i].model);
         pairs.insert("GPU " + n + " VRAM", adapters[i].vram);
-        pairs.insert("GPU " + n + " Metal", adapters[i].supportsMetal ? "Supported ✓" : "Not supported ✗");
+        pairs.insert("GPU " + n + " " + labels.graphicsApiKey, adapters[i].supportsMetal ? "Supported ✓" : "Not supported ✗");
+        if (!adapters[i].driver.isEmpty())
+            pairs.insert("GPU " + n + " Driver", adapters[i].driver);
     }
     pairs.insert("GPU Count", num(adapters.size()));
     const GraphicsAdapterInfo& primary = adapters.first();
@@ -289,6 +308,7 @@ MetricReading PerformanceSystemStats::collectCPUModel()
     const QString frequency = topo.frequencyGHz > 0 ? f("%.2f GHz", topo.frequencyGHz) : m_facts.labels().unknownFrequency;
     const bool apple = brand.toLower().contains(QLatin1String("apple")) || brand.isEmpty();
     const QString shown = brand.isEmpty() ? QStringLiteral("Apple Silicon") : brand;
+    const QString architecture = m_facts.architectureText().trimmed();
     auto cache = [](const QString& raw) {
         const QString out = raw.trimmed();
         if (out.isEmpty())
@@ -302,7 +322,7 @@ MetricReading PerformanceSystemStats::collectCPUModel()
         {"Physical Cores", num(topo.physicalCores)},
         {"Logical Cores (incl. HT)", num(topo.logicalCores)},
         {"Base Frequency", frequency},
-        {"Architecture", apple ? "ARM64 (Apple Silicon)" : "x86_64 (Intel)"},
+        {"Architecture", architecture.isEmpty() ? QString(apple ? "ARM64 (Apple Silicon)" : "x86_64 (Intel)") : architecture},
         {"L2 Cache", cache(m_facts.l2CacheSize())},
         {"L3 Cache", cache(m_facts.l3CacheSize())},
     };
@@ -315,6 +335,11 @@ MetricReading PerformanceSystemStats::collectCPUModel()
 MetricReading PerformanceSystemStats::collectDisplay()
 {
     const QList<DisplayDetails> displays = m_facts.readDisplays();
+    if (displays.isEmpty() && m_facts.labels().unknownIsNeutral) {
+        // The connectors were read; none has a monitor (a headless machine).
+        return reading(PerformanceType::displayInfo, MetricStatus::fair, "No display connected", "No display connected", 0.5, false, {},
+                       {});
+    }
     if (displays.isEmpty())
         return reading(PerformanceType::displayInfo, MetricStatus::fair, "No display data", "Could not enumerate displays", 0.5, false, {}, {});
     QMap<QString, QString> pairs{{"Connected Displays", num(displays.size())}};
@@ -324,9 +349,10 @@ MetricReading PerformanceSystemStats::collectDisplay()
         const QString n = num(i + 1);
         pairs.insert("Display " + n + " Name", d.name);
         pairs.insert("Display " + n + " Resolution", d.resolution);
-        pairs.insert("Display " + n + " Retina", d.isRetina ? "Yes ✓" : "No");
+        pairs.insert("Display " + n + " Retina", !d.densityKnown ? "Unknown" : d.isRetina ? "Yes ✓" : "No");
         pairs.insert("Display " + n + " Refresh", d.refreshRate);
-        list.append({d.name, d.isRetina});
+        // A panel of unknown size is not reported as a non-Retina one.
+        list.append({d.name, d.isRetina || !d.densityKnown});
     }
     const DisplayDetails& primary = displays.first();
     return reading(PerformanceType::displayInfo, primary.isRetina ? MetricStatus::excellent : MetricStatus::good,
@@ -340,6 +366,11 @@ MetricReading PerformanceSystemStats::collectStorage()
     const bool solid = containsAny(s.mediumType.toLower(), {"solid", "ssd", "nvme", "flash"});
     const QString smart = s.smartStatus.toLower();
     const bool smartOk = smart.contains(QLatin1String("verified")) || smart.contains(QLatin1String("ok"));
+    const PlatformLabels labels = m_facts.labels();
+    // Where unknown facts are neutral, a drive without SMART is not one that needs attention, and
+    // only a medium known to spin is a hard disk ("Virtual disk" and "Unknown" are not).
+    const bool smartAbsent = labels.unknownIsNeutral && s.smartStatus == QLatin1String("Not Available");
+    const bool rotational = !solid && (!labels.unknownIsNeutral || containsAny(s.mediumType.toLower(), {"rotational", "hdd"}));
     MetricStatus status = MetricStatus::fair;
     double score = 0.5;
     if (solid) {
@@ -351,12 +382,12 @@ MetricReading PerformanceSystemStats::collectStorage()
         {"Drive Type", s.mediumType},
         {"Model", s.name},
         {"SMART Status", s.smartStatus},
-        {"Technology", solid ? "Solid State (SSD/Flash/NVMe)" : "Rotational HDD"},
+        {"Technology", solid ? "Solid State (SSD/Flash/NVMe)" : rotational ? "Rotational HDD" : s.mediumType},
         {"Protocol", orNA(protocol)},
-        {"SMART OK", smartOk ? "Yes ✓" : "Needs attention ⚠️"},
+        {"SMART OK", smartOk ? "Yes ✓" : smartAbsent ? "Not Available" : "Needs attention ⚠️"},
     };
-    return reading(PerformanceType::storageType, status, s.mediumType, "Storage: " + s.name + " — SMART: " + s.smartStatus, score, !smartOk,
-                   pairs, rules::storage(s.mediumType, s.smartStatus, s.name));
+    return reading(PerformanceType::storageType, status, s.mediumType, "Storage: " + s.name + " — SMART: " + s.smartStatus, score,
+                   !smartOk && !smartAbsent, pairs, rules::storage(s.mediumType, s.smartStatus, s.name, solid || rotational));
 }
 
 MetricReading PerformanceSystemStats::collectRAM()
@@ -396,6 +427,19 @@ MetricReading PerformanceSystemStats::collectBluetooth()
 {
     const BluetoothControllerInfo bt = m_facts.readBluetoothController();
     const QString firmware = m_facts.bluetoothFirmware().trimmed();
+    if (!bt.neutralState.isEmpty()) {
+        // No controller, or a state that could not be read: a fact to show, nothing to rate.
+        const QMap<QString, QString> pairs{
+            {"State", bt.neutralState},
+            {"Paired Devices", num(bt.connectedCount)},
+            {"Controller Address", bt.address},
+            {"Firmware / LMP", firmware.isEmpty() ? QStringLiteral("N/A") : firmware.left(60)},
+            {"Recommended Max Paired", "≤8 devices"},
+            {"Band", "2.4 GHz (shared with Wi-Fi)"},
+        };
+        return reading(PerformanceType::bluetoothInfo, MetricStatus::fair, bt.neutralState, "Bluetooth: " + bt.neutralState, 0.5, false,
+                       pairs, {});
+    }
     const QMap<QString, QString> pairs{
         {"State", bt.isPoweredOn ? "On ✓" : "Off"},
         {"Paired Devices", num(bt.connectedCount)},
@@ -436,7 +480,7 @@ MetricReading PerformanceSystemStats::collectUSB()
     const double score = status == MetricStatus::excellent ? 0.9 : status == MetricStatus::good ? 0.7 : 0.5;
     return reading(PerformanceType::usbPorts, status, usb.summary,
                    "USB: " + num(usb.controllerCount) + " controller(s) with " + num(usb.deviceCount) + " attached device(s)", score,
-                   false, pairs, rules::usb(usb.deviceCount, usb.controllerCount));
+                   false, pairs, rules::usb(usb.deviceCount, usb.controllerCount, !m_facts.labels().unknownIsNeutral));
 }
 
 } // namespace velmora

@@ -49,7 +49,8 @@ struct CPUTopology {
 struct GraphicsAdapterInfo {
     QString model;
     QString vram;
-    bool supportsMetal = false;
+    bool supportsMetal = false; // the platform's hardware graphics API (see PlatformLabels::graphicsApiKey)
+    QString driver;             // the kernel driver where the platform names one; empty otherwise
     friend bool operator==(const GraphicsAdapterInfo&, const GraphicsAdapterInfo&) = default;
 };
 
@@ -58,6 +59,7 @@ struct DisplayDetails {
     QString resolution;
     bool isRetina = false;
     QString refreshRate;
+    bool densityKnown = true; // false when the panel's physical size is unknown: neither Retina nor not
     friend bool operator==(const DisplayDetails&, const DisplayDetails&) = default;
 };
 
@@ -79,6 +81,9 @@ struct BluetoothControllerInfo {
     bool isPoweredOn = false;
     int connectedCount = 0;
     QString address = QStringLiteral("Unknown");
+    // Set when the powered state is no fact to rate: "No adapter" (the machine has no controller)
+    // or "Unknown" (it could not be read). Shown instead of On/Off, without findings.
+    QString neutralState;
     friend bool operator==(const BluetoothControllerInfo&, const BluetoothControllerInfo&) = default;
 };
 
@@ -91,12 +96,19 @@ struct USBTreeInfo {
 
 enum class ThermalState { nominal, fair, serious, critical, unknown };
 
-// The few labels that name a facility or a folder of the platform rather than a fact.
+// The few labels that name a facility or a folder of the platform rather than a fact, and how the
+// platform rates a fact it could not read.
 struct PlatformLabels {
     QString osKey = QStringLiteral("macOS");
     QString thermalSource = QStringLiteral("ProcessInfo.thermalState (kernel)");
     QString userAgentsFolder = QStringLiteral("~/Library/LaunchAgents");
     QString unknownFrequency = QStringLiteral("N/A (Apple Silicon)");
+    QString machineName = QStringLiteral("Mac");    // "No battery detected (desktop Mac)"
+    QString graphicsApiKey = QStringLiteral("Metal"); // "GPU 1 Metal"
+    // When true, an unknown thermal state, drive medium or SMART status and absent hardware (no
+    // display adapter, no USB bus) are rated neutral without findings; the macOS product rates
+    // them as the worst case.
+    bool unknownIsNeutral = false;
 };
 
 // "42 minutes" below an hour, else "5h 7m"; whole seconds, integer divisions.
@@ -117,6 +129,11 @@ public:
 
     // Probes: each returns a record whose unreadable values already hold their defaults.
     virtual double readLoadRatio() = 0;           // one-minute load ÷ active processors, at most 1
+    // The one-minute load average itself, not capped; nothing where the platform shows
+    // processors × ratio instead.
+    virtual std::optional<double> oneMinuteLoad() { return std::nullopt; }
+    // "x86_64 (AMD)"-style machine and CPU vendor; empty where the product derives it from the brand.
+    virtual QString architectureText() { return {}; }
     virtual int activeProcessorCount() = 0;
     virtual quint64 physicalMemoryBytes() = 0;
     virtual MemoryStatistics readMemoryStatistics() = 0;

@@ -42,6 +42,8 @@ class FakeSystemFacts : public SystemFacts {
 public:
     PlatformLabels platformLabels;
     double loadRatio = 0.1;
+    std::optional<double> load1;   // unset: the product's processors × ratio
+    QString architecture;          // empty: the product's architecture from the brand
     int processors = 8;
     quint64 physicalMemory = quint64(16) << 30;
     MemoryStatistics memory{quint64(6) << 30, quint64(16) << 30, "Normal"};
@@ -80,6 +82,8 @@ public:
 
     PlatformLabels labels() const override { return platformLabels; }
     double readLoadRatio() override { cpuGate.wait(); return loadRatio; }
+    std::optional<double> oneMinuteLoad() override { return load1; }
+    QString architectureText() override { return architecture; }
     int activeProcessorCount() override { return processors; }
     quint64 physicalMemoryBytes() override { return physicalMemory; }
     MemoryStatistics readMemoryStatistics() override { return memory; }

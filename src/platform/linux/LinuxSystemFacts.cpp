@@ -10,75 +10,20 @@
 #include <QSet>
 
 #include <algorithm>
-#include <filesystem>
-#include <ifaddrs.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <cmath>
 #include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace velmora {
 
 namespace {
 
-// A small file's text, trimmed; nothing when it is missing or empty.
-std::optional<QString> readText(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString text = QString::fromUtf8(f.read(1 << 20)).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<qint64> readInteger(const QString& file)
-{
-    const auto text = readText(file);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = text->toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 std::optional<qint64> positive(std::optional<qint64> v)
 {
     if (v && *v > 0)
         return v;
     return std::nullopt;
-}
-
-QStringList entriesOf(const QString& folder, const QStringList& filters = {})
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return {};
-    QStringList names = dir.entryList(filters, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    return names;
-}
-
-QMap<QString, qint64> readMeminfoKiB(const QString& file)
-{
-    QMap<QString, qint64> out;
-    const auto text = readText(file);
-    if (!text)
-        return out;
-    for (const QString& line : text->split(u'\n')) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon <= 0)
-            continue;
-        const QStringList value = line.mid(colon + 1).split(u' ', Qt::SkipEmptyParts);
-        bool ok = false;
-        const qint64 v = value.value(0).toLongLong(&ok);
-        if (ok && v >= 0)
-            out.insert(line.left(colon).trimmed(), v);
-    }
-    return out;
 }
 
 // "0-3,6" → 5.
@@ -228,10 +173,8 @@ QString edidMonitorName(const QByteArray& edid)
 }
 
 LinuxSystemFacts::LinuxSystemFacts(CommandRunner& runner, QString root, QString home)
-    : m_runner(runner), m_root(std::move(root)), m_home(home.isEmpty() ? QDir::homePath() : std::move(home))
+    : m_runner(runner), m_files(std::move(root)), m_home(home.isEmpty() ? QDir::homePath() : std::move(home))
 {
-    while (m_root.size() > 1 && m_root.endsWith(u'/'))
-        m_root.chop(1);
 }
 
 PlatformLabels LinuxSystemFacts::labels() const
@@ -241,30 +184,53 @@ PlatformLabels LinuxSystemFacts::labels() const
     l.thermalSource = QStringLiteral("thermal zones (kernel)");
     l.userAgentsFolder = QStringLiteral("~/.config/autostart and enabled user units");
     l.unknownFrequency = QStringLiteral("N/A");
+    l.machineName = QStringLiteral("Linux");
+    l.graphicsApiKey = QStringLiteral("OpenGL/Vulkan");
+    l.unknownIsNeutral = true;
     return l;
 }
 
-QString LinuxSystemFacts::path(const QString& rel) const
+QStringList LinuxSystemFacts::entries(const QString& folder, const QStringList& filters) const
 {
-    return m_root == u"/" ? u'/' + rel : m_root + u'/' + rel;
+    return m_files.list(folder, filters).value_or(QStringList());
+}
+
+QMap<QString, qint64> LinuxSystemFacts::meminfoKiB() const
+{
+    QMap<QString, qint64> out;
+    const auto info = m_files.readKeyValues(QStringLiteral("/proc/meminfo"), u':');
+    if (!info)
+        return out;
+    for (auto it = info->cbegin(); it != info->cend(); ++it)
+        if (const auto kib = kibibytesOf(it.value()))
+            out.insert(it.key(), *kib);
+    return out;
+}
+
+std::optional<double> LinuxSystemFacts::oneMinuteLoad()
+{
+    const auto text = m_files.readFirstLine(QStringLiteral("/proc/loadavg"));
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double load = text->section(u' ', 0, 0, QString::SectionSkipEmpty).toDouble(&ok);
+    if (!ok || load < 0)
+        return std::nullopt;
+    return load;
 }
 
 double LinuxSystemFacts::readLoadRatio()
 {
-    const auto text = readText(path(QStringLiteral("proc/loadavg")));
+    const auto load = oneMinuteLoad();
     const int cpus = activeProcessorCount();
-    if (!text || cpus <= 0)
+    if (!load || cpus <= 0)
         return 0.0;
-    bool ok = false;
-    const double load = text->split(u' ').value(0).toDouble(&ok);
-    if (!ok || load < 0)
-        return 0.0;
-    return std::min(load / cpus, 1.0);
+    return std::min(*load / cpus, 1.0);
 }
 
 int LinuxSystemFacts::activeProcessorCount()
 {
-    if (const auto online = readText(path(QStringLiteral("sys/devices/system/cpu/online")))) {
+    if (const auto online = m_files.readText(QStringLiteral("/sys/devices/system/cpu/online"))) {
         if (const int n = countCpuList(*online); n > 0)
             return n;
     }
@@ -273,17 +239,20 @@ int LinuxSystemFacts::activeProcessorCount()
 
 quint64 LinuxSystemFacts::physicalMemoryBytes()
 {
-    return quint64(readMeminfoKiB(path(QStringLiteral("proc/meminfo"))).value(QStringLiteral("MemTotal"), 0)) * 1024;
+    return quint64(meminfoKiB().value(QStringLiteral("MemTotal"), 0)) * 1024;
 }
 
 MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
 {
     MemoryStatistics stats;
-    const auto info = readMeminfoKiB(path(QStringLiteral("proc/meminfo")));
+    const auto info = meminfoKiB();
     stats.totalBytes = quint64(info.value(QStringLiteral("MemTotal"), 0)) * 1024;
     if (stats.totalBytes == 0 || !info.contains(QStringLiteral("MemFree")))
         return stats;
-    const quint64 freeBytes = quint64(info.value(QStringLiteral("MemFree"))) * 1024;
+    // Page cache and reclaimable slabs are free for the asking: used = total − MemAvailable, as
+    // `free` shows it (MemFree only on kernels before 3.14, which lack MemAvailable).
+    const QString availableKey = info.contains(QStringLiteral("MemAvailable")) ? QStringLiteral("MemAvailable") : QStringLiteral("MemFree");
+    const quint64 freeBytes = quint64(info.value(availableKey)) * 1024;
     stats.usedBytes = stats.totalBytes > freeBytes ? stats.totalBytes - freeBytes : 0;
     // Memory the kernel cannot page out or reclaim stands for the wired pages.
     qint64 wiredKiB = 0;
@@ -299,71 +268,48 @@ VolumeCapacity LinuxSystemFacts::readHomeVolumeCapacity()
     struct statvfs s {};
     if (statvfs(QFile::encodeName(m_home).constData(), &s) != 0)
         return v;
+    // As `df` shows them: used = total − free blocks; blocks reserved for root are neither used
+    // nor available to the user.
     v.totalBytes = qint64(s.f_blocks) * qint64(s.f_frsize);
     v.availableBytes = qint64(s.f_bavail) * qint64(s.f_frsize);
-    v.usedBytes = v.totalBytes - v.availableBytes;
+    v.usedBytes = qint64(s.f_blocks - std::min(s.f_bfree, s.f_blocks)) * qint64(s.f_frsize);
     return v;
-}
-
-QString LinuxSystemFacts::batteryFolder() const
-{
-    const QString base = path(QStringLiteral("sys/class/power_supply"));
-    for (const QString& name : entriesOf(base)) {
-        const QString folder = base + u'/' + name;
-        const auto type = readText(folder + QStringLiteral("/type"));
-        if ((type && *type == QLatin1String("Battery")) || (!type && name.startsWith(QLatin1String("BAT"))))
-            return folder;
-    }
-    return {};
 }
 
 PowerSourceInfo LinuxSystemFacts::readPowerSource()
 {
     PowerSourceInfo info;
-    const QString bat = batteryFolder();
-    if (bat.isEmpty())
+    const auto battery = readLinuxBattery(m_files);
+    if (!battery)
         return info;
-    if (const auto capacity = readInteger(bat + QStringLiteral("/capacity")); capacity && *capacity >= 0 && *capacity <= 100)
-        info.chargeFraction = double(*capacity) / 100.0;
-    info.isCharging = readText(bat + QStringLiteral("/status")).value_or(QString()) == QLatin1String("Charging");
-    if (const auto cycles = readInteger(bat + QStringLiteral("/cycle_count")); cycles && *cycles >= 0 && *cycles <= 1000000)
-        info.cycleCount = static_cast<int>(*cycles);
-    for (const char* kind : {"energy", "charge"}) {
-        const auto full = positive(readInteger(bat + QStringLiteral("/%1_full").arg(QLatin1String(kind))));
-        const auto design = positive(readInteger(bat + QStringLiteral("/%1_full_design").arg(QLatin1String(kind))));
-        if (full && design) {
-            info.health = double(*full) / double(*design);
-            break;
-        }
-    }
+    if (battery->capacityPercent)
+        info.chargeFraction = double(*battery->capacityPercent) / 100.0;
+    info.isCharging = battery->status == QLatin1String("Charging");
+    info.cycleCount = battery->cycleCount.value_or(0);
+    info.health = battery->healthFraction();
     info.condition = batteryConditionFor(info.health);
     return info;
 }
 
 QString LinuxSystemFacts::batteryConditionText()
 {
-    const QString bat = batteryFolder();
-    return bat.isEmpty() ? QString() : readText(bat + QStringLiteral("/health")).value_or(QString());
+    const auto battery = readLinuxBattery(m_files);
+    return battery ? battery->health : QString();
 }
 
-namespace {
-// mAh from charge_* (µAh) or from energy_* (µWh) and the design voltage (µV).
-QString batteryMilliampHours(const QString& bat, const char* suffix)
+QString LinuxSystemFacts::batteryMaxCapacity()
 {
-    if (bat.isEmpty())
-        return {};
-    if (const auto charge = positive(readInteger(bat + QStringLiteral("/charge_") + QLatin1String(suffix))))
-        return QString::number(*charge / 1000);
-    const auto energy = positive(readInteger(bat + QStringLiteral("/energy_") + QLatin1String(suffix)));
-    const auto volts = positive(readInteger(bat + QStringLiteral("/voltage_min_design")));
-    if (energy && volts)
-        return QString::number(qint64(double(*energy) / double(*volts) * 1000.0));
-    return {};
+    const auto battery = readLinuxBattery(m_files);
+    const auto mah = battery ? battery->fullMilliampHours() : std::nullopt;
+    return mah ? QString::number(*mah) : QString();
 }
-} // namespace
 
-QString LinuxSystemFacts::batteryMaxCapacity() { return batteryMilliampHours(batteryFolder(), "full"); }
-QString LinuxSystemFacts::batteryDesignCapacity() { return batteryMilliampHours(batteryFolder(), "full_design"); }
+QString LinuxSystemFacts::batteryDesignCapacity()
+{
+    const auto battery = readLinuxBattery(m_files);
+    const auto mah = battery ? battery->designMilliampHours() : std::nullopt;
+    return mah ? QString::number(*mah) : QString();
+}
 
 QList<NetworkInterfaceEntry> LinuxSystemFacts::listNetworkInterfaces()
 {
@@ -372,31 +318,32 @@ QList<NetworkInterfaceEntry> LinuxSystemFacts::listNetworkInterfaces()
 
 int LinuxSystemFacts::countUserLaunchAgents()
 {
-    int n = static_cast<int>(entriesOf(m_home + QStringLiteral("/.config/autostart"), {QStringLiteral("*.desktop")}).size());
+    // The home folder is a path of its own, not one under the root prefix.
+    const LinuxFiles home;
+    auto list = [&](const QString& folder, const QStringList& filters = {}) { return home.list(folder, filters).value_or(QStringList()); };
+    int n = static_cast<int>(list(m_home + QStringLiteral("/.config/autostart"), {QStringLiteral("*.desktop")}).size());
     QSet<QString> units;
     const QString userUnits = m_home + QStringLiteral("/.config/systemd/user");
-    for (const QString& wants : entriesOf(userUnits, {QStringLiteral("*.wants")}))
-        for (const QString& unit : entriesOf(userUnits + u'/' + wants))
+    for (const QString& wants : list(userUnits, {QStringLiteral("*.wants")}))
+        for (const QString& unit : list(userUnits + u'/' + wants))
             units.insert(unit);
     return n + static_cast<int>(units.size());
 }
 
 int LinuxSystemFacts::countSystemLaunchAgents()
 {
-    return static_cast<int>(entriesOf(path(QStringLiteral("etc/xdg/autostart")), {QStringLiteral("*.desktop")}).size());
+    return static_cast<int>(entries(QStringLiteral("/etc/xdg/autostart"), {QStringLiteral("*.desktop")}).size());
 }
 
 int LinuxSystemFacts::countSystemLaunchDaemons()
 {
     // Enabled system units whose files are not the distribution's own (those live under /lib or /usr).
     QSet<QString> units;
-    const QString system = path(QStringLiteral("etc/systemd/system"));
-    for (const QString& wants : entriesOf(system, {QStringLiteral("*.wants")})) {
+    const QString system = QStringLiteral("/etc/systemd/system");
+    for (const QString& wants : entries(system, {QStringLiteral("*.wants")})) {
         const QString folder = system + u'/' + wants;
-        for (const QString& unit : entriesOf(folder)) {
-            std::error_code ec;
-            const auto target = std::filesystem::read_symlink(QFile::encodeName(folder + u'/' + unit).toStdString(), ec);
-            const QString t = ec ? QString() : QString::fromStdString(target.string());
+        for (const QString& unit : entries(folder)) {
+            const QString t = m_files.linkTarget(folder + u'/' + unit).value_or(QString());
             const bool shipped = t.startsWith(QLatin1String("/lib/")) || t.startsWith(QLatin1String("/usr/"));
             if (!shipped)
                 units.insert(unit);
@@ -407,11 +354,11 @@ int LinuxSystemFacts::countSystemLaunchDaemons()
 
 int LinuxSystemFacts::countProcesses()
 {
-    QDir proc(path(QStringLiteral("proc")));
-    if (!proc.exists())
+    const auto names = m_files.list(QStringLiteral("/proc"));
+    if (!names)
         return -1;
     int n = 0;
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& name : *names) {
         bool ok = false;
         name.toInt(&ok);
         n += ok ? 1 : 0;
@@ -422,46 +369,35 @@ int LinuxSystemFacts::countProcesses()
 QString LinuxSystemFacts::osVersionText()
 {
     QString name;
-    if (const auto release = readText(path(QStringLiteral("etc/os-release")))) {
-        for (const QString& line : release->split(u'\n')) {
-            if (line.startsWith(QLatin1String("PRETTY_NAME="))) {
-                name = line.mid(12).trimmed();
-                if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\'') && name.back() == name.front())
-                    name = name.mid(1, name.size() - 2);
-            }
-        }
-    }
+    if (const auto release = m_files.readKeyValues(QStringLiteral("/etc/os-release"), u'='))
+        name = release->value(QStringLiteral("PRETTY_NAME"));
     if (name.isEmpty())
         name = QStringLiteral("Linux");
-    if (const auto kernel = readText(path(QStringLiteral("proc/sys/kernel/osrelease"))))
+    if (const auto kernel = m_files.readFirstLine(QStringLiteral("/proc/sys/kernel/osrelease")))
         name += QStringLiteral(" (kernel ") + *kernel + u')';
     return name;
 }
 
 QString LinuxSystemFacts::uptimeText()
 {
-    const auto text = readText(path(QStringLiteral("proc/uptime")));
-    bool ok = false;
-    const double seconds = text ? text->split(u' ').value(0).toDouble(&ok) : 0.0;
-    if (!ok || seconds < 0)
-        return QStringLiteral("Unknown");
-    return uptimeTextFromSeconds(static_cast<qint64>(seconds));
+    const auto seconds = readLinuxUptimeSeconds(m_files);
+    return seconds ? uptimeTextFromSeconds(static_cast<qint64>(*seconds)) : QStringLiteral("Unknown");
 }
 
 ThermalState LinuxSystemFacts::thermalState()
 {
-    const QString base = path(QStringLiteral("sys/class/thermal"));
+    const QString base = QStringLiteral("/sys/class/thermal");
     bool anyZone = false;
     ThermalState worst = ThermalState::nominal;
-    for (const QString& zone : entriesOf(base, {QStringLiteral("thermal_zone*")})) {
+    for (const QString& zone : entries(base, {QStringLiteral("thermal_zone*")})) {
         const QString folder = base + u'/' + zone;
-        const auto temp = readInteger(folder + QStringLiteral("/temp"));
+        const auto temp = m_files.readInteger(folder + QStringLiteral("/temp"));
         if (!temp)
             continue;
         anyZone = true;
-        for (const QString& trip : entriesOf(folder, {QStringLiteral("trip_point_*_type")})) {
-            const auto type = readText(folder + u'/' + trip);
-            const auto limit = readInteger(folder + u'/' + QString(trip).replace(QLatin1String("_type"), QLatin1String("_temp")));
+        for (const QString& trip : entries(folder, {QStringLiteral("trip_point_*_type")})) {
+            const auto type = m_files.readText(folder + u'/' + trip);
+            const auto limit = m_files.readInteger(folder + u'/' + QString(trip).replace(QLatin1String("_type"), QLatin1String("_temp")));
             if (!type || !limit || *limit <= 0 || *temp < *limit)
                 continue;
             if (*type == QLatin1String("critical") || *type == QLatin1String("hot"))
@@ -475,7 +411,7 @@ ThermalState LinuxSystemFacts::thermalState()
 
 QString LinuxSystemFacts::readCPUBrand()
 {
-    const auto info = readText(path(QStringLiteral("proc/cpuinfo")));
+    const auto info = m_files.readText(QStringLiteral("/proc/cpuinfo"));
     if (info) {
         for (const char* key : {"model name", "Model", "Hardware"}) {
             for (const QString& line : info->split(u'\n')) {
@@ -495,19 +431,19 @@ CPUTopology LinuxSystemFacts::readCPUTopology()
 {
     CPUTopology t;
     t.logicalCores = activeProcessorCount();
-    const QString cpus = path(QStringLiteral("sys/devices/system/cpu"));
+    const QString cpus = QStringLiteral("/sys/devices/system/cpu");
     static const QRegularExpression cpuName(QStringLiteral("^cpu\\d+$"));
     QSet<QString> cores;
-    for (const QString& cpu : entriesOf(cpus)) {
+    for (const QString& cpu : entries(cpus)) {
         if (!cpuName.match(cpu).hasMatch())
             continue;
-        const auto package = readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/physical_package_id"));
-        const auto core = readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/core_id"));
+        const auto package = m_files.readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/physical_package_id"));
+        const auto core = m_files.readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/core_id"));
         if (package && core)
             cores.insert(QString::number(*package) + u':' + QString::number(*core));
     }
     if (cores.isEmpty()) {
-        if (const auto info = readText(path(QStringLiteral("proc/cpuinfo")))) {
+        if (const auto info = m_files.readText(QStringLiteral("/proc/cpuinfo"))) {
             QString package;
             for (const QString& line : info->split(u'\n')) {
                 const qsizetype colon = line.indexOf(u':');
@@ -521,26 +457,84 @@ CPUTopology LinuxSystemFacts::readCPUTopology()
     }
     t.physicalCores = static_cast<qint32>(cores.size());
     for (const char* file : {"cpu0/cpufreq/base_frequency", "cpu0/cpufreq/cpuinfo_max_freq"}) {
-        if (const auto khz = positive(readInteger(cpus + u'/' + QLatin1String(file)))) {
+        if (const auto khz = positive(m_files.readInteger(cpus + u'/' + QLatin1String(file)))) {
             t.frequencyGHz = double(*khz) / 1e6;
             break;
         }
     }
+    // Without cpufreq (virtual machines, some ARM boards) the kernel's own clock figure of the first
+    // processor: on x86 the calibrated TSC frequency.
+    if (t.frequencyGHz <= 0) {
+        bool ok = false;
+        const double mhz = cpuinfo().value(QStringLiteral("cpu MHz")).toDouble(&ok);
+        if (ok && mhz > 0)
+            t.frequencyGHz = mhz / 1000.0;
+    }
     return t;
+}
+
+QMap<QString, QString> LinuxSystemFacts::cpuinfo() const
+{
+    return m_files.readKeyValues(QStringLiteral("/proc/cpuinfo"), u':').value_or(QMap<QString, QString>());
+}
+
+namespace {
+// The vendor of x86 `vendor_id` strings and of Arm `CPU implementer` codes.
+QString cpuVendorName(const QMap<QString, QString>& cpuinfo)
+{
+    static const QMap<QString, QString> x86{
+        {"GenuineIntel", "Intel"}, {"AuthenticAMD", "AMD"}, {"HygonGenuine", "Hygon"}, {"CentaurHauls", "Centaur"}, {"Shanghai", "Zhaoxin"}};
+    if (const QString id = cpuinfo.value(QStringLiteral("vendor_id")).trimmed(); !id.isEmpty())
+        return x86.value(id, id);
+    static const QMap<int, QString> arm{{0x41, "Arm"},       {0x42, "Broadcom"}, {0x43, "Cavium"},  {0x46, "Fujitsu"},
+                                        {0x48, "HiSilicon"}, {0x4e, "NVIDIA"},   {0x50, "Ampere"},  {0x51, "Qualcomm"},
+                                        {0x53, "Samsung"},   {0x56, "Marvell"},  {0x61, "Apple"},   {0x69, "Intel"},
+                                        {0x6d, "Microsoft"}, {0xc0, "Ampere"}};
+    bool ok = false;
+    const int implementer = cpuinfo.value(QStringLiteral("CPU implementer")).trimmed().toInt(&ok, 16);
+    return ok ? arm.value(implementer) : QString();
+}
+} // namespace
+
+QString LinuxSystemFacts::architectureText()
+{
+    QString machine = m_files.readFirstLine(QStringLiteral("/proc/sys/kernel/arch")).value_or(QString());
+    if (machine.isEmpty() && m_files.isMachineRoot()) {
+        utsname names {};
+        if (uname(&names) == 0)
+            machine = QString::fromLatin1(names.machine);
+    }
+    if (machine.isEmpty())
+        return {};
+    const QString vendor = cpuVendorName(cpuinfo());
+    return vendor.isEmpty() ? machine : machine + QStringLiteral(" (") + vendor + u')';
 }
 
 QString LinuxSystemFacts::cacheSizeOfLevel(int level) const
 {
-    const QString base = path(QStringLiteral("sys/devices/system/cpu/cpu0/cache"));
-    for (const QString& index : entriesOf(base, {QStringLiteral("index*")})) {
+    const QString base = QStringLiteral("/sys/devices/system/cpu/cpu0/cache");
+    for (const QString& index : entries(base, {QStringLiteral("index*")})) {
         const QString folder = base + u'/' + index;
-        if (readInteger(folder + QStringLiteral("/level")).value_or(-1) != level)
+        if (m_files.readInteger(folder + QStringLiteral("/level")).value_or(-1) != level)
             continue;
-        if (readText(folder + QStringLiteral("/type")).value_or(QString()) == QLatin1String("Instruction"))
+        if (m_files.readText(folder + QStringLiteral("/type")).value_or(QString()) == QLatin1String("Instruction"))
             continue;
-        if (const auto size = readText(folder + QStringLiteral("/size"))) {
+        if (const auto size = m_files.readText(folder + QStringLiteral("/size"))) {
             const auto bytes = sizeWithUnit(*size);
             return bytes ? QString::number(*bytes) : *size;
+        }
+    }
+    // Without the sysfs cache entries (virtual machines), /proc/cpuinfo's "cache size": on AMD and
+    // Hygon processors the kernel fills it from the L2 size; on Intel it is the last level, which
+    // may be L2 or L3, so it is left out there.
+    if (level == 2) {
+        const QMap<QString, QString> info = cpuinfo();
+        const QString vendor = info.value(QStringLiteral("vendor_id")).trimmed();
+        if (vendor == QLatin1String("AuthenticAMD") || vendor == QLatin1String("HygonGenuine")) {
+            QString size = info.value(QStringLiteral("cache size")).trimmed();
+            size.replace(QLatin1String(" KB"), QLatin1String("K")).replace(QLatin1String(" MB"), QLatin1String("M"));
+            if (const auto bytes = sizeWithUnit(size); bytes && *bytes > 0)
+                return QString::number(*bytes);
         }
     }
     return {};
@@ -552,65 +546,150 @@ QString LinuxSystemFacts::l3CacheSize() { return cacheSizeOfLevel(3); }
 QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
 {
     QList<GraphicsAdapterInfo> out;
-    const QString base = path(QStringLiteral("sys/class/drm"));
-    static const QRegularExpression cardName(QStringLiteral("^card\\d+$"));
     QString idsFile;
-    for (const char* candidate : {"usr/share/misc/pci.ids", "usr/share/hwdata/pci.ids"}) {
-        if (QFileInfo::exists(path(QLatin1String(candidate)))) {
-            idsFile = path(QLatin1String(candidate));
+    for (const char* candidate : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}) {
+        if (m_files.exists(QLatin1String(candidate))) {
+            idsFile = m_files.onDisk(QLatin1String(candidate));
             break;
         }
     }
-    for (const QString& card : entriesOf(base)) {
-        if (!cardName.match(card).hasMatch())
-            continue;
-        const QString device = base + u'/' + card + QStringLiteral("/device");
-        GraphicsAdapterInfo gpu;
-        const auto vendor = readText(device + QStringLiteral("/vendor"));
-        const auto product = readText(device + QStringLiteral("/device"));
+    auto modelOf = [&](const QString& device, const QString& driver) {
+        const auto vendor = m_files.readFirstLine(device + QStringLiteral("/vendor"));
+        const auto product = m_files.readFirstLine(device + QStringLiteral("/device"));
         if (vendor && product) {
             const QString name = idsFile.isEmpty() ? QString() : pciName(idsFile, stripHex(*vendor), stripHex(*product));
-            gpu.model = name.isEmpty() ? QStringLiteral("PCI %1:%2").arg(stripHex(*vendor), stripHex(*product)) : name;
-        } else {
-            gpu.model = QStringLiteral("Unknown GPU");
+            return name.isEmpty() ? QStringLiteral("PCI %1:%2").arg(stripHex(*vendor), stripHex(*product)) : name;
         }
-        if (const auto vram = positive(readInteger(device + QStringLiteral("/mem_info_vram_total")))) {
+        // A platform device (an SoC's display engine, the firmware framebuffer) is known by its driver.
+        return driver.isEmpty() ? QStringLiteral("Unknown GPU") : driver;
+    };
+    // The PCI function a device belongs to (a virtio GPU sits below its PCI function); empty for
+    // platform devices.
+    auto pciFunctionOf = [&](const QString& resolvedDevice) {
+        static const QRegularExpression pciAddress(QStringLiteral("^[0-9a-f]{4}:[0-9a-f]{2}:[0-9a-f]{2}\\.[0-7]$"));
+        for (QString p = resolvedDevice; p.count(u'/') > 1; p = p.section(u'/', 0, -2))
+            if (pciAddress.match(p.section(u'/', -1)).hasMatch())
+                return p;
+        return QString();
+    };
+    auto driverOf = [&](const QString& device) {
+        const auto target = m_files.linkTarget(device + QStringLiteral("/driver"));
+        return target ? target->section(u'/', -1) : QString();
+    };
+
+    // Every DRM card: a display engine with a kernel driver.
+    const QString drm = QStringLiteral("/sys/class/drm");
+    static const QRegularExpression cardName(QStringLiteral("^card\\d+$"));
+    QStringList cardDevices;
+    for (const QString& card : entries(drm)) {
+        if (!cardName.match(card).hasMatch())
+            continue;
+        const QString device = drm + u'/' + card + QStringLiteral("/device");
+        const QString resolved = m_files.resolved(device).value_or(QString());
+        const QString function = pciFunctionOf(resolved);
+        cardDevices.append(resolved);
+        GraphicsAdapterInfo gpu;
+        gpu.driver = driverOf(device);
+        gpu.model = modelOf(function.isEmpty() ? device : function, gpu.driver);
+        if (const auto vram = positive(m_files.readInteger(device + QStringLiteral("/mem_info_vram_total")))) {
             const qint64 mib = *vram >> 20;
             gpu.vram = mib >= 1024 && mib % 1024 == 0 ? QString::number(mib / 1024) + QStringLiteral(" GB")
                                                       : QString::number(mib) + QStringLiteral(" MB");
         } else {
             gpu.vram = QStringLiteral("Shared");
         }
-        // A hardware graphics API is there when the device has a driver and a render node.
-        const bool hasDriver = QFileInfo::exists(device + QStringLiteral("/driver"));
-        const bool hasRenderNode = !entriesOf(device + QStringLiteral("/drm"), {QStringLiteral("renderD*")}).isEmpty();
-        gpu.supportsMetal = hasDriver && hasRenderNode;
+        // OpenGL and Vulkan reach the hardware through the driver's render node; a bare
+        // framebuffer (simpledrm, efifb) has none and renders in software.
+        const bool hasRenderNode = !entries(device + QStringLiteral("/drm"), {QStringLiteral("renderD*")}).isEmpty();
+        gpu.supportsMetal = !gpu.driver.isEmpty() && hasRenderNode;
+        out.append(gpu);
+    }
+
+    // Display controllers on the PCI bus that no DRM card stands for (no driver bound).
+    const QString pci = QStringLiteral("/sys/bus/pci/devices");
+    for (const QString& slot : entries(pci)) {
+        const QString device = pci + u'/' + slot;
+        if (!m_files.readFirstLine(device + QStringLiteral("/class")).value_or(QString()).startsWith(QLatin1String("0x03")))
+            continue;
+        const QString resolved = m_files.resolved(device).value_or(device);
+        if (std::any_of(cardDevices.begin(), cardDevices.end(),
+                        [&](const QString& c) { return c == resolved || c.startsWith(resolved + u'/'); }))
+            continue;
+        GraphicsAdapterInfo gpu;
+        gpu.driver = driverOf(device);
+        gpu.model = modelOf(device, gpu.driver);
+        gpu.vram = QStringLiteral("Shared");
+        gpu.supportsMetal = false;
         out.append(gpu);
     }
     return out;
 }
 
+std::optional<EdidGeometry> edidGeometry(const QByteArray& edid)
+{
+    if (edid.size() < 128 || !edid.startsWith(QByteArray("\x00\xff\xff\xff\xff\xff\xff\x00", 8)))
+        return std::nullopt;
+    const auto* e = reinterpret_cast<const unsigned char*>(edid.constData());
+    EdidGeometry g;
+    // The first detailed timing is the preferred mode; it carries the image size in millimetres.
+    if (e[54] != 0 || e[55] != 0) {
+        g.widthPixels = e[56] | ((e[58] & 0xF0) << 4);
+        g.heightPixels = e[59] | ((e[61] & 0xF0) << 4);
+        g.widthMm = e[66] | ((e[68] & 0xF0) << 4);
+        g.heightMm = e[67] | ((e[68] & 0x0F) << 8);
+    }
+    // Else the basic block's size in centimetres (zero for projectors and undefined sizes).
+    if (g.widthMm == 0 || g.heightMm == 0) {
+        g.widthMm = e[21] * 10;
+        g.heightMm = e[22] * 10;
+    }
+    return g;
+}
+
+std::optional<double> edidPixelsPerInch(const EdidGeometry& g, int widthPixels, int heightPixels)
+{
+    // A zero side or a size that is really an aspect ratio (16×9 mm, 16×10 mm) tells nothing.
+    if (g.widthMm < 50 || g.heightMm < 30 || widthPixels <= 0 || heightPixels <= 0)
+        return std::nullopt;
+    const double diagonalPixels = std::hypot(double(widthPixels), double(heightPixels));
+    const double diagonalInches = std::hypot(double(g.widthMm), double(g.heightMm)) / 25.4;
+    return diagonalPixels / diagonalInches;
+}
+
 QList<DisplayDetails> LinuxSystemFacts::readDisplays()
 {
     QList<DisplayDetails> out;
-    const QString base = path(QStringLiteral("sys/class/drm"));
+    const QString base = QStringLiteral("/sys/class/drm");
     static const QRegularExpression connectorName(QStringLiteral("^card\\d+-(.+)$"));
-    for (const QString& entry : entriesOf(base)) {
+    static const QRegularExpression modeSize(QStringLiteral("^(\\d+)x(\\d+)"));
+    for (const QString& entry : entries(base)) {
         const auto m = connectorName.match(entry);
         if (!m.hasMatch())
             continue;
         const QString folder = base + u'/' + entry;
-        if (readText(folder + QStringLiteral("/status")).value_or(QString()) != QLatin1String("connected"))
+        if (m_files.readFirstLine(folder + QStringLiteral("/status")).value_or(QString()) != QLatin1String("connected"))
             continue;
         DisplayDetails d;
-        QFile edid(folder + QStringLiteral("/edid"));
-        if (edid.open(QIODevice::ReadOnly))
-            d.name = edidMonitorName(edid.read(256));
+        const QByteArray edid = m_files.readBytes(folder + QStringLiteral("/edid"), 256).value_or(QByteArray());
+        d.name = edidMonitorName(edid);
         if (d.name.isEmpty())
             d.name = m.captured(1);
-        const auto modes = readText(folder + QStringLiteral("/modes"));
-        d.resolution = modes ? modes->section(u'\n', 0, 0).trimmed() : QStringLiteral("Unknown");
-        d.isRetina = false;
+        const auto modes = m_files.readFirstLine(folder + QStringLiteral("/modes"));
+        d.resolution = modes.value_or(QStringLiteral("Unknown"));
+        // Density from the panel's physical size: at GNOME's HiDPI limit of 192 pixels per inch the
+        // desktop renders at twice the scale, which is what the product means by Retina.
+        const auto geometry = edidGeometry(edid);
+        int width = 0, height = 0;
+        if (const auto size = modeSize.match(d.resolution); size.hasMatch()) {
+            width = size.captured(1).toInt();
+            height = size.captured(2).toInt();
+        } else if (geometry) {
+            width = geometry->widthPixels;
+            height = geometry->heightPixels;
+        }
+        const auto ppi = geometry ? edidPixelsPerInch(*geometry, width, height) : std::nullopt;
+        d.densityKnown = ppi.has_value();
+        d.isRetina = ppi && *ppi >= kHiDpiPixelsPerInch;
         d.refreshRate = QStringLiteral("N/A");
         out.append(d);
     }
@@ -619,7 +698,7 @@ QList<DisplayDetails> LinuxSystemFacts::readDisplays()
 
 LinuxSystemFacts::RootMount LinuxSystemFacts::rootMount() const
 {
-    const auto text = readText(path(QStringLiteral("proc/self/mountinfo")));
+    const auto text = m_files.readText(QStringLiteral("/proc/self/mountinfo"));
     if (!text)
         return {};
     RootMount found;
@@ -638,12 +717,11 @@ QString LinuxSystemFacts::rootVolumeName()
     const QString source = rootMount().source;
     if (source.isEmpty())
         return {};
-    const QString labels = path(QStringLiteral("dev/disk/by-label"));
+    const QString labels = QStringLiteral("/dev/disk/by-label");
     const QString device = QFileInfo(source).fileName();
-    for (const QString& label : entriesOf(labels)) {
-        std::error_code ec;
-        const auto target = std::filesystem::read_symlink(QFile::encodeName(labels + u'/' + label).toStdString(), ec);
-        if (!ec && QFileInfo(QString::fromStdString(target.string())).fileName() == device)
+    for (const QString& label : entries(labels)) {
+        const auto target = m_files.linkTarget(labels + u'/' + label);
+        if (target && QFileInfo(*target).fileName() == device)
             return QString(label).replace(QLatin1String("\\x20"), QLatin1String(" "));
     }
     return device;
@@ -656,7 +734,7 @@ QString LinuxSystemFacts::primaryBlockDevice() const
 {
     static const QRegularExpression virtualDevice(QStringLiteral("^(loop|ram|zram|dm-|md|sr|fd|nbd)"));
     QStringList candidates;
-    for (const QString& name : entriesOf(path(QStringLiteral("sys/block"))))
+    for (const QString& name : entries(QStringLiteral("/sys/block")))
         if (!virtualDevice.match(name).hasMatch())
             candidates.append(name);
     const QString source = QFileInfo(rootMount().source).fileName();
@@ -666,23 +744,64 @@ QString LinuxSystemFacts::primaryBlockDevice() const
     return candidates.value(0);
 }
 
+bool LinuxSystemFacts::isVirtualDisk(const QString& name, const QString& model) const
+{
+    // The disk's own driver: virtio, Xen's blkfront ("vbd-"), Hyper-V's VMBus.
+    const QString device = m_files.resolved(QStringLiteral("/sys/block/") + name).value_or(QString());
+    for (const char* part : {"/virtio", "/vbd-", "/vmbus", "/VMBUS"})
+        if (device.contains(QLatin1String(part)))
+            return true;
+    if (name.startsWith(QLatin1String("vd")) || name.startsWith(QLatin1String("xvd")))
+        return true;
+    // Emulated SCSI/SATA disks name their emulator.
+    const QString lowerModel = model.toLower();
+    for (const char* emulated : {"qemu", "vbox", "vmware", "virtual disk", "virtual_disk"})
+        if (lowerModel.contains(QLatin1String(emulated)))
+            return true;
+    // Any disk of a guest: x86 processors report the hypervisor bit, and hypervisors name
+    // themselves in /sys/hypervisor or the firmware's system vendor.
+    if ((u' ' + cpuinfo().value(QStringLiteral("flags")) + u' ').contains(QLatin1String(" hypervisor ")))
+        return true;
+    if (m_files.readFirstLine(QStringLiteral("/sys/hypervisor/type")))
+        return true;
+    const QString vendor = m_files.readFirstLine(QStringLiteral("/sys/class/dmi/id/sys_vendor")).value_or(QString()).toLower();
+    for (const char* v : {"qemu", "vmware", "innotek", "xen", "parallels", "bochs"})
+        if (vendor.contains(QLatin1String(v)))
+            return true;
+    return false;
+}
+
+CommandOutput LinuxSystemFacts::runLimited(const std::string& program, const std::vector<std::string>& args, int seconds)
+{
+    // coreutils' timeout stops a tool stuck on a sleeping disk, a busy firmware table or a missing
+    // daemon long before the runner's own limit.
+    const std::string timeout = "/usr/bin/timeout";
+    if (access(timeout.c_str(), X_OK) != 0)
+        return m_runner.run(program, args);
+    std::vector<std::string> limited{"--kill-after=1", std::to_string(seconds), program};
+    limited.insert(limited.end(), args.begin(), args.end());
+    return m_runner.run(timeout, limited);
+}
+
 StorageDeviceInfo LinuxSystemFacts::readStorageDevice()
 {
     StorageDeviceInfo info;
     const QString name = primaryBlockDevice();
     if (name.isEmpty())
         return info;
-    const QString folder = path(QStringLiteral("sys/block/") + name);
-    const auto rotational = readInteger(folder + QStringLiteral("/queue/rotational"));
+    const QString folder = QStringLiteral("/sys/block/") + name;
+    const auto rotational = m_files.readInteger(folder + QStringLiteral("/queue/rotational"));
+    info.name = m_files.readText(folder + QStringLiteral("/device/model")).value_or(name);
     if (rotational && *rotational == 0)
         info.mediumType = name.startsWith(QLatin1String("nvme")) ? QStringLiteral("NVMe SSD") : QStringLiteral("SSD");
     else if (rotational && *rotational == 1)
-        info.mediumType = QStringLiteral("Rotational");
-    info.name = readText(folder + QStringLiteral("/device/model")).value_or(name);
+        // The kernel marks every disk rotational unless told otherwise; a guest cannot know what
+        // medium its host keeps the disk image on.
+        info.mediumType = isVirtualDisk(name, info.name) ? QStringLiteral("Virtual disk") : QStringLiteral("Rotational");
     info.smartStatus = QStringLiteral("Not Available");
     const std::string smartctl = "/usr/sbin/smartctl";
-    if (m_root == u"/" && access(smartctl.c_str(), X_OK) == 0) {
-        const CommandOutput out = m_runner.run(smartctl, {"-H", "-j", "/dev/" + name.toStdString()});
+    if (m_files.isMachineRoot() && access(smartctl.c_str(), X_OK) == 0) {
+        const CommandOutput out = runLimited(smartctl, {"-H", "-j", "/dev/" + name.toStdString()}, 10);
         const QJsonObject status = QJsonDocument::fromJson(out.output).object().value(QLatin1String("smart_status")).toObject();
         const QJsonValue passed = status.value(QLatin1String("passed"));
         if (passed.isBool())
@@ -696,7 +815,7 @@ QString LinuxSystemFacts::storageProtocol()
     const QString name = primaryBlockDevice();
     if (name.isEmpty())
         return {};
-    const QString resolved = QFileInfo(path(QStringLiteral("sys/block/") + name)).canonicalFilePath();
+    const QString resolved = m_files.resolved(QStringLiteral("/sys/block/") + name).value_or(QString());
     if (name.startsWith(QLatin1String("nvme")) || resolved.contains(QLatin1String("/nvme")))
         return QStringLiteral("NVMe");
     if (resolved.contains(QLatin1String("/usb")))
@@ -713,34 +832,59 @@ QString LinuxSystemFacts::storageProtocol()
 MemoryModuleInfo LinuxSystemFacts::readMemoryModules()
 {
     const std::string dmidecode = "/usr/sbin/dmidecode";
-    if (m_root == u"/" && access(dmidecode.c_str(), X_OK) == 0) {
-        const CommandOutput out = m_runner.run(dmidecode, {"-t", "memory"});
+    if (m_files.isMachineRoot() && access(dmidecode.c_str(), X_OK) == 0) {
+        const CommandOutput out = runLimited(dmidecode, {"-t", "memory"}, 5);
         if (auto modules = parseDmidecodeMemory(QString::fromUtf8(out.output)))
             return *modules;
     }
-    // Without the firmware tables the type is unknown; this machine is not unified memory.
-    return {QStringLiteral("Unknown"), QStringLiteral("N/A"), QString::number(physicalMemoryBytes() >> 30) + QStringLiteral(" GB")};
+    // Without the firmware tables (they need root) neither type nor module count is known; this
+    // machine is not unified memory, so the product's "Unified (Apple Silicon)" default is not used.
+    return {QStringLiteral("Unknown"), QStringLiteral("N/A"), QStringLiteral("Unknown")};
 }
 
 BluetoothControllerInfo LinuxSystemFacts::readBluetoothController()
 {
     BluetoothControllerInfo info;
-    if (entriesOf(path(QStringLiteral("sys/class/bluetooth")), {QStringLiteral("hci*")}).isEmpty())
+    const QStringList controllers = entries(QStringLiteral("/sys/class/bluetooth"), {QStringLiteral("hci*")});
+    if (controllers.isEmpty()) {
+        info.neutralState = QStringLiteral("No adapter");
         return info;
+    }
+    // A radio switched off (rfkill, soft or hard) is a known "Off" without asking the daemon.
+    for (const QString& kill : entries(QStringLiteral("/sys/class/rfkill"), {QStringLiteral("rfkill*")})) {
+        const QString folder = QStringLiteral("/sys/class/rfkill/") + kill;
+        if (m_files.readFirstLine(folder + QStringLiteral("/type")).value_or(QString()) != QLatin1String("bluetooth"))
+            continue;
+        if (m_files.readInteger(folder + QStringLiteral("/soft")).value_or(0) == 1
+            || m_files.readInteger(folder + QStringLiteral("/hard")).value_or(0) == 1)
+            return info;
+    }
     const std::string ctl = "/usr/bin/bluetoothctl";
-    if (m_root != u"/" || access(ctl.c_str(), X_OK) != 0)
+    if (!m_files.isMachineRoot() || access(ctl.c_str(), X_OK) != 0) {
+        info.neutralState = QStringLiteral("Unknown");
         return info;
-    const QString show = QString::fromUtf8(m_runner.run(ctl, {"show"}).output);
+    }
+    // bluetoothctl waits for bluetoothd for ever; --timeout ends it, and timeout(1) backs that up.
+    bool answered = false;
+    const QString show = QString::fromUtf8(runLimited(ctl, {"--timeout", "2", "show"}, 4).output);
     for (const QString& raw : show.split(u'\n')) {
         const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1String("Controller ")))
+        if (line.startsWith(QLatin1String("Controller "))) {
             info.address = line.section(u' ', 1, 1);
-        else if (line.startsWith(QLatin1String("Powered:")))
+        } else if (line.startsWith(QLatin1String("Powered:"))) {
             info.isPoweredOn = line.mid(8).trimmed() == QLatin1String("yes");
+            answered = true;
+        }
     }
-    const QString connected = QString::fromUtf8(m_runner.run(ctl, {"devices", "Connected"}).output);
-    for (const QString& line : connected.split(u'\n'))
-        info.connectedCount += line.startsWith(QLatin1String("Device ")) ? 1 : 0;
+    if (!answered) {
+        info.neutralState = QStringLiteral("Unknown");
+        return info;
+    }
+    if (info.isPoweredOn) {
+        const QString connected = QString::fromUtf8(runLimited(ctl, {"--timeout", "2", "devices", "Connected"}, 4).output);
+        for (const QString& line : connected.split(u'\n'))
+            info.connectedCount += line.startsWith(QLatin1String("Device ")) ? 1 : 0;
+    }
     return info;
 }
 
@@ -748,18 +892,24 @@ QString LinuxSystemFacts::bluetoothFirmware() { return {}; }
 
 USBTreeInfo LinuxSystemFacts::readUSBTree()
 {
-    const QString base = path(QStringLiteral("sys/bus/usb/devices"));
-    if (!QFileInfo(base).isDir())
-        return {};
+    const QString base = QStringLiteral("/sys/bus/usb/devices");
+    USBTreeInfo none;
+    // A readable bus list without usb means a kernel or machine without a USB bus: a fact.
+    if (m_files.isFolder(QStringLiteral("/sys/bus")))
+        none.summary = QStringLiteral("No USB bus");
+    if (!m_files.isFolder(base))
+        return none;
     static const QRegularExpression rootHub(QStringLiteral("^usb\\d+$"));
     static const QRegularExpression device(QStringLiteral("^\\d+-[\\d.]+$"));
     USBTreeInfo info;
-    for (const QString& name : entriesOf(base)) {
+    for (const QString& name : entries(base)) {
         if (rootHub.match(name).hasMatch())
             ++info.controllerCount;
         else if (device.match(name).hasMatch())
             ++info.deviceCount;
     }
+    if (info.controllerCount == 0 && info.deviceCount == 0)
+        return none;
     info.summary = QString::number(info.controllerCount) + QStringLiteral(" controller(s), ") + QString::number(info.deviceCount)
                  + QStringLiteral(" device(s)");
     return info;
@@ -767,10 +917,10 @@ USBTreeInfo LinuxSystemFacts::readUSBTree()
 
 QString LinuxSystemFacts::usbSpeeds()
 {
-    const QString base = path(QStringLiteral("sys/bus/usb/devices"));
+    const QString base = QStringLiteral("/sys/bus/usb/devices");
     QStringList speeds;
-    for (const QString& name : entriesOf(base)) {
-        const auto speed = readText(base + u'/' + name + QStringLiteral("/speed"));
+    for (const QString& name : entries(base)) {
+        const auto speed = m_files.readText(base + u'/' + name + QStringLiteral("/speed"));
         if (!speed)
             continue;
         const QString line = QStringLiteral("Speed: Up to ") + *speed + QStringLiteral(" Mb/s");
@@ -785,10 +935,10 @@ QString LinuxSystemFacts::usbSpeeds()
 
 QString LinuxSystemFacts::topProcesses(bool byMemory)
 {
+    constexpr qsizetype kTopProcessesWidth = 120;
     // What `ps -Ao pid,comm,%cpu|%mem --no-headers | sort -k3 -rn | head -5` prints, read from /proc
     // in-process: starting ps and a shell costs more than the whole measurement should.
-    const auto uptime = readText(path(QStringLiteral("proc/uptime")));
-    const double upSeconds = uptime ? uptime->split(u' ').value(0).toDouble() : 0.0;
+    const double upSeconds = readLinuxUptimeSeconds(m_files).value_or(0.0);
     const double ticks = double(sysconf(_SC_CLK_TCK));
     const double pageBytes = double(sysconf(_SC_PAGESIZE));
     const double totalBytes = double(physicalMemoryBytes());
@@ -798,16 +948,15 @@ QString LinuxSystemFacts::topProcesses(bool byMemory)
         double value;
     };
     QList<Row> rows;
-    QDir proc(path(QStringLiteral("proc")));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& name : entries(QStringLiteral("/proc"))) {
         bool ok = false;
         const int pid = name.toInt(&ok);
         if (!ok)
             continue;
-        QFile f(proc.filePath(name + QStringLiteral("/stat")));
-        if (!f.open(QIODevice::ReadOnly))
+        const auto bytes = m_files.readBytes(QStringLiteral("/proc/") + name + QStringLiteral("/stat"), 4096);
+        if (!bytes)
             continue;
-        const QString stat = QString::fromUtf8(f.read(4096));
+        const QString stat = QString::fromUtf8(*bytes);
         const qsizetype open = stat.indexOf(u'('), close = stat.lastIndexOf(u')');
         if (open < 0 || close < open)
             continue;
@@ -825,9 +974,15 @@ QString LinuxSystemFacts::topProcesses(bool byMemory)
         rows.append({pid, stat.mid(open + 1, close - open - 1).left(15), value});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value > b.value; });
+    // The detail field holds 120 characters of the trimmed text: only whole lines that fit, so no
+    // entry is cut in the middle.
     QString out;
-    for (qsizetype i = 0; i < std::min<qsizetype>(5, rows.size()); ++i)
-        out += QString::asprintf("%7d %-15s %4.1f\n", rows[i].pid, rows[i].comm.toUtf8().constData(), rows[i].value);
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, rows.size()); ++i) {
+        const QString line = QString::asprintf("%7d %-15s %4.1f\n", rows[i].pid, rows[i].comm.toUtf8().constData(), rows[i].value);
+        if (i > 0 && (out + line).trimmed().size() > kTopProcessesWidth)
+            break;
+        out += line;
+    }
     return out;
 }
 
@@ -836,7 +991,7 @@ QString LinuxSystemFacts::topMemoryProcesses() { return topProcesses(true); }
 
 QString LinuxSystemFacts::fiveMinuteLoad()
 {
-    const auto text = readText(path(QStringLiteral("proc/loadavg")));
+    const auto text = m_files.readText(QStringLiteral("/proc/loadavg"));
     if (!text)
         return {};
     bool ok = false;
@@ -847,7 +1002,7 @@ QString LinuxSystemFacts::fiveMinuteLoad()
 
 QString LinuxSystemFacts::swapUsedMB()
 {
-    const auto info = readMeminfoKiB(path(QStringLiteral("proc/meminfo")));
+    const auto info = meminfoKiB();
     if (!info.contains(QStringLiteral("SwapTotal")) || !info.contains(QStringLiteral("SwapFree")))
         return {};
     const qint64 used = std::max<qint64>(0, info.value(QStringLiteral("SwapTotal")) - info.value(QStringLiteral("SwapFree")));
@@ -856,7 +1011,7 @@ QString LinuxSystemFacts::swapUsedMB()
 
 QString LinuxSystemFacts::dnsServers()
 {
-    const auto text = readText(path(QStringLiteral("etc/resolv.conf")));
+    const auto text = m_files.readText(QStringLiteral("/etc/resolv.conf"));
     if (!text)
         return {};
     QStringList servers;
@@ -870,7 +1025,7 @@ QString LinuxSystemFacts::dnsServers()
 
 QString LinuxSystemFacts::defaultGateway()
 {
-    const auto text = readText(path(QStringLiteral("proc/net/route")));
+    const auto text = m_files.readText(QStringLiteral("/proc/net/route"));
     if (!text)
         return {};
     for (const QString& line : text->split(u'\n').mid(1)) {

@@ -6,6 +6,9 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/SystemFacts.h"
+#include "platform/linux/LinuxFiles.h"
+
+#include <QMap>
 
 namespace velmora {
 
@@ -17,6 +20,8 @@ public:
     PlatformLabels labels() const override;
 
     double readLoadRatio() override;
+    std::optional<double> oneMinuteLoad() override;
+    QString architectureText() override;
     int activeProcessorCount() override;
     quint64 physicalMemoryBytes() override;
     MemoryStatistics readMemoryStatistics() override;
@@ -58,11 +63,15 @@ public:
     QString usbSpeeds() override;
 
 private:
-    QString path(const QString& rel) const;
-    QString batteryFolder() const;
+    QStringList entries(const QString& folder, const QStringList& filters = {}) const;
+    QMap<QString, qint64> meminfoKiB() const;
+    QMap<QString, QString> cpuinfo() const; // the first processor's block
     QString primaryBlockDevice() const;
     QString cacheSizeOfLevel(int level) const;
     QString topProcesses(bool byMemory);
+    bool isVirtualDisk(const QString& name, const QString& model) const;
+    // Runs a tool with a time limit of its own (seconds).
+    CommandOutput runLimited(const std::string& program, const std::vector<std::string>& args, int seconds);
     struct RootMount {
         QString source;
         QString fsType;
@@ -70,7 +79,7 @@ private:
     RootMount rootMount() const;
 
     CommandRunner& m_runner;
-    QString m_root;
+    LinuxFiles m_files;
     QString m_home;
 };
 
@@ -81,5 +90,17 @@ QString linuxInterfaceKind(const QString& name);
 std::optional<MemoryModuleInfo> parseDmidecodeMemory(const QString& output);
 // The monitor name of an EDID block (descriptor 0xFC), empty when absent.
 QString edidMonitorName(const QByteArray& edid);
+
+// The preferred mode and the image size of an EDID block (sizes 0 when the block gives none);
+// nothing when it is no EDID block.
+struct EdidGeometry {
+    int widthPixels = 0, heightPixels = 0;
+    int widthMm = 0, heightMm = 0;
+};
+std::optional<EdidGeometry> edidGeometry(const QByteArray& edid);
+// Pixels per inch along the diagonal; nothing when the size is unknown or only an aspect ratio.
+std::optional<double> edidPixelsPerInch(const EdidGeometry& geometry, int widthPixels, int heightPixels);
+// From this density on a display counts as Retina (HiDPI).
+inline constexpr double kHiDpiPixelsPerInch = 192.0;
 
 } // namespace velmora

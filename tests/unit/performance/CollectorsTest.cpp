@@ -2,6 +2,8 @@
 #include "performance/MetricCollectors.h"
 
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -316,4 +318,119 @@ TEST_F(Collectors, StorageRamAndUsbRatingTables)
     }
     facts.usbSpeedText = QString(100, u's');
     EXPECT_EQ(collect(PerformanceType::usbPorts).additionalDetails.value("Detected Speeds").size(), 80);
+}
+
+// Where the platform rates unknown facts as neutral (Linux), an unknown or absent fact gives no
+// finding and no bad rating; the same records on the macOS product keep its worst-case reading.
+TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
+{
+    struct Case {
+        const char* name;
+        PerformanceType type;
+        std::function<void(FakeSystemFacts&)> set;
+        QStringList macFindings;    // the product's own reading of the same records
+        QString value;              // the neutral reading's headline
+        std::map<QString, QString> pairs;
+    };
+    const QList<Case> cases{
+        {"unknown temperature", PerformanceType::temperatureMonitor, [](FakeSystemFacts& f) { f.thermal = ThermalState::unknown; }, {},
+         "Unknown", {{"Throttling Active", "Unknown"}}},
+        {"virtual disk without SMART", PerformanceType::storageType,
+         [](FakeSystemFacts& f) { f.storage = {"Virtual disk", "vda", "Not Available"}; }, {"Rotational HDD Detected"}, "Virtual disk",
+         {{"SMART OK", "Not Available"}, {"Technology", "Virtual disk"}}},
+        {"unknown medium", PerformanceType::storageType, [](FakeSystemFacts& f) { f.storage = {"Unknown", "Unknown", "Not Available"}; },
+         {"Rotational HDD Detected"}, "Unknown", {{"Technology", "Unknown"}}},
+        {"no display adapter", PerformanceType::gpuInfo, [](FakeSystemFacts& f) { f.gpus.clear(); },
+         {"Metal Not Supported", "GPU Model Undetected"}, "No display adapter", {{"Status", "No display adapter"}}},
+        {"no Bluetooth adapter", PerformanceType::bluetoothInfo,
+         [](FakeSystemFacts& f) { f.bluetooth = {}; f.bluetooth.neutralState = "No adapter"; }, {"Bluetooth Is Off"}, "No adapter",
+         {{"State", "No adapter"}}},
+        {"Bluetooth state unreadable", PerformanceType::bluetoothInfo,
+         [](FakeSystemFacts& f) { f.bluetooth = {}; f.bluetooth.neutralState = "Unknown"; }, {"Bluetooth Is Off"}, "Unknown",
+         {{"State", "Unknown"}}},
+        {"no display connected", PerformanceType::displayInfo, [](FakeSystemFacts& f) { f.displays.clear(); }, {}, "No display connected",
+         {}},
+        {"no USB bus", PerformanceType::usbPorts, [](FakeSystemFacts& f) { f.usb = {0, 0, "No USB bus"}; }, {"No USB Controllers Found"},
+         "No USB bus", {}},
+    };
+    for (const Case& c : cases) {
+        FakeSystemFacts mac;
+        c.set(mac);
+        const MetricReading product = PerformanceSystemStats(mac).collectMetric(c.type);
+
+        FakeSystemFacts neutral;
+        neutral.platformLabels.unknownIsNeutral = true;
+        c.set(neutral);
+        const MetricReading r = PerformanceSystemStats(neutral).collectMetric(c.type);
+        EXPECT_TRUE(r.diagnostics.isEmpty()) << c.name << ": " << titles(r).join(", ").toStdString();
+        EXPECT_FALSE(r.canOptimize) << c.name;
+        EXPECT_NE(r.status, MetricStatus::poor) << c.name;
+        EXPECT_GE(r.percentageValue, 0.5) << c.name;
+        EXPECT_EQ(r.currentValue, c.value) << c.name;
+        for (const auto& [key, value] : c.pairs)
+            EXPECT_EQ(r.additionalDetails.value(key), value) << c.name << " " << key.toStdString();
+
+        // Bluetooth's neutral state is a field only the Linux adapter sets; the rest is unchanged
+        // on the macOS product.
+        if (c.type != PerformanceType::bluetoothInfo) {
+            for (const QString& title : c.macFindings)
+                EXPECT_TRUE(titles(product).contains(title)) << c.name << ": " << title.toStdString();
+        }
+    }
+
+    // A real spinning disk stays one, SMART failures stay findings.
+    facts.platformLabels.unknownIsNeutral = true;
+    facts.storage = {"Rotational", "WDC WD10EZEX", "Failing"};
+    const MetricReading hdd = collect(PerformanceType::storageType);
+    EXPECT_EQ(titles(hdd), QStringList({"SMART Failure Detected", "Rotational HDD Detected"}));
+    EXPECT_EQ(hdd.additionalDetails.value("Technology"), "Rotational HDD");
+    EXPECT_EQ(hdd.additionalDetails.value("SMART OK"), "Needs attention ⚠️");
+    EXPECT_TRUE(hdd.canOptimize);
+}
+
+TEST_F(Collectors, LinuxFactsReachTheirPairs)
+{
+    // The load figure is the kernel's, uncapped; the percentage caps at 100.
+    facts.processors = 2;
+    facts.loadRatio = 1.0;
+    facts.load1 = 2.56;
+    MetricReading cpu = collect(PerformanceType::cpuOptimize);
+    EXPECT_EQ(cpu.additionalDetails.value("Load Average (1m)"), "2.56");
+    EXPECT_EQ(cpu.currentValue, "100% load");
+
+    facts.cpuBrand = "AMD EPYC";
+    facts.architecture = "x86_64 (AMD)";
+    EXPECT_EQ(collect(PerformanceType::cpuModel).additionalDetails.value("Architecture"), "x86_64 (AMD)");
+    facts.architecture.clear();
+    EXPECT_EQ(collect(PerformanceType::cpuModel).additionalDetails.value("Architecture"), "x86_64 (Intel)");
+
+    // Disk use as df computes it: blocks reserved for root are neither used nor available.
+    facts.volume = {100LL << 30, 60LL << 30, 20LL << 30};
+    const MetricReading disk = collect(PerformanceType::diskIO);
+    EXPECT_EQ(disk.additionalDetails.value("Used %"), "25.0%");
+    EXPECT_EQ(disk.additionalDetails.value("Used"), "20.00 GB");
+    EXPECT_EQ(disk.additionalDetails.value("Free"), "60.00 GB");
+
+    facts.power = {};
+    facts.platformLabels.machineName = "Linux";
+    const MetricReading battery = collect(PerformanceType::batteryHealth);
+    EXPECT_EQ(battery.details, "No battery detected (desktop Linux)");
+    EXPECT_EQ(battery.additionalDetails.value("Status"), "Desktop Linux or not detected");
+
+    facts.platformLabels.graphicsApiKey = "OpenGL/Vulkan";
+    facts.gpus = {{"Intel Corporation UHD Graphics 620", "Shared", true, "i915"}, {"PCI 10de:1c8d", "Shared", false, ""}};
+    const MetricReading gpu = collect(PerformanceType::gpuInfo);
+    EXPECT_EQ(gpu.additionalDetails.value("GPU 1 OpenGL/Vulkan"), "Supported ✓");
+    EXPECT_EQ(gpu.additionalDetails.value("GPU 1 Driver"), "i915");
+    EXPECT_EQ(gpu.additionalDetails.value("GPU 2 OpenGL/Vulkan"), "Not supported ✗");
+    EXPECT_FALSE(gpu.additionalDetails.contains("GPU 2 Driver"));
+    EXPECT_FALSE(gpu.additionalDetails.contains("GPU 1 Metal"));
+
+    // A panel of unknown size is neither Retina nor a non-Retina finding.
+    facts.displays = {{"eDP-1", "1920x1080", false, "N/A", false}, {"DELL U2720Q", "3840x2160", false, "N/A", true}};
+    const MetricReading display = collect(PerformanceType::displayInfo);
+    EXPECT_EQ(display.additionalDetails.value("Display 1 Retina"), "Unknown");
+    EXPECT_EQ(display.additionalDetails.value("Display 2 Retina"), "No");
+    ASSERT_EQ(display.diagnostics.size(), 1);
+    EXPECT_EQ(display.diagnostics[0].detail.left(11), "DELL U2720Q");
 }

@@ -1,11 +1,15 @@
 // The Linux adapter on small fixture trees of proc/, sys/ and etc/.
 
 #include "FakeCommandRunner.h"
+#include "FixtureTree.h"
 #include "platform/linux/LinuxSystemFacts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -14,31 +18,24 @@ using velmora::testing::FakeCommandRunner;
 
 namespace {
 
-class Tree {
-public:
-    Tree() { EXPECT_TRUE(m_dir.isValid()); }
-    QString root() const { return m_dir.path(); }
-    QString home() const { return m_dir.path() + "/home/user"; }
+using Tree = velmora::testing::FixtureTree;
 
-    void file(const QString& rel, const QByteArray& content)
-    {
-        const QString path = root() + "/" + rel;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    void dir(const QString& rel) { QDir().mkpath(root() + "/" + rel); }
-    void link(const QString& rel, const QString& target)
-    {
-        const QString path = root() + "/" + rel;
-        QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(QFile::link(target, path));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+// An EDID block whose preferred timing gives `widthMm` × `heightMm` (and 3840×2160 pixels).
+QByteArray edidBlock(int widthMm, int heightMm, int width = 3840, int height = 2160)
+{
+    QByteArray e(128, '\0');
+    e.replace(0, 8, QByteArray("\x00\xff\xff\xff\xff\xff\xff\x00", 8));
+    e[54] = char(0x40); // pixel clock, non-zero: a detailed timing
+    e[55] = char(0x1f);
+    e[56] = char(width & 0xff);
+    e[58] = char((width >> 8) << 4);
+    e[59] = char(height & 0xff);
+    e[61] = char((height >> 8) << 4);
+    e[66] = char(widthMm & 0xff);
+    e[67] = char(heightMm & 0xff);
+    e[68] = char(((widthMm >> 8) << 4) | (heightMm >> 8));
+    return e;
+}
 
 // A machine with a worn battery at low charge, a warm thermal zone, an Intel GPU with a monitor,
 // an NVMe drive and a small USB tree.
@@ -86,11 +83,12 @@ void buildMachine(Tree& t)
 
     t.file("sys/class/drm/card0/device/vendor", "0x8086\n");
     t.file("sys/class/drm/card0/device/device", "0x3ea0\n");
-    t.dir("sys/class/drm/card0/device/driver");
+    t.dir("sys/bus/pci/drivers/i915");
+    t.link("sys/class/drm/card0/device/driver", "../../../../bus/pci/drivers/i915");
     t.dir("sys/class/drm/card0/device/drm/renderD128");
     t.file("usr/share/misc/pci.ids", "# ids\n8086  Intel Corporation\n\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
                                      "\t3ea0  WhiskeyLake-U GT2 [UHD Graphics 620]\n\t\t1028 0962  Dell\n10de  NVIDIA Corporation\n");
-    QByteArray edid(128, '\0');
+    QByteArray edid = edidBlock(597, 336); // 27 inches
     const QByteArray descriptor = QByteArray("\x00\x00\x00\xFC\x00", 5) + "DELL U2720Q\n ";
     edid.replace(72, descriptor.size(), descriptor);
     t.file("sys/class/drm/card0-DP-1/status", "connected\n");
@@ -157,7 +155,7 @@ TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
     EXPECT_EQ(facts.fiveMinuteLoad(), "1.50");
     EXPECT_EQ(facts.physicalMemoryBytes(), quint64(16384000) * 1024);
     const MemoryStatistics mem = facts.readMemoryStatistics();
-    EXPECT_EQ(mem.usedBytes, quint64(16384000 - 4096000) * 1024);
+    EXPECT_EQ(mem.usedBytes, quint64(16384000 - 9000000) * 1024); // total − MemAvailable
     EXPECT_EQ(mem.pressure, "Normal");
     EXPECT_EQ(facts.swapUsedMB(), "1024.00");
     EXPECT_EQ(facts.uptimeText(), "1h 2m");
@@ -191,11 +189,12 @@ TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
     EXPECT_EQ(facts.thermalState(), ThermalState::serious);
 
     EXPECT_EQ(facts.readGraphicsAdapters(),
-              QList<GraphicsAdapterInfo>({{"Intel Corporation WhiskeyLake-U GT2 [UHD Graphics 620]", "Shared", true}}));
+              QList<GraphicsAdapterInfo>({{"Intel Corporation WhiskeyLake-U GT2 [UHD Graphics 620]", "Shared", true, "i915"}}));
     const auto displays = facts.readDisplays();
     ASSERT_EQ(displays.size(), 2);
-    EXPECT_EQ(displays[0], (DisplayDetails{"DELL U2720Q", "3840x2160", false, "N/A"}));
+    EXPECT_EQ(displays[0], (DisplayDetails{"DELL U2720Q", "3840x2160", false, "N/A", true}));
     EXPECT_EQ(displays[1].name, "eDP-1");
+    EXPECT_FALSE(displays[1].densityKnown); // no EDID
 
     EXPECT_EQ(facts.readStorageDevice(), (StorageDeviceInfo{"NVMe SSD", "Samsung SSD 980 PRO 1TB", "Not Available"}));
     EXPECT_EQ(facts.storageProtocol(), "NVMe");
@@ -212,9 +211,9 @@ TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
     EXPECT_EQ(facts.countSystemLaunchAgents(), 2);
     EXPECT_EQ(facts.countSystemLaunchDaemons(), 2);
 
-    // No firmware tables or Bluetooth tools in a fixture tree: the unknown defaults.
-    EXPECT_EQ(facts.readMemoryModules(), (MemoryModuleInfo{"Unknown", "N/A", "15 GB"}));
-    EXPECT_EQ(facts.readBluetoothController(), BluetoothControllerInfo{});
+    // No firmware tables and no Bluetooth controller in the tree.
+    EXPECT_EQ(facts.readMemoryModules(), (MemoryModuleInfo{"Unknown", "N/A", "Unknown"}));
+    EXPECT_EQ(facts.readBluetoothController().neutralState, "No adapter");
     EXPECT_TRUE(runner.ran().empty());
 }
 
@@ -337,4 +336,234 @@ TEST(LinuxSystemFacts, FuzzCorpusInputsParseWithoutFailing)
         edidMonitorName(bytes);
     }
     EXPECT_EQ(edidMonitorName([&] { QFile f(corpus.filePath("edid.bin")); f.open(QIODevice::ReadOnly); return f.readAll(); }()), "DELL U2720Q");
+}
+
+// Each reading that came out wrong on a real machine, on the few files that show it.
+TEST(LinuxSystemFacts, ReadingsAsTheIndependentToolsShowThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> build;
+        std::function<void(LinuxSystemFacts&)> check;
+    };
+    const QByteArray amdCpuinfo = "processor\t: 0\nvendor_id\t: AuthenticAMD\nmodel name\t: AMD EPYC\ncpu MHz\t\t: 2096.006\n"
+                                  "cache size\t: 1024 KB\nflags\t\t: fpu vme hypervisor lahf_lm\n\nprocessor\t: 1\nvendor_id\t: AuthenticAMD\n"
+                                  "cpu MHz\t\t: 1500.000\ncache size\t: 512 KB\n";
+    const QList<Case> cases{
+        {"load above the processor count",
+         [](Tree& t) {
+             t.file("proc/loadavg", "2.56 1.20 0.80 3/200 999\n");
+             t.file("sys/devices/system/cpu/online", "0-1\n");
+         },
+         [](LinuxSystemFacts& f) {
+             EXPECT_EQ(f.oneMinuteLoad(), 2.56);
+             EXPECT_DOUBLE_EQ(f.readLoadRatio(), 1.0);
+         }},
+        {"AMD on x86_64",
+         [&](Tree& t) {
+             t.file("proc/sys/kernel/arch", "x86_64\n");
+             t.file("proc/cpuinfo", amdCpuinfo);
+         },
+         [](LinuxSystemFacts& f) {
+             EXPECT_EQ(f.architectureText(), "x86_64 (AMD)");
+             // No cpufreq and no sysfs cache entries: the first processor's cpuinfo figures.
+             EXPECT_DOUBLE_EQ(f.readCPUTopology().frequencyGHz, 2.096006);
+             EXPECT_EQ(f.l2CacheSize(), "1048576");
+             EXPECT_TRUE(f.l3CacheSize().isEmpty());
+         }},
+        {"Intel's cache size may be L3",
+         [](Tree& t) { t.file("proc/cpuinfo", "processor\t: 0\nvendor_id\t: GenuineIntel\ncache size\t: 8192 KB\n"); },
+         [](LinuxSystemFacts& f) {
+             EXPECT_TRUE(f.l2CacheSize().isEmpty());
+             EXPECT_TRUE(f.architectureText().isEmpty()); // no arch file and not the machine root
+         }},
+        {"Arm implementer",
+         [](Tree& t) {
+             t.file("proc/sys/kernel/arch", "aarch64\n");
+             t.file("proc/cpuinfo", "processor\t: 0\nBogoMIPS\t: 50.00\nCPU implementer\t: 0x41\nCPU architecture: 8\n");
+         },
+         [](LinuxSystemFacts& f) { EXPECT_EQ(f.architectureText(), "aarch64 (Arm)"); }},
+        {"page cache is not used memory",
+         [](Tree& t) { t.file("proc/meminfo", "MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable: 800 kB\nCached: 650 kB\n"); },
+         [](LinuxSystemFacts& f) { EXPECT_EQ(f.readMemoryStatistics().usedBytes, 200u * 1024); }},
+        {"virtio disk marked rotational",
+         [](Tree& t) {
+             t.file("sys/devices/pci0000:00/0000:00:02.0/virtio1/block/vda/queue/rotational", "1\n");
+             t.link("sys/block/vda", "../devices/pci0000:00/0000:00:02.0/virtio1/block/vda");
+             t.file("proc/self/mountinfo", "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n");
+         },
+         [](LinuxSystemFacts& f) {
+             EXPECT_EQ(f.readStorageDevice(), (StorageDeviceInfo{"Virtual disk", "vda", "Not Available"}));
+             EXPECT_EQ(f.storageProtocol(), "Virtio");
+         }},
+        {"emulated SATA disk of a guest",
+         [&](Tree& t) {
+             t.file("sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda/queue/rotational", "1\n");
+             t.file("sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda/device/model", "Samsung HD103SJ\n");
+             t.link("sys/block/sda", "../devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda");
+             t.file("proc/cpuinfo", amdCpuinfo); // the hypervisor bit
+         },
+         [](LinuxSystemFacts& f) { EXPECT_EQ(f.readStorageDevice().mediumType, "Virtual disk"); }},
+        {"spinning disk of a real machine",
+         [](Tree& t) {
+             t.file("sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda/queue/rotational", "1\n");
+             t.file("sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda/device/model", "WDC WD10EZEX-08W\n");
+             t.link("sys/block/sda", "../devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda");
+             t.file("proc/cpuinfo", "processor\t: 0\nvendor_id\t: GenuineIntel\nflags\t\t: fpu vme sse\n");
+         },
+         [](LinuxSystemFacts& f) {
+             EXPECT_EQ(f.readStorageDevice(), (StorageDeviceInfo{"Rotational", "WDC WD10EZEX-08W", "Not Available"}));
+         }},
+        {"headless: PCI bus without a display controller",
+         [](Tree& t) {
+             t.file("sys/bus/pci/devices/0000:00:00.0/class", "0x060000\n");
+             t.file("sys/bus/pci/devices/0000:00:02.0/class", "0x018000\n");
+         },
+         [](LinuxSystemFacts& f) { EXPECT_TRUE(f.readGraphicsAdapters().isEmpty()); }},
+        {"display controller without a driver",
+         [](Tree& t) {
+             t.file("sys/bus/pci/devices/0000:01:00.0/class", "0x030000\n");
+             t.file("sys/bus/pci/devices/0000:01:00.0/vendor", "0x10de\n");
+             t.file("sys/bus/pci/devices/0000:01:00.0/device", "0x1c8d\n");
+         },
+         [](LinuxSystemFacts& f) {
+             EXPECT_EQ(f.readGraphicsAdapters(), QList<GraphicsAdapterInfo>({{"PCI 10de:1c8d", "Shared", false, ""}}));
+         }},
+        {"DRM card of a PCI controller counts once; a bare framebuffer has no render node",
+         [](Tree& t) {
+             t.file("sys/devices/pci0000:00/0000:00:02.0/class", "0x030000\n");
+             t.file("sys/devices/pci0000:00/0000:00:02.0/vendor", "0x1af4\n");
+             t.file("sys/devices/pci0000:00/0000:00:02.0/device", "0x1050\n");
+             t.dir("sys/devices/pci0000:00/0000:00:02.0/virtio0/drm/renderD128");
+             t.dir("sys/bus/virtio/drivers/virtio_gpu");
+             t.link("sys/devices/pci0000:00/0000:00:02.0/virtio0/driver", "../../../../bus/virtio/drivers/virtio_gpu");
+             t.link("sys/bus/pci/devices/0000:00:02.0", "../../../devices/pci0000:00/0000:00:02.0");
+             t.link("sys/class/drm/card1/device", "../../../devices/pci0000:00/0000:00:02.0/virtio0");
+             t.dir("sys/devices/platform/simple-framebuffer.0/drm");
+             t.dir("sys/bus/platform/drivers/simple-framebuffer");
+             t.link("sys/devices/platform/simple-framebuffer.0/driver", "../../../bus/platform/drivers/simple-framebuffer");
+             t.link("sys/class/drm/card0/device", "../../../devices/platform/simple-framebuffer.0");
+         },
+         [](LinuxSystemFacts& f) {
+             EXPECT_EQ(f.readGraphicsAdapters(), QList<GraphicsAdapterInfo>({{"simple-framebuffer", "Shared", false, "simple-framebuffer"},
+                                                                             {"PCI 1af4:1050", "Shared", true, "virtio_gpu"}}));
+         }},
+        {"no Bluetooth controller",
+         [](Tree& t) { t.dir("sys/class"); },
+         [](LinuxSystemFacts& f) {
+             const BluetoothControllerInfo bt = f.readBluetoothController();
+             EXPECT_EQ(bt.neutralState, "No adapter");
+             EXPECT_FALSE(bt.isPoweredOn);
+         }},
+        {"Bluetooth radio switched off",
+         [](Tree& t) {
+             t.dir("sys/class/bluetooth/hci0");
+             t.file("sys/class/rfkill/rfkill0/type", "wlan\n");
+             t.file("sys/class/rfkill/rfkill0/soft", "0\n");
+             t.file("sys/class/rfkill/rfkill1/type", "bluetooth\n");
+             t.file("sys/class/rfkill/rfkill1/soft", "1\n");
+             t.file("sys/class/rfkill/rfkill1/hard", "0\n");
+         },
+         [](LinuxSystemFacts& f) { EXPECT_EQ(f.readBluetoothController(), BluetoothControllerInfo{}); }},
+        {"Bluetooth controller whose state cannot be asked",
+         [](Tree& t) { t.dir("sys/class/bluetooth/hci0"); },
+         [](LinuxSystemFacts& f) { EXPECT_EQ(f.readBluetoothController().neutralState, "Unknown"); }},
+        {"kernel without USB",
+         [](Tree& t) { t.dir("sys/bus/pci/devices"); },
+         [](LinuxSystemFacts& f) { EXPECT_EQ(f.readUSBTree(), (USBTreeInfo{0, 0, "No USB bus"})); }},
+        {"displays judged by density",
+         [](Tree& t) {
+             auto connector = [&](const QString& name, const QByteArray& edid, const char* modes) {
+                 t.file("sys/class/drm/" + name + "/status", "connected\n");
+                 t.file("sys/class/drm/" + name + "/edid", edid);
+                 t.file("sys/class/drm/" + name + "/modes", modes);
+             };
+             connector("card0-eDP-1", edidBlock(286, 179, 2560, 1600), "2560x1600\n"); // 13.3 inches: 227 ppi
+             connector("card0-DP-1", edidBlock(597, 336), "3840x2160\n");             // 27 inches: 163 ppi
+             connector("card0-HDMI-A-1", edidBlock(0, 0, 1920, 1080), "1920x1080\n"); // a projector
+             connector("card0-DP-2", edidBlock(16, 9, 1920, 1080), "1920x1080\n");    // an aspect ratio, not a size
+         },
+         [](LinuxSystemFacts& f) {
+             const auto d = f.readDisplays();
+             ASSERT_EQ(d.size(), 4);
+             EXPECT_EQ(d[0].name, "DP-1");
+             EXPECT_TRUE(d[0].densityKnown);
+             EXPECT_FALSE(d[0].isRetina);
+             EXPECT_FALSE(d[1].densityKnown); // DP-2
+             EXPECT_FALSE(d[2].densityKnown); // HDMI-A-1
+             EXPECT_EQ(d[3].name, "eDP-1");
+             EXPECT_TRUE(d[3].densityKnown);
+             EXPECT_TRUE(d[3].isRetina);
+         }},
+        {"top processes end at a whole entry",
+         [](Tree& t) {
+             t.file("proc/uptime", "1000.00 1.00\n");
+             const int hz = int(sysconf(_SC_CLK_TCK));
+             for (int pid = 100; pid < 106; ++pid) {
+                 QStringList fields(50, "0");
+                 fields[0] = "S";
+                 fields[11] = QString::number(hz * (pid - 90));
+                 t.file(QString("proc/%1/stat").arg(pid), QString("%1 (long-name-%2) %3\n").arg(pid).arg(pid).arg(fields.join(' ')).toUtf8());
+             }
+         },
+         [](LinuxSystemFacts& f) {
+             const QString top = f.topCPUProcesses().trimmed();
+             EXPECT_LE(top.size(), 120);
+             const QStringList lines = top.split('\n');
+             EXPECT_EQ(lines.size(), 4); // a fifth line would pass 120 characters
+             for (const QString& line : lines)
+                 EXPECT_TRUE(line.simplified().contains(QRegularExpression("^\\d+ long-name-\\d+ \\d+\\.\\d$"))) << line.toStdString();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        c.build(t);
+        FakeCommandRunner runner;
+        LinuxSystemFacts facts(runner, t.root(), t.home());
+        c.check(facts);
+        EXPECT_TRUE(runner.ran().empty());
+    }
+}
+
+// Use and free space of the home volume as df shows them (used = total − free blocks).
+TEST(LinuxSystemFacts, HomeVolumeAsDfShowsIt)
+{
+    Tree t;
+    t.dir("home/user");
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner, t.root(), t.home());
+    const VolumeCapacity v = facts.readHomeVolumeCapacity();
+    struct statvfs s {};
+    ASSERT_EQ(statvfs(QFile::encodeName(t.home()).constData(), &s), 0);
+    EXPECT_EQ(v.totalBytes, qint64(s.f_blocks) * qint64(s.f_frsize));
+    EXPECT_EQ(v.availableBytes, qint64(s.f_bavail) * qint64(s.f_frsize));
+    // Other processes write meanwhile; the reserved blocks (free − available) are not counted as used.
+    const qint64 used = qint64(s.f_blocks - s.f_bfree) * qint64(s.f_frsize);
+    EXPECT_NEAR(double(v.usedBytes), double(used), 64.0 * 1024 * 1024);
+    EXPECT_LE(v.usedBytes + v.availableBytes, v.totalBytes);
+}
+
+TEST(LinuxSystemFacts, EdidGeometryAndDensity)
+{
+    EXPECT_FALSE(edidGeometry(QByteArray(128, '\0'))); // no header
+    EXPECT_FALSE(edidGeometry(edidBlock(597, 336).left(127)));
+    const auto g = edidGeometry(edidBlock(597, 336));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->widthPixels, 3840);
+    EXPECT_EQ(g->heightPixels, 2160);
+    EXPECT_EQ(g->widthMm, 597);
+    EXPECT_EQ(g->heightMm, 336);
+    EXPECT_NEAR(*edidPixelsPerInch(*g, 3840, 2160), 163.2, 0.5);
+    // Without a detailed timing, the basic block's size in centimetres.
+    QByteArray basic = edidBlock(0, 0);
+    basic[54] = basic[55] = 0;
+    basic[21] = char(60);
+    basic[22] = char(34);
+    const auto b = edidGeometry(basic);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->widthMm, 600);
+    EXPECT_EQ(b->heightMm, 340);
+    EXPECT_FALSE(edidPixelsPerInch(*b, 0, 0));
+    EXPECT_FALSE(edidPixelsPerInch(EdidGeometry{1920, 1080, 16, 9}, 1920, 1080));
 }

@@ -10,6 +10,7 @@ int runScanCommand(const QStringList& args);
 int runCleanCommand(const QStringList& args);
 int runMetricCommand(const QStringList& args);
 int runCheckCommand(const QStringList& args);
+int runAskCommand(const QStringList& args);
 
 // Prints "velmora-cli: <message>" and the usage hint to standard error; returns 2.
 int usageError(const QString& message);

@@ -373,7 +373,7 @@ void StreamAssembler::handleEvent(const QByteArray& data)
         m_error = QStringLiteral("The model server reported an error: %1").arg(serverErrorMessage(data));
         return;
     }
-    const QJsonObject choice = event.value(QLatin1String("choices")).toArray().first().toObject();
+    const QJsonObject choice = event.value(QLatin1String("choices")).toArray().at(0).toObject();
     const QJsonObject delta = choice.value(QLatin1String("delta")).toObject();
     m_content += delta.value(QLatin1String("content")).toString();
     m_reasoning += delta.value(QLatin1String("reasoning_content")).toString();

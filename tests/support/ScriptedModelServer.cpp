@@ -60,7 +60,7 @@ QStringList pieces(const QString& text)
 QList<QByteArray> eventsOf(const QByteArray& body)
 {
     const QJsonObject root = QJsonDocument::fromJson(body).object();
-    const QJsonObject choice = root.value("choices").toArray().first().toObject();
+    const QJsonObject choice = root.value("choices").toArray().at(0).toObject();
     if (!choice.value("message").isObject())
         return {};
     const QJsonObject message = choice.value("message").toObject();

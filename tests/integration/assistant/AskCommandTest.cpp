@@ -13,12 +13,12 @@ using namespace velmora::testing;
 
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     QString out, err;
 };
 
-Run cli(const TempHome& home, const QString& modelUrl, const QStringList& args, const QString& model = {})
+CliRun cli(const TempHome& home, const QString& modelUrl, const QStringList& args, const QString& model = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -35,7 +35,7 @@ Run cli(const TempHome& home, const QString& modelUrl, const QStringList& args, 
     // The scripted server answers from this process's event loop, so wait without blocking it.
     const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000);
     EXPECT_TRUE(ended) << "velmora-cli ask did not end";
-    return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+    return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                QString::fromUtf8(process.readAllStandardError())};
 }
 
@@ -61,7 +61,7 @@ TEST(AskCommand, AScanResultOrOneItemOfItIsDiscussedAndOnlyTheStreamedAnswerIsPr
     server.setEventDelay(5);
     server.enqueue(ScriptedModelServer::answer("The pip cache and the trash can both go."));
 
-    const Run run = cli(home, server.address(), {"--scan", "quickClean", "What", "can", "go?"});
+    const CliRun run = cli(home, server.address(), {"--scan", "quickClean", "What", "can", "go?"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QString("The pip cache and the trash can both go.\n"));
     EXPECT_EQ(run.err, QString());
@@ -79,7 +79,7 @@ TEST(AskCommand, AScanResultOrOneItemOfItIsDiscussedAndOnlyTheStreamedAnswerIsPr
 
     const QString item = QString::fromStdString(home.path(".cache/pip").native());
     server.enqueue(ScriptedModelServer::answer("Yes, pip rebuilds it."));
-    const Run one = cli(home, server.address(), {"--scan", "Quick Clean", "--item", item, "Is this safe to delete?"});
+    const CliRun one = cli(home, server.address(), {"--scan", "Quick Clean", "--item", item, "Is this safe to delete?"});
     EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
     EXPECT_EQ(one.out, QString("Yes, pip rebuilds it.\n"));
     const QString fileSystem =
@@ -88,7 +88,7 @@ TEST(AskCommand, AScanResultOrOneItemOfItIsDiscussedAndOnlyTheStreamedAnswerIsPr
         << fileSystem.toStdString();
     EXPECT_TRUE(fileSystem.contains("- Path: " + item)) << fileSystem.toStdString();
 
-    const Run missing = cli(home, server.address(), {"--scan", "quickClean", "--item", "/nowhere/else", "Why?"});
+    const CliRun missing = cli(home, server.address(), {"--scan", "quickClean", "--item", "/nowhere/else", "Why?"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, QString());
     EXPECT_EQ(missing.err.count('\n'), 1) << missing.err.toStdString();
@@ -99,7 +99,7 @@ TEST(AskCommand, AMetricAndACheckAreDiscussedWithTheirModesInstructionsAndTool)
     TempHome home;
     ScriptedModelServer server;
     server.enqueue(ScriptedModelServer::answer("Your processor is fine."));
-    const Run metric = cli(home, server.address(), {"--metric", "cpuOptimize", "Is my CPU busy?"});
+    const CliRun metric = cli(home, server.address(), {"--metric", "cpuOptimize", "Is my CPU busy?"});
     EXPECT_EQ(metric.exitCode, 0) << metric.err.toStdString();
     EXPECT_EQ(metric.out, QString("Your processor is fine.\n"));
     EXPECT_TRUE(systemOf(server).startsWith("You are a helpful macOS performance expert.")) << systemOf(server).toStdString();
@@ -107,7 +107,7 @@ TEST(AskCommand, AMetricAndACheckAreDiscussedWithTheirModesInstructionsAndTool)
 
     ScriptedModelServer second;
     second.enqueue(ScriptedModelServer::answer("Nothing suspicious is plugged in."));
-    const Run check = cli(home, second.address(), {"--check", "USB Devices", "Anything odd?"});
+    const CliRun check = cli(home, second.address(), {"--check", "USB Devices", "Anything odd?"});
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_EQ(check.out, QString("Nothing suspicious is plugged in.\n"));
     EXPECT_TRUE(systemOf(second).startsWith("You are a helpful macOS security expert.")) << systemOf(second).toStdString();
@@ -131,7 +131,7 @@ TEST(AskCommand, AFailureIsOneLineOnStandardErrorAndExitOne)
         {"another machine", "http://203.0.113.9:11434", "names another machine (203.0.113.9)"},
     };
     for (const auto& c : cases) {
-        const Run run = cli(home, c.url, {"--scan", "quickClean", "Anything?"});
+        const CliRun run = cli(home, c.url, {"--scan", "quickClean", "Anything?"});
         EXPECT_EQ(run.exitCode, 1) << c.label;
         EXPECT_EQ(run.out, QString()) << c.label;
         EXPECT_TRUE(run.err.startsWith("velmora-cli: ")) << c.label << ": " << run.err.toStdString();
@@ -141,12 +141,12 @@ TEST(AskCommand, AFailureIsOneLineOnStandardErrorAndExitOne)
     // A refusal of the model server is a failure too.
     ScriptedModelServer server;
     server.enqueue(ScriptedModelServer::httpError(500, "model failed to load"));
-    const Run refused = cli(home, server.address(), {"--check", "usbDevices", "Why?"});
+    const CliRun refused = cli(home, server.address(), {"--check", "usbDevices", "Why?"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, QString());
     EXPECT_TRUE(refused.err.contains("model failed to load")) << refused.err.toStdString();
 
-    const Run usage = cli(home, server.address(), {"--metric", "cpuOptimize", "--check", "usbDevices", "Why?"});
+    const CliRun usage = cli(home, server.address(), {"--metric", "cpuOptimize", "--check", "usbDevices", "Why?"});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.out, QString());
 }

@@ -12,6 +12,7 @@ int runCleanCommand(const QStringList& args);
 int runExcludeCommand(const QStringList& args, bool exclude);
 int runMetricCommand(const QStringList& args);
 int runCheckCommand(const QStringList& args);
+int runAskCommand(const QStringList& args);
 
 // Prints "velmora-cli: <message>" and the usage hint to standard error; returns 2.
 int usageError(const QString& message);

@@ -13,6 +13,8 @@ const char* const kUsage =
     "  exclude PATH | include PATH                       never clean PATH / clean it again\n"
     "  metric [KIND|all] [--json]                        measure performance metrics\n"
     "  check  [KIND|all] [--json]                        run security checks\n"
+    "  ask    (--scan TYPE [--item PATH] | --metric KIND | --check KIND) QUESTION\n"
+    "                                                    ask the assistant about a result\n"
     "TYPE is a scan type's case name (quickClean) or title (\"Quick Clean\"); default all.\n";
 
 int usageError(const QString& message)
@@ -44,5 +46,7 @@ int main(int argc, char* argv[])
         return velmora::cli::runMetricCommand(args);
     if (command == QLatin1String("check"))
         return velmora::cli::runCheckCommand(args);
+    if (command == QLatin1String("ask"))
+        return velmora::cli::runAskCommand(args);
     return velmora::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
 }

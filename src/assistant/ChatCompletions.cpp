@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 namespace velmora::chat_completions {
 
 namespace {
@@ -70,7 +72,7 @@ QByteArray toolSchema(const Tool& tool)
 }
 
 QByteArray requestBody(const QString& model, const QJsonArray& messages,
-                       const std::vector<std::shared_ptr<const Tool>>& tools)
+                       const std::vector<std::shared_ptr<const Tool>>& tools, bool stream)
 {
     QByteArray body = "{\"model\":" + jsonString(model)
                       + ",\"messages\":" + QJsonDocument(messages).toJson(QJsonDocument::Compact);
@@ -85,11 +87,11 @@ QByteArray requestBody(const QString& model, const QJsonArray& messages,
         }
         body += ']';
     }
-    body += ",\"stream\":false}";
+    body += stream ? ",\"stream\":true}" : ",\"stream\":false}";
     return body;
 }
 
-Completion parseCompletion(const QByteArray& body, const QString& callIdPrefix)
+Completion parseCompletion(const QByteArray& body, const QString& callIdPrefix, bool textualToolCalls)
 {
     Completion out;
     QJsonParseError parseError{};
@@ -108,11 +110,21 @@ Completion parseCompletion(const QByteArray& body, const QString& callIdPrefix)
         out.error = QStringLiteral("The model server sent an answer without a message.");
         return out;
     }
-    const QJsonObject message = choices.first().toObject().value(QLatin1String("message")).toObject();
-    const QJsonValue content = message.value(QLatin1String("content"));
-    out.content = content.isString() ? content.toString() : QString();
+    const QJsonObject choice = choices.first().toObject();
+    return completionFromMessage(choice.value(QLatin1String("message")).toObject(),
+                                 choice.value(QLatin1String("finish_reason")).toString(), callIdPrefix,
+                                 textualToolCalls);
+}
 
-    QJsonArray keptCalls;
+Completion completionFromMessage(const QJsonObject& message, const QString& finishReason,
+                                 const QString& callIdPrefix, bool textualToolCalls)
+{
+    Completion out;
+    const QJsonValue content = message.value(QLatin1String("content"));
+    const QString rawContent = content.isString() ? content.toString() : QString();
+    QString visible = withoutReasoning(rawContent);
+    out.cutShort = finishReason == QLatin1String("length");
+
     const QJsonArray calls = message.value(QLatin1String("tool_calls")).toArray();
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const QJsonObject call = calls.at(i).toObject();
@@ -127,6 +139,22 @@ Completion parseCompletion(const QByteArray& body, const QString& callIdPrefix)
             out.error = QStringLiteral("The model server sent a tool call without a tool name.");
             return out;
         }
+        out.toolCalls << toolCall;
+    }
+    if (out.toolCalls.isEmpty() && textualToolCalls) {
+        QString rest;
+        QList<ToolCall> written = extractTextualToolCalls(visible, &rest);
+        if (!written.isEmpty()) {
+            for (qsizetype i = 0; i < written.size(); ++i)
+                written[i].id = callIdPrefix + QString::number(i);
+            out.toolCalls = written;
+            visible = rest;
+        }
+    }
+    out.content = visible.trimmed();
+
+    QJsonArray keptCalls;
+    for (const ToolCall& toolCall : out.toolCalls) {
         // Servers differ in whether arguments travel as text or as an object; send them back as
         // text, which every server accepts.
         const QString argumentsText =
@@ -137,18 +165,308 @@ Completion parseCompletion(const QByteArray& body, const QString& callIdPrefix)
             {QStringLiteral("function"),
              QJsonObject{{QStringLiteral("name"), toolCall.name}, {QStringLiteral("arguments"), argumentsText}}},
         });
-        out.toolCalls << toolCall;
     }
 
+    // Reasoning stays out of the transcript: the model does not need its old thoughts, and some
+    // servers reject the field on the way back.
     QJsonObject kept{{QStringLiteral("role"), QStringLiteral("assistant")},
                      {QStringLiteral("content"), out.content}};
     if (!keptCalls.isEmpty())
         kept.insert(QStringLiteral("tool_calls"), keptCalls);
     out.assistantMessage = kept;
 
-    if (out.toolCalls.isEmpty() && out.content.trimmed().isEmpty())
-        out.error = QStringLiteral("The model returned an empty answer.");
+    if (out.toolCalls.isEmpty() && out.content.isEmpty()) {
+        QString reasoning = message.value(QLatin1String("reasoning_content")).toString();
+        if (reasoning.isEmpty())
+            reasoning = message.value(QLatin1String("reasoning")).toString();
+        const bool thought = !reasoning.trimmed().isEmpty() || rawContent.contains(QLatin1String("<think>"))
+                             || rawContent.contains(QLatin1String("</think>"));
+        if (thought && out.cutShort)
+            out.error = QStringLiteral("The model reached its length limit while still thinking, before it wrote an "
+                                       "answer. Ask again, perhaps more narrowly.");
+        else if (thought)
+            out.error = QStringLiteral("The model only thought about the question and wrote no answer. Ask again.");
+        else
+            out.error = QStringLiteral("The model returned an empty answer.");
+    }
     return out;
+}
+
+QString withoutReasoning(const QString& text)
+{
+    static const QString open = QStringLiteral("<think>");
+    static const QString close = QStringLiteral("</think>");
+    QString out;
+    qsizetype pos = 0;
+    const qsizetype firstOpen = text.indexOf(open);
+    const qsizetype firstClose = text.indexOf(close);
+    // Some templates open the thinking block in the prompt, so only its end reaches the answer.
+    if (firstClose >= 0 && (firstOpen < 0 || firstClose < firstOpen))
+        pos = firstClose + close.size();
+    while (pos < text.size()) {
+        const qsizetype start = text.indexOf(open, pos);
+        if (start < 0) {
+            out += text.mid(pos);
+            break;
+        }
+        out += text.mid(pos, start - pos);
+        const qsizetype end = text.indexOf(close, start + open.size());
+        if (end < 0)
+            break; // still thinking (or cut off while thinking)
+        pos = end + close.size();
+    }
+    return out;
+}
+
+namespace {
+
+// {"name":…,"arguments"|"parameters":…} or {"type":"function","function":{…}}. A bare object
+// must carry its arguments to count; inside <tool_call> the name is enough.
+std::optional<ToolCall> callFromObject(const QJsonObject& object, bool argumentsRequired)
+{
+    QJsonObject function = object;
+    if (object.value(QLatin1String("function")).isObject())
+        function = object.value(QLatin1String("function")).toObject();
+    const QJsonValue name = function.value(QLatin1String("name"));
+    if (!name.isString() || name.toString().trimmed().isEmpty())
+        return std::nullopt;
+    QJsonValue arguments = function.value(QLatin1String("arguments"));
+    if (arguments.isUndefined())
+        arguments = function.value(QLatin1String("parameters"));
+    if (arguments.isUndefined()) {
+        if (argumentsRequired)
+            return std::nullopt;
+        arguments = QJsonObject();
+    }
+    if (!arguments.isObject() && !arguments.isString())
+        return std::nullopt;
+    if (function.size() > 4)
+        return std::nullopt; // an object with many fields is data, not a call
+    ToolCall call;
+    call.name = name.toString().trimmed();
+    call.arguments = arguments;
+    return call;
+}
+
+// The text inside a ```json fence, or the text itself.
+QString unfenced(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("```"))) {
+        const qsizetype lineEnd = t.indexOf(QLatin1Char('\n'));
+        if (lineEnd < 0 || !t.endsWith(QLatin1String("```")))
+            return t;
+        t = t.mid(lineEnd + 1, t.size() - lineEnd - 1 - 3).trimmed();
+    }
+    return t;
+}
+
+QList<ToolCall> callsFromJsonText(const QString& text, bool argumentsRequired)
+{
+    QList<ToolCall> calls;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return {};
+    if (doc.isObject()) {
+        if (auto call = callFromObject(doc.object(), argumentsRequired))
+            calls << *call;
+        return calls;
+    }
+    for (const QJsonValue& entry : doc.array()) {
+        auto call = callFromObject(entry.toObject(), argumentsRequired);
+        if (!call)
+            return {};
+        calls << *call;
+    }
+    return calls;
+}
+
+} // namespace
+
+QList<ToolCall> extractTextualToolCalls(const QString& text, QString* rest)
+{
+    static const QString open = QStringLiteral("<tool_call>");
+    static const QString close = QStringLiteral("</tool_call>");
+    static const QString mistral = QStringLiteral("[TOOL_CALLS]");
+    QList<ToolCall> calls;
+    QString remaining;
+
+    if (text.contains(open)) {
+        qsizetype pos = 0;
+        while (pos < text.size()) {
+            const qsizetype start = text.indexOf(open, pos);
+            if (start < 0) {
+                remaining += text.mid(pos);
+                break;
+            }
+            remaining += text.mid(pos, start - pos);
+            const qsizetype end = text.indexOf(close, start + open.size());
+            const QString inner =
+                unfenced(text.mid(start + open.size(), (end < 0 ? text.size() : end) - start - open.size()));
+            QList<ToolCall> found = callsFromJsonText(inner, false);
+            if (found.isEmpty()) {
+                // Meant as a call but not readable: the session answers it with an error the model
+                // can correct.
+                ToolCall broken;
+                broken.arguments = inner;
+                found << broken;
+            }
+            calls << found;
+            pos = end < 0 ? text.size() : end + close.size();
+        }
+    } else {
+        QString candidate = text.trimmed();
+        const bool tagged = candidate.startsWith(mistral);
+        if (tagged)
+            candidate = candidate.mid(mistral.size());
+        candidate = unfenced(candidate);
+        if (candidate.startsWith(QLatin1Char('{')) || candidate.startsWith(QLatin1Char('[')))
+            calls = callsFromJsonText(candidate, !tagged);
+    }
+    if (rest)
+        *rest = calls.isEmpty() ? text : remaining.trimmed();
+    return calls;
+}
+
+namespace {
+// Whether `text` ends with the beginning of `tag` (so the tag may be completed by the next piece).
+bool endsWithPrefixOf(const QString& text, const QString& tag)
+{
+    for (qsizetype n = std::min(text.size(), tag.size() - 1); n > 0; --n) {
+        if (text.endsWith(QStringView(tag).left(n)))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool StreamAssembler::feed(const QByteArray& bytes)
+{
+    if (!m_sawEvents)
+        m_raw += bytes;
+    m_pending += bytes;
+    qsizetype newline;
+    while ((newline = m_pending.indexOf('\n')) >= 0) {
+        QByteArray line = m_pending.left(newline);
+        m_pending.remove(0, newline + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.startsWith("data:"))
+            continue;
+        const QByteArray data = line.mid(5).trimmed();
+        if (!m_sawEvents) {
+            m_sawEvents = true;
+            m_raw.clear();
+        }
+        if (data == "[DONE]" || data.isEmpty())
+            continue;
+        handleEvent(data);
+    }
+    return m_error.isEmpty();
+}
+
+void StreamAssembler::handleEvent(const QByteArray& data)
+{
+    const QJsonObject event = QJsonDocument::fromJson(data).object();
+    if (event.contains(QLatin1String("error"))) {
+        m_error = QStringLiteral("The model server reported an error: %1").arg(serverErrorMessage(data));
+        return;
+    }
+    const QJsonObject choice = event.value(QLatin1String("choices")).toArray().at(0).toObject();
+    const QJsonObject delta = choice.value(QLatin1String("delta")).toObject();
+    m_content += delta.value(QLatin1String("content")).toString();
+    m_reasoning += delta.value(QLatin1String("reasoning_content")).toString();
+    m_reasoning += delta.value(QLatin1String("reasoning")).toString();
+    const QJsonArray calls = delta.value(QLatin1String("tool_calls")).toArray();
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const QJsonObject piece = calls.at(i).toObject();
+        const int index = piece.contains(QLatin1String("index")) ? piece.value(QLatin1String("index")).toInt()
+                                                                  : static_cast<int>(i);
+        PartialCall& call = m_calls[index];
+        const QString id = piece.value(QLatin1String("id")).toString();
+        if (!id.isEmpty())
+            call.id = id;
+        const QJsonObject function = piece.value(QLatin1String("function")).toObject();
+        const QString name = function.value(QLatin1String("name")).toString();
+        if (!name.isEmpty() && call.name.isEmpty())
+            call.name = name;
+        const QJsonValue arguments = function.value(QLatin1String("arguments"));
+        if (arguments.isString())
+            call.arguments += arguments.toString();
+        else if (arguments.isObject())
+            call.arguments = compactJson(arguments);
+    }
+    const QJsonValue finish = choice.value(QLatin1String("finish_reason"));
+    if (finish.isString() && !finish.toString().isEmpty())
+        m_finishReason = finish.toString();
+}
+
+QString StreamAssembler::visibleText(bool textualToolCalls) const
+{
+    QString text = withoutReasoning(m_content);
+    for (const QString& tag : {QStringLiteral("<think>"), QStringLiteral("<tool_call>"), QStringLiteral("[TOOL_CALLS]")}) {
+        if (endsWithPrefixOf(text, tag)) {
+            const qsizetype cut = text.lastIndexOf(tag.at(0));
+            text.truncate(cut);
+        }
+    }
+    if (textualToolCalls) {
+        for (const QString& tag : {QStringLiteral("<tool_call>"), QStringLiteral("[TOOL_CALLS]")}) {
+            const qsizetype at = text.indexOf(tag);
+            if (at >= 0)
+                text.truncate(at);
+        }
+        const QString start = text.trimmed();
+        const QString fence = QStringLiteral("```json");
+        if (start.startsWith(QLatin1Char('{')) || start.startsWith(QLatin1Char('['))
+            || start.startsWith(fence) || (!start.isEmpty() && fence.startsWith(start)))
+            return {};
+    }
+    return text.trimmed();
+}
+
+Completion StreamAssembler::finish(const QString& callIdPrefix, bool textualToolCalls) const
+{
+    if (!m_sawEvents)
+        return parseCompletion(m_raw, callIdPrefix, textualToolCalls);
+    if (!m_error.isEmpty()) {
+        Completion out;
+        out.error = m_error;
+        return out;
+    }
+    QJsonArray calls;
+    for (const auto& [index, call] : m_calls) {
+        calls.append(QJsonObject{
+            {QStringLiteral("id"), call.id},
+            {QStringLiteral("type"), QStringLiteral("function")},
+            {QStringLiteral("function"),
+             QJsonObject{{QStringLiteral("name"), call.name}, {QStringLiteral("arguments"), call.arguments}}},
+        });
+    }
+    QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                        {QStringLiteral("content"), m_content},
+                        {QStringLiteral("reasoning_content"), m_reasoning}};
+    if (!calls.isEmpty())
+        message.insert(QStringLiteral("tool_calls"), calls);
+    return completionFromMessage(message, m_finishReason, callIdPrefix, textualToolCalls);
+}
+
+bool refusesTools(const QString& serverMessage)
+{
+    const QString m = serverMessage.toLower();
+    return m.contains(QLatin1String("does not support tool")) || m.contains(QLatin1String("requires --jinja"))
+           || m.contains(QLatin1String("unsupported param: tools"))
+           || m.contains(QLatin1String("enable-auto-tool-choice"))
+           || m.contains(QLatin1String("tools are not supported"));
+}
+
+bool refusesStreaming(const QString& serverMessage)
+{
+    const QString m = serverMessage.toLower();
+    return m.contains(QLatin1String("stream"))
+           && (m.contains(QLatin1String("cannot")) || m.contains(QLatin1String("not support"))
+               || m.contains(QLatin1String("unsupported")) || m.contains(QLatin1String("not allowed")));
 }
 
 DecodedArguments decodeArguments(const Tool& tool, const QJsonValue& raw)
@@ -181,12 +499,53 @@ DecodedArguments decodeArguments(const Tool& tool, const QJsonValue& raw)
         if (value.isUndefined() || value.isNull()) {
             out.error = QStringLiteral("The model called the tool \"%1\" without the argument \"%2\".")
                             .arg(tool.name(), p.name);
+            out.missingProperty = true;
             return out;
         }
         values.insert(p.name, textOf(value));
     }
     out.arguments = ToolArguments(std::move(values));
     return out;
+}
+
+std::optional<QList<ModelEntry>> parseModelListing(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonValue data = doc.object().value(QLatin1String("data"));
+    if (!data.isArray())
+        return std::nullopt;
+    QList<ModelEntry> models;
+    for (const QJsonValue& entry : data.toArray()) {
+        const QJsonObject o = entry.toObject();
+        const QString id = o.value(QLatin1String("id")).toString();
+        if (id.isEmpty())
+            return std::nullopt;
+        models << ModelEntry{id, o.value(QLatin1String("owned_by")).toString()};
+    }
+    return models;
+}
+
+bool looksLikeEmbeddingModel(const QString& modelId)
+{
+    // The model's own name: without the namespace ("library/", "hf.co/owner/") and the tag.
+    QString name = modelId.toLower();
+    name = name.section(QLatin1Char('/'), -1).section(QLatin1Char(':'), 0, 0);
+    if (name.contains(QLatin1String("embed")) || name.contains(QLatin1String("minilm"))
+        || name.contains(QLatin1String("rerank")) || name.startsWith(QLatin1String("paraphrase-")))
+        return true;
+    return name == QLatin1String("bge") || name.startsWith(QLatin1String("bge-")) || name.startsWith(QLatin1String("e5-"))
+           || name.contains(QLatin1String("-e5-")) || name.startsWith(QLatin1String("gte-"));
+}
+
+QStringList parseCapabilities(const QByteArray& body)
+{
+    QStringList capabilities;
+    for (const QJsonValue& c : QJsonDocument::fromJson(body).object().value(QLatin1String("capabilities")).toArray())
+        capabilities << c.toString();
+    return capabilities;
 }
 
 QStringList parseModelList(const QByteArray& body)

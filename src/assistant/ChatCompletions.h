@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,9 +26,9 @@ namespace velmora::chat_completions {
 QByteArray toolSchema(const Tool& tool);
 
 // The body of POST /v1/chat/completions. No generation options are set; "tools" is left out when
-// there are none.
+// there are none. With `stream` the answer comes as server-sent events.
 QByteArray requestBody(const QString& model, const QJsonArray& messages,
-                       const std::vector<std::shared_ptr<const Tool>>& tools);
+                       const std::vector<std::shared_ptr<const Tool>>& tools, bool stream = false);
 
 struct ToolCall {
     QString id;          // never empty: a missing id is replaced by a made-up one
@@ -37,17 +38,74 @@ struct ToolCall {
 
 struct Completion {
     QString error;                // set when the answer cannot be used
-    QString content;              // the answer's text when there are no tool calls
+    QString content;              // the text for the user: reasoning and textual tool calls removed
     QList<ToolCall> toolCalls;
     QJsonObject assistantMessage; // the message to keep in the transcript (with the ids used)
+    bool cutShort = false;        // finish_reason "length": the server stopped the answer early
 };
 
 // Reads the first choice of a chat-completions answer. `callIdPrefix` makes ids for calls that
-// arrive without one, so their results can still be matched.
-Completion parseCompletion(const QByteArray& body, const QString& callIdPrefix);
+// arrive without one, so their results can still be matched. With `textualToolCalls` a call the
+// model wrote into its text (see extractTextualToolCalls) counts as a call.
+Completion parseCompletion(const QByteArray& body, const QString& callIdPrefix, bool textualToolCalls = false);
+
+// The same for an assistant message already read (a whole answer or one assembled from a stream).
+Completion completionFromMessage(const QJsonObject& message, const QString& finishReason,
+                                 const QString& callIdPrefix, bool textualToolCalls);
+
+// The text without reasoning: every <think>…</think> block, an unclosed <think> to the end, and
+// everything before a closing </think> that has no opening one.
+QString withoutReasoning(const QString& text);
+
+// Tool calls that small models write as text instead of as structured calls:
+// <tool_call>{"name":…,"arguments":{…}}</tool_call> (any number, the last one possibly
+// unclosed), [TOOL_CALLS][{…}], or the whole text being such a JSON object or array (optionally in
+// a ```json fence). "parameters" is accepted for "arguments". `rest` gets the text around the
+// calls. Nothing is found in ordinary prose or in JSON that does not name a function.
+QList<ToolCall> extractTextualToolCalls(const QString& text, QString* rest = nullptr);
+
+// Reads a chat-completions answer sent as server-sent events ("stream": true): content deltas are
+// joined, tool calls are assembled from their pieces by index, reasoning deltas are left out. A
+// server that ignores "stream" and sends one JSON answer is read as that answer.
+class StreamAssembler {
+public:
+    // Feeds the next bytes of the body; returns false once the stream reported an error.
+    bool feed(const QByteArray& bytes);
+    // The text the user may see so far: reasoning and anything that may turn out to be a textual
+    // tool call (a <tool_call> block, an answer that opens like a JSON object) are held back.
+    QString visibleText(bool textualToolCalls) const;
+    // Whether any server-sent event arrived (false: the server answered without streaming).
+    bool sawEvents() const { return m_sawEvents; }
+    // The whole answer, once the body has ended.
+    Completion finish(const QString& callIdPrefix, bool textualToolCalls) const;
+
+private:
+    void handleEvent(const QByteArray& data);
+
+    QByteArray m_raw;     // the whole body, for a server that did not stream
+    QByteArray m_pending; // an incomplete line
+    bool m_sawEvents = false;
+    QString m_error;
+    QString m_content;
+    QString m_reasoning;
+    QString m_finishReason;
+    struct PartialCall {
+        QString id, name, arguments;
+    };
+    std::map<int, PartialCall> m_calls;
+};
+
+// Whether an error answer says the model or server cannot take tools (Ollama's "… does not support
+// tools", llama-server's "tools param requires --jinja flag" and its older "Unsupported param:
+// tools", vLLM's auto tool choice switch).
+bool refusesTools(const QString& serverMessage);
+// Whether an error answer says the server cannot stream this request ("Cannot use tools with
+// stream" and the like).
+bool refusesStreaming(const QString& serverMessage);
 
 struct DecodedArguments {
     QString error;
+    bool missingProperty = false; // the error is a missing property (else: not a JSON object)
     ToolArguments arguments;
 };
 
@@ -55,6 +113,22 @@ struct DecodedArguments {
 // numbers and booleans become their text, nested values their compact JSON. A property that is
 // missing or null is an error.
 DecodedArguments decodeArguments(const Tool& tool, const QJsonValue& raw);
+
+struct ModelEntry {
+    QString id;
+    QString ownedBy;
+};
+// GET /v1/models in the shape every OpenAI-compatible server answers: an object with a "data"
+// array of objects with a text "id". Anything else (another program on the port) is nothing.
+std::optional<QList<ModelEntry>> parseModelListing(const QByteArray& body);
+
+// Whether a model's name marks it as an embedding model, which cannot chat (nomic-embed-text,
+// mxbai-embed-large, all-minilm, bge-m3, snowflake-arctic-embed, e5, gte, rerankers).
+bool looksLikeEmbeddingModel(const QString& modelId);
+
+// The capabilities of Ollama's POST /api/show ({"capabilities":["completion","tools",…]}); empty
+// when the answer has none (older servers, other programs).
+QStringList parseCapabilities(const QByteArray& body);
 
 // The model ids of GET /v1/models ({"data":[{"id":…}]}; also {"models":[{"name"|"model":…}]}).
 QStringList parseModelList(const QByteArray& body);

@@ -20,18 +20,20 @@ void ChatConversation::setResponding(bool responding)
     emit isRespondingChanged();
 }
 
-void ChatConversation::restart(const QString& instructions, LanguageModelSession::Tools tools)
+void ChatConversation::restart(const QString& instructions, LanguageModelSession::Tools tools,
+                               std::vector<SubjectToolCall> subjectCalls)
 {
     m_messages.clear();
     delete m_session.data();
     m_session = new LanguageModelSession(LanguageModel::defaultModel(), std::move(tools), instructions, this);
+    m_session->setSubjectToolCalls(std::move(subjectCalls));
     // The old session's pending answers will never come; do not leave the indicator spinning.
     setResponding(false);
 }
 
 void ChatConversation::appendAssistant(const QString& text)
 {
-    m_messages.append(ChatLine{QUuid::createUuid(), QString::fromUtf16(kAssistantRole), text});
+    m_messages.append(ChatLine{QUuid::createUuid(), QString::fromUtf16(kAssistantRole), text, {}});
 }
 
 void ChatConversation::sendMessage()
@@ -39,16 +41,43 @@ void ChatConversation::sendMessage()
     const QString text = m_userInput.trimmed();
     if (text.isEmpty() || !m_session)
         return;
-    m_messages.append(ChatLine{QUuid::createUuid(), QString::fromUtf16(kUserRole), text});
+    m_messages.append(ChatLine{QUuid::createUuid(), QString::fromUtf16(kUserRole), text, {}});
     setUserInput(QString());
     setResponding(true);
-    m_session->respond(text, this, [this](const LanguageModelResponse& response) {
-        if (response.ok)
-            appendAssistant(response.content);
-        else
-            appendAssistant(QStringLiteral("Sorry, I encountered an error: ") + response.errorDescription);
-        setResponding(false);
-    });
+    // The answer's message, once its first words arrived.
+    auto streamed = std::make_shared<QUuid>();
+    auto grow = [this, streamed](const QString& textSoFar) {
+        if (streamed->isNull()) {
+            *streamed = QUuid::createUuid();
+            m_messages.append(ChatLine{*streamed, QString::fromUtf16(kAssistantRole), textSoFar, {}});
+        } else {
+            m_messages.update(*streamed, textSoFar);
+        }
+    };
+    m_session->respond(
+        text, this,
+        [this, streamed](const LanguageModelResponse& response) {
+            QString content = response.content;
+            QString note;
+            if (!response.ok)
+                content = QStringLiteral("Sorry, I encountered an error: ") + response.errorDescription;
+            else if (response.cutShort)
+                note = QString::fromUtf16(kCutShortNote);
+            else if (response.stopped)
+                note = QString::fromUtf16(kStoppedNote);
+            if (!streamed->isNull())
+                m_messages.update(*streamed, content, note);
+            else if (!(response.stopped && content.isEmpty()))
+                m_messages.append(ChatLine{QUuid::createUuid(), QString::fromUtf16(kAssistantRole), content, note});
+            setResponding(false);
+        },
+        grow);
+}
+
+void ChatConversation::stop()
+{
+    if (m_session)
+        m_session->stop();
 }
 
 } // namespace velmora

@@ -4,9 +4,12 @@
 // "responding" flag and the session, and sending a message: trim the input, ignore it when blank
 // or when there is no session yet, append it as a "User" message, clear the input, ask the
 // session, and append the answer (or "Sorry, I encountered an error: " and the reason) as an
-// "Assistant" message when it arrives. A send does not wait for an earlier one: each answer is
-// appended when it comes. The chat view models of the three modes wrap one of these under their
-// own property names.
+// "Assistant" message when it arrives. The answer's message appears with its first words and grows
+// as the rest streams in; its final text replaces it when the answer ends (an error's text too,
+// so each send ends in exactly one "Assistant" message). An answer the server cut off carries the
+// note kCutShortNote; stop() ends the running answers, keeping what had arrived. A send does not
+// wait for an earlier one: each answer is appended when it comes. The chat view models of the
+// three modes wrap one of these under their own property names.
 
 #include "assistant/ChatMessageListModel.h"
 #include "assistant/LanguageModelSession.h"
@@ -18,6 +21,8 @@ namespace velmora {
 
 inline constexpr char16_t kUserRole[] = u"User";
 inline constexpr char16_t kAssistantRole[] = u"Assistant";
+inline constexpr char16_t kCutShortNote[] = u"This answer was cut short: the model reached its length limit.";
+inline constexpr char16_t kStoppedNote[] = u"Stopped.";
 
 class ChatConversation : public QObject {
     Q_OBJECT
@@ -34,9 +39,14 @@ public:
 
     // Starts the conversation afresh: no messages, a new session with these instructions and
     // tools (an earlier session and its pending answers are dropped).
-    void restart(const QString& instructions, LanguageModelSession::Tools tools);
+    // `subjectCalls` are what the tools report about the chat's subject, for a model that cannot
+    // call them.
+    void restart(const QString& instructions, LanguageModelSession::Tools tools,
+                 std::vector<SubjectToolCall> subjectCalls = {});
     void appendAssistant(const QString& text);
     void sendMessage();
+    // Ends every running answer now (the sheets' "Stop").
+    void stop();
 
 signals:
     void userInputChanged();

@@ -20,6 +20,8 @@ QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const
     case ContentRole:
     case Qt::DisplayRole:
         return line.content;
+    case NoteRole:
+        return line.note;
     default:
         return {};
     }
@@ -27,7 +29,7 @@ QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ChatMessageListModel::roleNames() const
 {
-    return {{MessageIdRole, "messageId"}, {RoleRole, "role"}, {ContentRole, "content"}};
+    return {{MessageIdRole, "messageId"}, {RoleRole, "role"}, {ContentRole, "content"}, {NoteRole, "note"}};
 }
 
 void ChatMessageListModel::append(const ChatLine& line)
@@ -37,6 +39,24 @@ void ChatMessageListModel::append(const ChatLine& line)
     m_lines.append(line);
     endInsertRows();
     emit countChanged();
+}
+
+bool ChatMessageListModel::update(const QUuid& id, const QString& content, const QString& note)
+{
+    // The message being streamed is almost always the last one.
+    for (qsizetype row = m_lines.size() - 1; row >= 0; --row) {
+        if (m_lines[row].id != id)
+            continue;
+        ChatLine& line = m_lines[row];
+        if (line.content == content && line.note == note)
+            return true;
+        line.content = content;
+        line.note = note;
+        const QModelIndex at = index(static_cast<int>(row));
+        emit dataChanged(at, at, {ContentRole, Qt::DisplayRole, NoteRole});
+        return true;
+    }
+    return false;
 }
 
 void ChatMessageListModel::clear()

@@ -1,5 +1,6 @@
 #include "assistant/LanguageModel.h"
 
+#include <QHostAddress>
 #include <QtGlobal>
 
 namespace velmora {
@@ -32,14 +33,39 @@ LanguageModel LanguageModel::atServers(const QList<QUrl>& servers, const QString
     return model;
 }
 
+bool LanguageModel::isLoopbackHost(const QString& host)
+{
+    QString h = host.trimmed().toLower();
+    if (h.startsWith(QLatin1Char('[')) && h.endsWith(QLatin1Char(']')))
+        h = h.mid(1, h.size() - 2);
+    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+        return true;
+    const QHostAddress address(h);
+    return !address.isNull() && address.isLoopback();
+}
+
+LanguageModel LanguageModel::fromSettings(const QString& url, const QString& modelName, bool allowRemote)
+{
+    if (url.trimmed().isEmpty())
+        return atServers(knownLocalServers(), modelName.trimmed());
+    // A bare "host:port" is read as an http address.
+    const QUrl server = QUrl::fromUserInput(url.trimmed());
+    LanguageModel model = atServers({server}, modelName.trimmed());
+    if (!server.isValid() || server.host().isEmpty()) {
+        model.m_refusal = QStringLiteral("VELMORA_MODEL_URL (%1) is not a server address.").arg(url.trimmed());
+    } else if (!isLoopbackHost(server.host()) && !allowRemote) {
+        model.m_refusal = QStringLiteral("VELMORA_MODEL_URL names another machine (%1), and the chats would send your "
+                                         "scan results there. Use a model server on this machine, or also set "
+                                         "VELMORA_ALLOW_REMOTE_MODEL=1 if you mean it.")
+                              .arg(server.host());
+    }
+    return model;
+}
+
 LanguageModel LanguageModel::defaultModel()
 {
-    const QString url = qEnvironmentVariable("VELMORA_MODEL_URL").trimmed();
-    const QString name = qEnvironmentVariable("VELMORA_MODEL").trimmed();
-    // A bare "host:port" is read as an http address.
-    if (!url.isEmpty())
-        return atServers({QUrl::fromUserInput(url)}, name);
-    return atServers(knownLocalServers(), name);
+    return fromSettings(qEnvironmentVariable("VELMORA_MODEL_URL"), qEnvironmentVariable("VELMORA_MODEL"),
+                        qEnvironmentVariable("VELMORA_ALLOW_REMOTE_MODEL").trimmed() == QLatin1String("1"));
 }
 
 } // namespace velmora

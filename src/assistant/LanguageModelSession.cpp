@@ -3,6 +3,7 @@
 #include "assistant/ChatCompletions.h"
 
 #include <QFutureWatcher>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -19,10 +20,33 @@ struct LanguageModelSession::Turn {
     QPointer<QObject> receiver;
     bool hasReceiver = false;
     Completion done;
+    Progress progress;
     QJsonArray messages; // this turn's prompt, tool calls and results so far
     int toolRounds = 0;
     QStringList unreachable; // servers that did not answer while looking for one
+    QStringList withoutChatModel; // servers that answered but have no chat model
     QPointer<QNetworkReply> reply;
+    QStringList roundTexts; // the text of each finished round, for the user
+    std::unique_ptr<cc::StreamAssembler> stream; // the round being streamed
+    bool offeredTools = false; // whether the round in flight offered the tools
+    QString shown;             // the text last reported as progress
+
+    bool receiverGone() const { return hasReceiver && !receiver; }
+    QString textSoFar() const
+    {
+        QStringList texts = roundTexts;
+        if (stream)
+            texts << stream->visibleText(offeredTools);
+        texts.removeAll(QString());
+        return texts.join(QStringLiteral("\n\n"));
+    }
+};
+
+struct LanguageModelSession::PlannedCall {
+    std::shared_ptr<const Tool> tool; // null: answer with `error`
+    ToolArguments arguments;
+    QString callId;
+    QString error;
 };
 
 namespace {
@@ -81,10 +105,6 @@ LanguageModelSession::LanguageModelSession(LanguageModel model, Tools tools, QSt
     // The model runs on this machine; a proxy from the environment must not carry the
     // conversation anywhere else.
     m_network->setProxy(QNetworkProxy::NoProxy);
-    if (m_model.apiRoots().size() == 1 && !m_model.modelName().isEmpty()) {
-        m_apiRoot = m_model.apiRoots().first();
-        m_modelName = m_model.modelName();
-    }
 }
 
 LanguageModelSession::~LanguageModelSession()
@@ -98,22 +118,42 @@ LanguageModelSession::~LanguageModelSession()
     }
 }
 
+QJsonObject LanguageModelSession::systemMessage() const
+{
+    QString content = m_instructions;
+    if (!m_tools.empty() && m_toolsRefused) {
+        QStringList names;
+        for (const auto& tool : m_tools)
+            names << QStringLiteral("\"%1\"").arg(tool->name());
+        const QString which = names.join(QStringLiteral(", "));
+        if (m_toolFacts && !m_toolFacts->isEmpty())
+            content += QStringLiteral("\n\nThe tool %1 cannot be called in this conversation. This is what it reports "
+                                      "about the subject:\n\n%2")
+                           .arg(which, *m_toolFacts);
+        else
+            content += QStringLiteral("\n\nThe tool %1 cannot be called in this conversation; answer from the facts "
+                                      "above.")
+                           .arg(which);
+    }
+    return QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), content}};
+}
+
 QJsonArray LanguageModelSession::transcript() const
 {
-    QJsonArray all{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
-                               {QStringLiteral("content"), m_instructions}}};
+    QJsonArray all{systemMessage()};
     for (const QJsonValue& m : m_history)
         all.append(m);
     return all;
 }
 
-void LanguageModelSession::respond(const QString& prompt, QObject* receiver, Completion done)
+void LanguageModelSession::respond(const QString& prompt, QObject* receiver, Completion done, Progress progress)
 {
     const quint64 id = m_nextTurnId++;
     auto turn = std::make_unique<Turn>();
     turn->receiver = receiver;
     turn->hasReceiver = receiver != nullptr;
     turn->done = std::move(done);
+    turn->progress = std::move(progress);
     turn->messages.append(
         QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), prompt}});
     m_turns.emplace(id, std::move(turn));
@@ -121,15 +161,53 @@ void LanguageModelSession::respond(const QString& prompt, QObject* receiver, Com
     QTimer::singleShot(0, this, [this, id] { resolveThenSend(id); });
 }
 
+void LanguageModelSession::stop()
+{
+    std::vector<quint64> ids;
+    for (const auto& [id, turn] : m_turns)
+        ids.push_back(id);
+    for (quint64 id : ids) {
+        auto it = m_turns.find(id);
+        if (it == m_turns.end())
+            continue; // a completion of an earlier stop ended it
+        std::unique_ptr<Turn> turn = std::move(it->second);
+        m_turns.erase(it);
+        if (turn->reply) {
+            turn->reply->disconnect(this);
+            turn->reply->abort();
+            turn->reply->deleteLater();
+        }
+        const QString text = turn->textSoFar();
+        // What the user saw stays in context, so "go on" works; nothing at all leaves no trace.
+        if (!text.isEmpty()) {
+            m_history.append(turn->messages.first());
+            m_history.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                         {QStringLiteral("content"), text}});
+        }
+        if (turn->receiverGone() || !turn->done)
+            continue;
+        LanguageModelResponse response;
+        response.ok = true;
+        response.stopped = true;
+        response.content = text;
+        turn->done(response);
+    }
+}
+
 void LanguageModelSession::resolveThenSend(quint64 turnId)
 {
     if (!m_turns.count(turnId))
         return;
+    if (!m_model.refusal().isEmpty()) {
+        fail(turnId, m_model.refusal());
+        return;
+    }
     if (m_apiRoot.isValid() && !m_modelName.isEmpty()) {
         sendRound(turnId);
         return;
     }
     m_turns.at(turnId)->unreachable.clear();
+    m_turns.at(turnId)->withoutChatModel.clear();
     discover(turnId, 0);
 }
 
@@ -154,6 +232,12 @@ void LanguageModelSession::discover(quint64 turnId, int rootIndex)
     const QList<QUrl>& roots = m_model.apiRoots();
     if (rootIndex >= roots.size()) {
         Turn& turn = *m_turns.at(turnId);
+        if (!turn.withoutChatModel.isEmpty()) {
+            fail(turnId, QStringLiteral("No chat model is available: %1. Install one that can chat and call tools, "
+                                        "for example with \"ollama pull llama3.2\", or name one in VELMORA_MODEL.")
+                             .arg(turn.withoutChatModel.join(QStringLiteral("; "))));
+            return;
+        }
         QString description = unreachableDescription();
         if (!turn.unreachable.isEmpty())
             description += QStringLiteral(" (%1)").arg(turn.unreachable.join(QStringLiteral("; ")));
@@ -163,7 +247,7 @@ void LanguageModelSession::discover(quint64 turnId, int rootIndex)
     const QUrl root = roots.at(rootIndex);
     const QUrl url = endpoint(root, "models");
     QNetworkReply* reply = m_network->get(jsonRequest(url));
-    start(turnId, reply, m_options.discoveryTimeout, [this, turnId, rootIndex, root, url](QNetworkReply* r, bool timedOut) {
+    start(turnId, reply, m_options.discoveryTimeout, [this, turnId, rootIndex, root](QNetworkReply* r, bool timedOut) {
         Turn& turn = *m_turns.at(turnId);
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0 || timedOut) {
@@ -175,35 +259,93 @@ void LanguageModelSession::discover(quint64 turnId, int rootIndex)
             discover(turnId, rootIndex + 1);
             return;
         }
-        if (!m_modelName.isEmpty() || !m_model.modelName().isEmpty()) {
-            // The model is named; any HTTP answer shows the server is there.
-            m_apiRoot = root;
-            m_modelName = m_model.modelName();
-            sendRound(turnId);
+        // Only an answer in the model list's shape shows a model server; a development server on
+        // the same port answers too, and must not receive the conversation.
+        const auto listing = status >= 200 && status <= 299 ? cc::parseModelListing(r->readAll()) : std::nullopt;
+        if (!listing) {
+            turn.unreachable << QStringLiteral("%1 answered, but not as a model server (HTTP %2)")
+                                    .arg(serverOf(root))
+                                    .arg(status);
+            discover(turnId, rootIndex + 1);
             return;
         }
-        if (status < 200 || status > 299) {
-            fail(turnId, QStringLiteral("The model server at %1 could not list its models (HTTP %2: %3).")
-                             .arg(serverOf(root))
-                             .arg(status)
-                             .arg(cc::serverErrorMessage(r->readAll())));
+        if (!m_model.modelName().isEmpty()) {
+            choose(turnId, root, m_model.modelName());
             return;
         }
-        const QStringList models = cc::parseModelList(r->readAll());
-        if (models.isEmpty()) {
-            fail(turnId, QStringLiteral("The model server at %1 has no model. Load or download one (for example "
-                                        "\"ollama pull llama3.2\"), or name it in VELMORA_MODEL.")
-                             .arg(serverOf(root)));
+        QStringList candidates;
+        QStringList embedding;
+        for (const cc::ModelEntry& entry : *listing)
+            (cc::looksLikeEmbeddingModel(entry.id) ? embedding : candidates) << entry.id;
+        if (candidates.isEmpty()) {
+            turn.withoutChatModel << (embedding.isEmpty()
+                                          ? QStringLiteral("the model server at %1 has no model").arg(serverOf(root))
+                                          : QStringLiteral("the model server at %1 has only embedding models (%2)")
+                                                .arg(serverOf(root), embedding.join(QStringLiteral(", "))));
+            discover(turnId, rootIndex + 1);
             return;
         }
-        m_apiRoot = root;
-        m_modelName = models.first();
-        sendRound(turnId);
+        inspectModels(turnId, rootIndex, candidates, 0, QString());
     });
 }
 
+// Ollama tells each model's capabilities at /api/show; other servers do not have it, and then the
+// first model that is not an embedding model is taken.
+void LanguageModelSession::inspectModels(quint64 turnId, int rootIndex, QStringList candidates, int index,
+                                         QString fallback)
+{
+    const QUrl root = m_model.apiRoots().at(rootIndex);
+    // Looking further costs a request per model; a long list is only looked at from its start.
+    constexpr int kMostInspected = 12;
+    if (index >= candidates.size() || index >= kMostInspected) {
+        if (!fallback.isEmpty()) {
+            choose(turnId, root, fallback);
+            return;
+        }
+        m_turns.at(turnId)->withoutChatModel
+            << QStringLiteral("the model server at %1 has only embedding models (%2)")
+                   .arg(serverOf(root), candidates.join(QStringLiteral(", ")));
+        discover(turnId, rootIndex + 1);
+        return;
+    }
+    QUrl url(serverOf(root));
+    url.setPath(url.path() + QStringLiteral("/api/show"));
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("model"), candidates.at(index)}}).toJson(QJsonDocument::Compact);
+    QNetworkReply* reply = m_network->post(jsonRequest(url), body);
+    start(turnId, reply, m_options.discoveryTimeout,
+          [this, turnId, rootIndex, candidates, index, fallback](QNetworkReply* r, bool timedOut) mutable {
+              const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+              const QStringList capabilities =
+                  !timedOut && status >= 200 && status <= 299 ? cc::parseCapabilities(r->readAll()) : QStringList();
+              const QString model = candidates.at(index);
+              if (capabilities.isEmpty()) {
+                  // Not Ollama (or one too old to tell): no way to know more about any model.
+                  choose(turnId, m_model.apiRoots().at(rootIndex), fallback.isEmpty() ? model : fallback);
+                  return;
+              }
+              const bool chats = capabilities.contains(QLatin1String("completion"));
+              if (chats && capabilities.contains(QLatin1String("tools"))) {
+                  choose(turnId, m_model.apiRoots().at(rootIndex), model);
+                  return;
+              }
+              if (chats && fallback.isEmpty())
+                  fallback = model;
+              if (!chats)
+                  candidates.removeAt(index--);
+              inspectModels(turnId, rootIndex, candidates, index + 1, fallback);
+          });
+}
+
+void LanguageModelSession::choose(quint64 turnId, const QUrl& root, const QString& model)
+{
+    m_apiRoot = root;
+    m_modelName = model;
+    sendRound(turnId);
+}
+
 QNetworkReply* LanguageModelSession::start(quint64 turnId, QNetworkReply* reply, std::chrono::milliseconds limit,
-                                           std::function<void(QNetworkReply*, bool)> handler)
+                                           std::function<void(QNetworkReply*, bool)> handler, bool idle)
 {
     Turn& turn = *m_turns.at(turnId);
     turn.reply = reply;
@@ -214,6 +356,10 @@ QNetworkReply* LanguageModelSession::start(quint64 turnId, QNetworkReply* reply,
         *timedOut = true;
         reply->abort();
     });
+    if (idle) {
+        // A streamed answer may take long in all; only a silent server is given up on.
+        connect(reply, &QNetworkReply::readyRead, timer, [timer, limit] { timer->start(limit); });
+    }
     connect(reply, &QNetworkReply::finished, this, [this, turnId, reply, timedOut, handler = std::move(handler)] {
         reply->deleteLater();
         auto it = m_turns.find(turnId);
@@ -245,22 +391,80 @@ QString LanguageModelSession::describeNetworkFailure(QNetworkReply* reply, bool 
     }
 }
 
+void LanguageModelSession::prepareToolFacts(quint64 turnId)
+{
+    // The tools may touch the file system; their reports are made off the GUI thread, once.
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, turnId] {
+        watcher->deleteLater();
+        if (!m_toolFacts)
+            m_toolFacts = watcher->result();
+        if (m_turns.count(turnId))
+            sendRound(turnId);
+    });
+    watcher->setFuture(QtConcurrent::run([calls = m_subjectCalls] {
+        QStringList reports;
+        for (const SubjectToolCall& call : calls)
+            reports << call.tool->call(call.arguments);
+        return reports.join(QStringLiteral("\n\n"));
+    }));
+}
+
 void LanguageModelSession::sendRound(quint64 turnId)
 {
+    if (!m_tools.empty() && m_toolsRefused && !m_toolFacts) {
+        prepareToolFacts(turnId);
+        return;
+    }
     Turn& turn = *m_turns.at(turnId);
     QJsonArray messages = transcript();
     for (const QJsonValue& m : turn.messages)
         messages.append(m);
+    const bool stream = m_options.stream && !m_streamingRefused;
+    turn.offeredTools = offersTools();
+    turn.stream = stream ? std::make_unique<cc::StreamAssembler>() : nullptr;
     const QUrl url = endpoint(m_apiRoot, "chat/completions");
-    QNetworkReply* reply = m_network->post(jsonRequest(url), cc::requestBody(m_modelName, messages, m_tools));
-    start(turnId, reply, m_options.requestTimeout,
-          [this, turnId](QNetworkReply* r, bool timedOut) {
-              if (timedOut) {
-                  fail(turnId, describeNetworkFailure(r, true, r->url(), m_options.requestTimeout));
-                  return;
-              }
-              onCompletion(turnId, r);
-          });
+    QNetworkRequest request = jsonRequest(url);
+    if (stream)
+        request.setRawHeader("Accept", "text/event-stream, application/json");
+    QNetworkReply* reply = m_network->post(
+        request, cc::requestBody(m_modelName, messages, turn.offeredTools ? m_tools : Tools{}, stream));
+    if (stream)
+        connect(reply, &QNetworkReply::readyRead, this, [this, turnId, reply] { onStreamData(turnId, reply); });
+    start(
+        turnId, reply, m_options.requestTimeout,
+        [this, turnId](QNetworkReply* r, bool timedOut) {
+            if (timedOut) {
+                fail(turnId, describeNetworkFailure(r, true, r->url(), m_options.requestTimeout));
+                return;
+            }
+            onCompletion(turnId, r);
+        },
+        stream);
+}
+
+void LanguageModelSession::onStreamData(quint64 turnId, QNetworkReply* reply)
+{
+    auto it = m_turns.find(turnId);
+    if (it == m_turns.end() || !it->second->stream)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return; // an error answer is read whole when it ends
+    it->second->stream->feed(reply->readAll());
+    reportProgress(turnId);
+}
+
+void LanguageModelSession::reportProgress(quint64 turnId)
+{
+    Turn& turn = *m_turns.at(turnId);
+    if (!turn.progress || turn.receiverGone())
+        return;
+    const QString text = turn.textSoFar();
+    if (text == turn.shown)
+        return;
+    turn.shown = text;
+    turn.progress(text);
 }
 
 void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
@@ -277,12 +481,25 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
         fail(turnId, description);
         return;
     }
+    Turn& turn = *m_turns.at(turnId);
     if (status < 200 || status > 299) {
+        const QString message = cc::serverErrorMessage(body);
+        if (turn.stream && cc::refusesStreaming(message)) {
+            m_streamingRefused = true;
+            sendRound(turnId);
+            return;
+        }
+        if (turn.offeredTools && cc::refusesTools(message)) {
+            // The model (or the server as started) cannot take tools: ask again without them,
+            // quietly; the chat's facts are in the instructions anyway.
+            m_toolsRefused = true;
+            sendRound(turnId);
+            return;
+        }
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         QString description = QStringLiteral("The model server answered with HTTP %1").arg(status);
         if (!reason.isEmpty())
             description += QStringLiteral(" (%1)").arg(reason);
-        const QString message = cc::serverErrorMessage(body);
         if (!message.isEmpty())
             description += QStringLiteral(": ") + message;
         else
@@ -291,53 +508,92 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
         return;
     }
 
-    Turn& turn = *m_turns.at(turnId);
-    const cc::Completion completion =
-        cc::parseCompletion(body, QStringLiteral("call_%1_%2_").arg(turnId).arg(turn.toolRounds));
+    const QString callIdPrefix = QStringLiteral("call_%1_%2_").arg(turnId).arg(turn.toolRounds);
+    cc::Completion completion;
+    if (turn.stream) {
+        turn.stream->feed(body);
+        if (reply->error() != QNetworkReply::NoError && turn.stream->sawEvents()) {
+            fail(turnId, QStringLiteral("The model server at %1 broke off the answer: %2.")
+                             .arg(serverOf(m_apiRoot), reply->errorString()));
+            return;
+        }
+        completion = turn.stream->finish(callIdPrefix, turn.offeredTools);
+        turn.stream.reset();
+    } else {
+        completion = cc::parseCompletion(body, callIdPrefix, turn.offeredTools);
+    }
     if (!completion.error.isEmpty()) {
         fail(turnId, completion.error);
         return;
     }
     turn.messages.append(completion.assistantMessage);
+    if (!completion.content.isEmpty())
+        turn.roundTexts << completion.content;
     if (completion.toolCalls.isEmpty()) {
-        finish(turnId, LanguageModelResponse{true, completion.content, {}});
+        LanguageModelResponse response;
+        response.ok = true;
+        response.content = turn.roundTexts.join(QStringLiteral("\n\n"));
+        response.cutShort = completion.cutShort;
+        finish(turnId, response);
         return;
     }
+    reportProgress(turnId);
 
     if (++turn.toolRounds > m_options.maxToolRounds) {
         fail(turnId, QStringLiteral("The model kept calling tools for more than %1 rounds without answering.")
                          .arg(m_options.maxToolRounds));
         return;
     }
-    QList<std::pair<std::shared_ptr<const Tool>, ToolArguments>> calls;
-    QStringList callIds;
+    QStringList toolNames;
+    for (const auto& t : m_tools)
+        toolNames << QStringLiteral("\"%1\"").arg(t->name());
+    std::vector<PlannedCall> planned;
     for (const cc::ToolCall& call : completion.toolCalls) {
-        std::shared_ptr<const Tool> tool;
+        PlannedCall p;
+        p.callId = call.id;
         for (const auto& t : m_tools) {
             if (t->name() == call.name)
-                tool = t;
+                p.tool = t;
         }
-        if (!tool) {
-            fail(turnId, QStringLiteral("The model called an unknown tool \"%1\".").arg(call.name));
-            return;
+        // A small model's slip is answered so it can try again within the round limit.
+        if (call.name.isEmpty()) {
+            p.error = QStringLiteral("Error: this tool call could not be read: it is not valid JSON. Call a tool "
+                                     "with a JSON object holding \"name\" and \"arguments\".");
+        } else if (!p.tool) {
+            p.error = toolNames.isEmpty()
+                          ? QStringLiteral("Error: there is no tool named \"%1\"; no tool can be called here.")
+                                .arg(call.name)
+                          : QStringLiteral("Error: there is no tool named \"%1\". The tools you can call: %2.")
+                                .arg(call.name, toolNames.join(QStringLiteral(", ")));
+        } else {
+            const cc::DecodedArguments decoded = cc::decodeArguments(*p.tool, call.arguments);
+            if (decoded.missingProperty) {
+                fail(turnId, decoded.error);
+                return;
+            }
+            if (!decoded.error.isEmpty()) {
+                QStringList properties;
+                for (const ToolArgumentProperty& property : p.tool->argumentProperties())
+                    properties << QStringLiteral("\"%1\"").arg(property.name);
+                p.tool.reset();
+                p.error = QStringLiteral("Error: %1. Call the tool again with a JSON object holding %2.")
+                              .arg(decoded.error, properties.join(QStringLiteral(", ")));
+            } else {
+                p.arguments = decoded.arguments;
+            }
         }
-        const cc::DecodedArguments decoded = cc::decodeArguments(*tool, call.arguments);
-        if (!decoded.error.isEmpty()) {
-            fail(turnId, decoded.error);
-            return;
-        }
-        calls.append({tool, decoded.arguments});
-        callIds << call.id;
+        planned.push_back(std::move(p));
     }
-    runTools(turnId, calls, callIds);
+    runTools(turnId, planned);
 }
 
-void LanguageModelSession::runTools(quint64 turnId,
-                                    const QList<std::pair<std::shared_ptr<const Tool>, ToolArguments>>& calls,
-                                    const QStringList& callIds)
+void LanguageModelSession::runTools(quint64 turnId, const std::vector<PlannedCall>& calls)
 {
     // Tools may touch the file system; keep that off the GUI thread.
     auto* watcher = new QFutureWatcher<QStringList>(this);
+    QStringList callIds;
+    for (const PlannedCall& call : calls)
+        callIds << call.callId;
     connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, turnId, callIds] {
         watcher->deleteLater();
         auto it = m_turns.find(turnId);
@@ -353,8 +609,8 @@ void LanguageModelSession::runTools(quint64 turnId,
     });
     watcher->setFuture(QtConcurrent::run([calls] {
         QStringList results;
-        for (const auto& [tool, arguments] : calls)
-            results << tool->call(arguments);
+        for (const PlannedCall& call : calls)
+            results << (call.tool ? call.tool->call(call.arguments) : call.error);
         return results;
     }));
 }
@@ -370,7 +626,7 @@ void LanguageModelSession::finish(quint64 turnId, const LanguageModelResponse& r
         for (const QJsonValue& m : turn->messages)
             m_history.append(m);
     }
-    if (turn->hasReceiver && !turn->receiver)
+    if (turn->receiverGone())
         return;
     if (turn->done)
         turn->done(response);

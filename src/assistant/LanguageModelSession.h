@@ -5,8 +5,20 @@
 // tool calls, tool results, answer), so each respond sees the earlier turns. A respond runs the
 // tool loop: while the model asks for tools, their arguments are decoded by property name, the
 // tools run on a worker thread and their texts go back to the model, for a bounded number of
-// rounds. Every failure (no server, HTTP error, time-out, malformed answer, bad tool call) ends
-// that respond with a readable description and leaves the session usable.
+// rounds. A call of an unknown tool, or with arguments that are not JSON, is answered with an
+// error the model can correct; a missing property ends the respond. Every other failure (no
+// server, HTTP error, time-out, malformed answer) ends that respond with a readable description
+// and leaves the session usable.
+//
+// What local servers really do is taken in stride: the answer streams ("stream": true) and each
+// respond can follow the text as it grows; a server that refuses streaming is asked again without
+// it; a model or server that refuses tools is asked again without them, with the tools' reports
+// about the chat's subject added to the instructions, and both refusals are remembered for the
+// session. Reasoning (<think> blocks, reasoning_content) never reaches the answer or the
+// transcript; tool calls written as text are run as calls; an answer the server cut off at its
+// length limit is marked as cut short. With no model named, a chat model is chosen: embedding
+// models are skipped, one that can call tools is preferred, and the next known server is tried
+// when one has no chat model.
 //
 // Responds do not wait for each other: two prompts in flight are both answered, and each turn
 // joins the transcript when its answer arrives. A failed turn is left out of the transcript, so a
@@ -26,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -38,6 +51,15 @@ struct LanguageModelResponse {
     bool ok = false;
     QString content;          // the answer's text when ok
     QString errorDescription; // a readable description otherwise
+    bool cutShort = false;    // the server stopped the answer at its length limit
+    bool stopped = false;     // stop() ended it; `content` is what had arrived (maybe nothing)
+};
+
+// A call of one of the session's tools about the chat's own subject. When the model cannot take
+// tools, these reports go into the instructions instead.
+struct SubjectToolCall {
+    std::shared_ptr<const Tool> tool;
+    ToolArguments arguments;
 };
 
 class LanguageModelSession : public QObject {
@@ -49,10 +71,14 @@ public:
         // Finding the server: loopback answers or refuses at once, so this only guards a hung one.
         std::chrono::milliseconds discoveryTimeout = std::chrono::seconds(10);
         int maxToolRounds = 5;
+        // Ask for server-sent events; a server that refuses is asked again without.
+        bool stream = true;
     };
 
     using Tools = std::vector<std::shared_ptr<const Tool>>;
     using Completion = std::function<void(const LanguageModelResponse&)>;
+    // The answer's text so far, each time it grows (streaming only).
+    using Progress = std::function<void(const QString& textSoFar)>;
 
     LanguageModelSession(LanguageModel model, Tools tools, QString instructions, QObject* parent = nullptr);
     LanguageModelSession(LanguageModel model, Tools tools, QString instructions, Options options,
@@ -61,7 +87,17 @@ public:
 
     // Answers `prompt` asynchronously. `done` runs on the GUI thread, unless `receiver` is gone by
     // then (or the session itself is destroyed first, which abandons the respond).
-    void respond(const QString& prompt, QObject* receiver, Completion done);
+    void respond(const QString& prompt, QObject* receiver, Completion done, Progress progress = {});
+    // Ends every running respond now; each completes with `stopped` and the text it had so far,
+    // and that much of the turn stays in the transcript.
+    void stop();
+
+    void setSubjectToolCalls(std::vector<SubjectToolCall> calls) { m_subjectCalls = std::move(calls); }
+    // What the session has learnt about the server.
+    bool toolsRefused() const { return m_toolsRefused; }
+    bool streamingRefused() const { return m_streamingRefused; }
+    // The model in use, once one was found or named.
+    const QString& modelName() const { return m_modelName; }
 
     const QString& instructions() const { return m_instructions; }
     const Tools& tools() const { return m_tools; }
@@ -74,18 +110,26 @@ private:
     struct Turn;
 
     void resolveThenSend(quint64 turnId);
+    struct PlannedCall;
+
     void discover(quint64 turnId, int rootIndex);
+    void inspectModels(quint64 turnId, int rootIndex, QStringList candidates, int index, QString fallback);
+    void choose(quint64 turnId, const QUrl& root, const QString& model);
+    void prepareToolFacts(quint64 turnId);
     void sendRound(quint64 turnId);
+    void onStreamData(quint64 turnId, QNetworkReply* reply);
+    void reportProgress(quint64 turnId);
     void onCompletion(quint64 turnId, QNetworkReply* reply);
-    void runTools(quint64 turnId, const QList<std::pair<std::shared_ptr<const Tool>, ToolArguments>>& calls,
-                  const QStringList& callIds);
+    void runTools(quint64 turnId, const std::vector<PlannedCall>& calls);
     void finish(quint64 turnId, const LanguageModelResponse& response);
     void fail(quint64 turnId, const QString& description);
+    QJsonObject systemMessage() const;
+    bool offersTools() const { return !m_tools.empty() && !m_toolsRefused; }
 
-    // Starts `request` with a time limit; `handler` gets the reply (the caller deletes it) and
-    // whether the limit was hit.
+    // Starts `request` with a time limit (restarted whenever data arrives when `idle`); `handler`
+    // gets the reply (the caller deletes it) and whether the limit was hit.
     QNetworkReply* start(quint64 turnId, QNetworkReply* reply, std::chrono::milliseconds limit,
-                         std::function<void(QNetworkReply*, bool timedOut)> handler);
+                         std::function<void(QNetworkReply*, bool timedOut)> handler, bool idle = false);
     QString describeNetworkFailure(QNetworkReply* reply, bool timedOut, const QUrl& url,
                                    std::chrono::milliseconds limit) const;
     QString unreachableDescription() const;
@@ -99,6 +143,10 @@ private:
     QUrl m_apiRoot;     // set once a server answered
     QString m_modelName;
     QJsonArray m_history; // finished turns, without the system message
+    std::vector<SubjectToolCall> m_subjectCalls;
+    bool m_toolsRefused = false;
+    bool m_streamingRefused = false;
+    std::optional<QString> m_toolFacts; // the subject calls' reports, once needed
 
     std::map<quint64, std::unique_ptr<Turn>> m_turns;
     quint64 m_nextTurnId = 1;

@@ -23,6 +23,15 @@ QString extensionOf(const QString& path)
 
 } // namespace
 
+ToolArguments fileAnalysisArguments(const CleanableItem& item)
+{
+    return ToolArguments({{QStringLiteral("fileName"), item.displayName()},
+                          {QStringLiteral("filePath"), item.displayPath()},
+                          {QStringLiteral("category"), rawValue(item.category)},
+                          {QStringLiteral("sizeBytes"), QString::number(item.size)},
+                          {QStringLiteral("fileExtension"), extensionOf(item.displayPath())}});
+}
+
 QString fileChatInstructions(const CleanableItem& item)
 {
     QString extension = extensionOf(item.displayPath());
@@ -64,7 +73,8 @@ void FileChatViewModel::setUpChat(const CleanableItem& item)
 {
     m_item = item;
     emit itemChanged();
-    m_chat.restart(fileChatInstructions(item), {std::make_shared<FileAnalysisTool>()});
+    auto tool = std::make_shared<FileAnalysisTool>();
+    m_chat.restart(fileChatInstructions(item), {tool}, {{tool, fileAnalysisArguments(item)}});
     m_chat.appendAssistant(fileChatGreeting(item));
 }
 
@@ -78,6 +88,11 @@ void FileChatViewModel::setUpChatForSelection(QObject* cleaningViewModel)
 void FileChatViewModel::sendMessage()
 {
     m_chat.sendMessage();
+}
+
+void FileChatViewModel::stopResponding()
+{
+    m_chat.stop();
 }
 
 QList<ChatMessage> FileChatViewModel::messages() const

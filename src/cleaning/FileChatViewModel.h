@@ -14,6 +14,8 @@ namespace velmora {
 
 QString fileChatInstructions(const CleanableItem& item);
 QString fileChatGreeting(const CleanableItem& item);
+// What the model would pass to "analyze_file_safety" about this item.
+ToolArguments fileAnalysisArguments(const CleanableItem& item);
 
 class FileChatViewModel : public QObject {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
 
     void setUpChat(const CleanableItem& item);
     Q_INVOKABLE void sendMessage();
+    // The sheet's "Stop": ends the running answers, keeping what had arrived.
+    Q_INVOKABLE void stopResponding();
     // What the sheet does when it appears: set up the chat for the cleaning view model's
     // selectedItemForChat, if one is set.
     Q_INVOKABLE void setUpChatForSelection(QObject* cleaningViewModel);

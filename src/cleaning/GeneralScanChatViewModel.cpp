@@ -2,6 +2,7 @@
 
 #include "cleaning/CleaningViewModel.h"
 #include "cleaning/FileAnalysisTool.h"
+#include "cleaning/FileChatViewModel.h"
 #include "cleaning/FileSizeFormat.h"
 
 #include <QMap>
@@ -99,7 +100,17 @@ void GeneralScanChatViewModel::setUpChat(ScanType scanType, const std::vector<Cl
     m_itemCount = static_cast<int>(items.size());
     m_totalSizeText = formatFileSize(totalSize);
     emit scanChanged();
-    m_chat.restart(generalScanChatInstructions(scanType, items, totalSize), {std::make_shared<FileAnalysisTool>()});
+    // For a model without tools: the tool's report on the largest item of each category.
+    auto tool = std::make_shared<FileAnalysisTool>();
+    std::vector<SubjectToolCall> subjectCalls;
+    QStringList seen;
+    for (const CleanableItem& item : items) {
+        if (!seen.contains(rawValue(item.category))) {
+            seen << rawValue(item.category);
+            subjectCalls.push_back({tool, fileAnalysisArguments(item)});
+        }
+    }
+    m_chat.restart(generalScanChatInstructions(scanType, items, totalSize), {tool}, std::move(subjectCalls));
     m_chat.appendAssistant(generalScanChatGreeting(scanType, items, totalSize));
 }
 
@@ -112,6 +123,11 @@ void GeneralScanChatViewModel::setUpChatForScanResult(QObject* cleaningViewModel
 void GeneralScanChatViewModel::sendMessage()
 {
     m_chat.sendMessage();
+}
+
+void GeneralScanChatViewModel::stopResponding()
+{
+    m_chat.stop();
 }
 
 QList<ChatMessage> GeneralScanChatViewModel::messages() const

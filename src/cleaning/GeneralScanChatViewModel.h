@@ -33,6 +33,8 @@ public:
 
     void setUpChat(ScanType scanType, const std::vector<CleanableItem>& items, std::int64_t totalSize);
     Q_INVOKABLE void sendMessage();
+    // The sheet's "Stop": ends the running answers, keeping what had arrived.
+    Q_INVOKABLE void stopResponding();
     // What the sheet does when it appears: set up the chat for the cleaning view model's current
     // scan type, items and total size as they are now.
     Q_INVOKABLE void setUpChatForScanResult(QObject* cleaningViewModel);

@@ -124,7 +124,16 @@ void PerformanceChatSession::startChat(const PerformanceMetric& metric)
 {
     m_metric = metric;
     emit metricChanged();
-    m_chat.restart(performanceChatInstructions(metric), {std::make_shared<PerformanceAnalysisTool>()});
+    auto tool = std::make_shared<PerformanceAnalysisTool>();
+    QStringList pairs;
+    for (auto it = metric.additionalDetails.cbegin(); it != metric.additionalDetails.cend(); ++it)
+        pairs << it.key() + QStringLiteral(": ") + it.value();
+    const ToolArguments facts({{QStringLiteral("metricType"), titleOf(metric.type)},
+                               {QStringLiteral("status"), labelOf(metric.status)},
+                               {QStringLiteral("currentValue"), metric.currentValue},
+                               {QStringLiteral("details"), metric.details},
+                               {QStringLiteral("metrics"), pairs.join(QLatin1Char('\n'))}});
+    m_chat.restart(performanceChatInstructions(metric), {tool}, {{tool, facts}});
     m_chat.appendAssistant(performanceChatGreeting(metric));
     if (const auto findings = performanceChatFindingsMessage(metric))
         m_chat.appendAssistant(*findings);
@@ -133,6 +142,11 @@ void PerformanceChatSession::startChat(const PerformanceMetric& metric)
 void PerformanceChatSession::sendMessage()
 {
     m_chat.sendMessage();
+}
+
+void PerformanceChatSession::stopResponding()
+{
+    m_chat.stop();
 }
 
 void PerformanceChatSession::sendQuestionAfterGreeting(const QString& question)

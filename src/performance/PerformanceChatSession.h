@@ -38,6 +38,8 @@ public:
 
     void startChat(const PerformanceMetric& metric);
     Q_INVOKABLE void sendMessage();
+    // The sheet's "Stop": ends the running answers, keeping what had arrived.
+    Q_INVOKABLE void stopResponding();
     // Sends `question` as the user's message 0.4 s from now; dropped if this chat is destroyed or
     // cancelPendingQuestion() runs first.
     Q_INVOKABLE void sendQuestionAfterGreeting(const QString& question);

@@ -106,7 +106,16 @@ void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check)
 {
     m_check = check;
     emit checkChanged();
-    m_chat.restart(protectionChatInstructions(check), {std::make_shared<ProtectionAnalysisTool>()});
+    auto tool = std::make_shared<ProtectionAnalysisTool>();
+    QStringList pairs;
+    for (auto it = check.additionalInfo.cbegin(); it != check.additionalInfo.cend(); ++it)
+        pairs << it.key() + QStringLiteral(": ") + it.value();
+    const ToolArguments facts({{QStringLiteral("checkType"), rawValue(check.type)},
+                               {QStringLiteral("status"), threatStatusLabel(check.status)},
+                               {QStringLiteral("details"), check.details},
+                               {QStringLiteral("threatCount"), QString::number(check.threats.size())},
+                               {QStringLiteral("additionalInfo"), pairs.join(QLatin1Char('\n'))}});
+    m_chat.restart(protectionChatInstructions(check), {tool}, {{tool, facts}});
     m_chat.appendAssistant(protectionChatGreeting(check));
 }
 
@@ -147,6 +156,11 @@ QString ProtectionChatSession::statusColor() const
 void ProtectionChatSession::sendMessage()
 {
     m_chat.sendMessage();
+}
+
+void ProtectionChatSession::stopResponding()
+{
+    m_chat.stop();
 }
 
 QList<ProtectionChatMessage> ProtectionChatSession::protectionMessages() const

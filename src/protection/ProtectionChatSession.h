@@ -34,6 +34,8 @@ public:
 
     void setUpChat(const ProtectionCheckItem& check);
     Q_INVOKABLE void sendMessage();
+    // The sheet's "Stop": ends the running answers, keeping what had arrived.
+    Q_INVOKABLE void stopResponding();
     // What the sheet does when it appears: set up the chat for the view model's selected check, if
     // there is one; otherwise the chat stays empty and without a session.
     Q_INVOKABLE void setUpChatForSelection(QObject* protectionViewModel);

@@ -74,6 +74,7 @@ QtObject {
         "speedometer": "speed",
         "square": "check_box_outline_blank",
         "star.fill": "star",
+        "stop.circle.fill": "stop_circle",
         "thermometer": "thermostat",
         "thermometer.medium": "device_thermostat",
         "trash": "delete",

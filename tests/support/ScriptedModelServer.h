@@ -5,6 +5,17 @@
 // used in the order requests arrive, then the fallback (an echo of the last user message). Every
 // request is recorded so a test can read exactly what the client sent. Replies can be delayed
 // without blocking the server, so several requests can be pending at once.
+//
+// It behaves as the local servers people run do, each as their documents and bug reports show:
+// - "stream": true is answered with server-sent events of chat.completion.chunk objects (content
+//   in small pieces, reasoning in reasoning_content deltas, each tool call opened with its id and
+//   name and its arguments sent in two pieces, finish_reason in the last chunk, then [DONE]);
+//   or refused as older llama-server did (500 "Cannot use tools with stream"), or ignored (one
+//   JSON answer);
+// - a request with "tools" can be refused as Ollama does for a model whose template has no tools
+//   (400 "… does not support tools") or as llama-server started without --jinja does (500 "tools
+//   param requires --jinja flag"); a refused request does not use up a scripted reply;
+// - with capabilities set, POST /api/show answers like Ollama ({"capabilities":[…]}).
 
 #include <QByteArray>
 #include <QHttpServerRequest>
@@ -14,7 +25,9 @@
 #include <QString>
 #include <QStringList>
 #include <QtHttpServer/QAbstractHttpServer>
+#include <QHash>
 #include <deque>
+#include <optional>
 #include <functional>
 
 namespace velmora::testing {
@@ -28,6 +41,8 @@ public:
         // When set, the body is built from the request when it arrives (for answers that quote
         // what the client sent, such as a tool result).
         std::function<QByteArray(const QJsonObject& request)> bodyFrom;
+        // Sent as server-sent events as they are, whatever the request asked for.
+        QList<QByteArray> events;
     };
 
     struct Request {
@@ -36,6 +51,9 @@ public:
         QJsonObject body;
     };
 
+    enum class Streaming { events, refusedWithTools, ignored };
+    enum class Tools { supported, refusedLikeOllama, refusedLikeLlamaServer };
+
     ScriptedModelServer();
 
     quint16 port() const { return m_port; }
@@ -43,6 +61,14 @@ public:
     QString address() const;
 
     void setModels(const QStringList& ids) { m_models = ids; }
+    // Answers /api/show with these capabilities per model (Ollama); without, /api/show is 404.
+    void setCapabilities(const QHash<QString, QStringList>& capabilities) { m_capabilities = capabilities; }
+    // Replaces the answer of GET /v1/models (another program on the port, say).
+    void setModelListReply(int status, const QByteArray& body) { m_modelListReply = {status, body}; }
+    void setStreaming(Streaming streaming) { m_streaming = streaming; }
+    // Pause between two streamed events, so a client can be seen taking them one by one.
+    void setEventDelay(int ms) { m_eventDelayMs = ms; }
+    void setTools(Tools tools) { m_tools = tools; }
     void enqueue(Reply reply) { m_script.push_back(std::move(reply)); }
     void setFallback(std::function<Reply(const QJsonObject&)> fallback) { m_fallback = std::move(fallback); }
 
@@ -57,6 +83,13 @@ public:
     static Reply answerQuotingToolResult(const QString& prefix);
     static Reply httpError(int status, const QString& message);
     static Reply raw(int status, const QByteArray& body);
+    // Any assistant message with its finish_reason (reasoning_content, several tool calls, …).
+    static Reply message(const QJsonObject& message, const QString& finishReason = "stop");
+    // An answer the server stopped at its length limit.
+    static Reply cutShort(const QString& text);
+    // The given server-sent events as they are (each a data payload), for a stream a test spells
+    // out itself; "[DONE]" is added.
+    static Reply events(const QList<QByteArray>& payloads);
 
     static QJsonObject lastMessageWithRole(const QJsonObject& request, const QString& role);
 
@@ -65,8 +98,15 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    void stream(QTcpSocket* socket, const QList<QByteArray>& payloads);
+
     quint16 m_port = 0;
     QStringList m_models{QStringLiteral("scripted-model")};
+    QHash<QString, QStringList> m_capabilities;
+    std::optional<std::pair<int, QByteArray>> m_modelListReply;
+    Streaming m_streaming = Streaming::events;
+    int m_eventDelayMs = 0;
+    Tools m_tools = Tools::supported;
     std::deque<Reply> m_script;
     std::function<Reply(const QJsonObject&)> m_fallback;
     QList<Request> m_requests;

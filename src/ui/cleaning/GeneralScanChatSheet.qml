@@ -24,6 +24,7 @@ ChatSheet {
 
     onInputEdited: text => root.chat.userInput = text
     onSendRequested: root.chat.sendMessage()
+    onStopRequested: root.chat.stopResponding()
     onAboutToShow: root.chat.setUpChatForScanResult(root.viewModel)
 
     headerContent: ColumnLayout {

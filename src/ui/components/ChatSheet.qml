@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Velmora
 
 // The frame every chat sheet shares: a tinted header (content given by the sheet) with a close
-// button, the conversation scrolled to its newest message, "A.I Assistant is thinking..." while an
-// answer is awaited, and the input row. The send button is disabled while the input is empty or
+// button, the conversation scrolled to its newest message (also while an answer grows), "A.I
+// Assistant is thinking..." with a "Stop" button while an answer is awaited, and the input row. The send button is disabled while the input is empty or
 // an answer is pending; pressing return sends in every state. Closing emits `dismissed` once.
 Popup {
     id: root
@@ -24,6 +24,7 @@ Popup {
 
     signal inputEdited(string text)
     signal sendRequested()
+    signal stopRequested()
     signal dismissed()
 
     readonly property bool canSend: inputText.trim().length > 0 && !responding
@@ -102,9 +103,16 @@ Popup {
             onCountChanged: root.scrollToNewest()
         }
 
+        Connections {
+            target: messageList.model
+            ignoreUnknownSignals: true
+            function onDataChanged() { root.scrollToNewest() }
+        }
+
         RowLayout {
             objectName: "chatThinking"
             visible: root.responding
+            Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.bottomMargin: 8
             spacing: 8
@@ -124,6 +132,36 @@ Popup {
                 text: "A.I Assistant is thinking..."
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondary
+            }
+            Item { Layout.fillWidth: true }
+            Rectangle {
+                objectName: "chatStopButton"
+                Layout.rightMargin: 12
+                implicitWidth: stopRow.implicitWidth + 16
+                implicitHeight: stopRow.implicitHeight + 6
+                radius: height / 2
+                color: stopArea.containsMouse ? Theme.withOpacity(root.sendColor, 0.18) : Theme.withOpacity(root.sendColor, 0.1)
+                RowLayout {
+                    id: stopRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    SymbolIcon {
+                        symbol: "stop.circle.fill"
+                        size: Theme.captionSize + 2
+                        color: root.sendColor
+                    }
+                    Text {
+                        text: "Stop"
+                        font.pixelSize: Theme.captionSize
+                        color: root.sendColor
+                    }
+                }
+                MouseArea {
+                    id: stopArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: root.stopRequested()
+                }
             }
         }
 

@@ -24,6 +24,7 @@ ChatSheet {
 
     onInputEdited: text => root.chat.performanceUserInput = text
     onSendRequested: root.chat.sendMessage()
+    onStopRequested: root.chat.stopResponding()
     onAboutToShow: root.chat.startChatForSelection(root.viewModel, root.initialDiagnosticPrompt ?? "")
     onClosed: root.chat.cancelPendingQuestion()
 

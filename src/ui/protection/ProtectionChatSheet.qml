@@ -25,6 +25,7 @@ ChatSheet {
 
     onInputEdited: text => root.chat.protectionUserInput = text
     onSendRequested: root.chat.sendMessage()
+    onStopRequested: root.chat.stopResponding()
     onAboutToShow: root.chat.setUpChatForSelection(root.viewModel)
 
     headerContent: ColumnLayout {

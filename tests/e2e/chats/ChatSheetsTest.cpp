@@ -252,3 +252,65 @@ TEST_F(ChatSheets, ProtectionChatAnswersEachMessageAndClosingClearsTheSelection)
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm->selectedCheckForChat().has_value(); }));
     EXPECT_FALSE(QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool());
 }
+
+TEST_F(ChatSheets, AStreamedAnswerGrowsInItsBubbleAndStopEndsTheNextOne)
+{
+    server.setEventDelay(120);
+    server.enqueue(ScriptedModelServer::answer(
+        "Two **unknown USB devices** are plugged in. If you do not recognise them, unplug them and watch whether "
+        "anything stops working; a keyboard you did not plug in yourself deserves a closer look."));
+    server.enqueue(ScriptedModelServer::answer("First check the ports at the back of the machine, then the hubs, "
+                                               "then the monitor's own ports, then anything else that is connected."));
+    server.enqueue(ScriptedModelServer::cutShort("The three places to look are"));
+    ASSERT_TRUE(h->click("modePickerButton_Protection"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("protectionScanButton") != nullptr; }));
+    ASSERT_TRUE(h->click("protectionScanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("protectionDiscussButton") != nullptr; }, 10000));
+    ASSERT_TRUE(h->click("protectionDiscussButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "protectionChatSheet"); }));
+
+    typeAndReturn(*h, "What are these devices?");
+    // The answer's bubble appears with its first words and grows while the rest arrives.
+    ASSERT_TRUE(WindowHarness::waitFor([&] {
+        const QStringList shown = shownMessages(*h);
+        return shown.size() == 3 && shown[2].size() > QString("Assistant: Two **unknown USB").size();
+    }, 10000));
+    const QString early = shownMessages(*h)[2];
+    EXPECT_TRUE(oneOnScreen(*h, "chatThinking")->isVisible());
+    EXPECT_TRUE(oneOnScreen(*h, "chatStopButton")->isVisible());
+    WindowHarness::settle(50);
+    h->screenshot("chat-streaming-growing");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h)[2].size() > early.size() + 20; }, 10000));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !oneOnScreen(*h, "chatThinking")->isVisible(); }, 15000));
+    EXPECT_TRUE(shownMessages(*h)[2].endsWith("deserves a closer look."));
+    EXPECT_EQ(shownMessages(*h).size(), 3) << "one bubble for the whole answer";
+
+    // Later rows may scroll out of the view, so the rest is read from the list's model.
+    auto* model = QQmlProperty::read(oneOnScreen(*h, "chatMessageList"), "model").value<QAbstractItemModel*>();
+    ASSERT_NE(model, nullptr);
+    auto row = [&](int r, const char* role) {
+        const int key = model->roleNames().key(role);
+        return model->index(r, 0).data(key).toString();
+    };
+    typeAndReturn(*h, "Where do I look?");
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return model->rowCount() == 5 && !row(4, "content").isEmpty(); }, 10000));
+    ASSERT_TRUE(h->clickItem(oneOnScreen(*h, "chatStopButton")));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !oneOnScreen(*h, "chatThinking")->isVisible(); }));
+    const QString stopped = row(4, "content");
+    QTest::qWait(400);
+    EXPECT_EQ(row(4, "content"), stopped) << "nothing arrives after Stop";
+    EXPECT_FALSE(stopped.contains("anything else"));
+    EXPECT_EQ(row(4, "note"), QString("Stopped."));
+
+    typeAndReturn(*h, "Which three?");
+    ASSERT_TRUE(WindowHarness::waitFor([&] {
+        return model->rowCount() == 7 && !oneOnScreen(*h, "chatThinking")->isVisible();
+    }, 10000));
+    EXPECT_EQ(row(6, "note"), QString("This answer was cut short: the model reached its length limit."));
+    bool noteShown = false;
+    for (QObject* note : onScreen(*h, "chatBubbleNote"))
+        noteShown |= QQmlProperty::read(note, "text").toString().startsWith("This answer was cut short");
+    EXPECT_TRUE(noteShown);
+    WindowHarness::settle(300);
+    h->screenshot("chat-streaming-stopped-and-cut-short");
+}

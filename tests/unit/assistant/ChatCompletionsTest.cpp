@@ -198,3 +198,124 @@ TEST(LanguageModelAddress, EnvironmentNamesServerAndModelElseTheKnownLocalServer
     qunsetenv("VELMORA_MODEL_URL");
     qunsetenv("VELMORA_MODEL");
 }
+
+TEST(ChatCompletions, ReasoningIsCutOutOfTheText)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"<think>plan</think>\n\nAnswer.", "\n\nAnswer."},
+        {"Before <think>a</think>middle<think>b</think> after", "Before middle after"},
+        {"Answer <think>still thinking when it stopped", "Answer "},
+        {"the template opened it</think>Answer.", "Answer."},
+        {"No reasoning at all.", "No reasoning at all."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cc::withoutReasoning(c.text), QString(c.expected)) << c.text;
+}
+
+TEST(ChatCompletions, TextualToolCallsOfTheCommonFormsAndNothingInOrdinaryText)
+{
+    const struct {
+        QString text;
+        QStringList names;
+        QString rest;
+    } cases[] = {
+        {R"(<tool_call>{"name":"a","arguments":{"x":"1"}}</tool_call>)", {"a"}, ""},
+        {"Let me check.\n<tool_call>\n{\"name\": \"a\", \"arguments\": {}}\n</tool_call>\n<tool_call>{\"name\":\"b\"}</tool_call>",
+         {"a", "b"}, "Let me check."},
+        {R"(<tool_call>{"name":"a","arguments":{"x":"1"}})", {"a"}, ""}, // cut before its end tag
+        {R"(<tool_call>{name: a}</tool_call>)", {""}, ""},              // meant as a call, not readable
+        {R"(  {"name": "a", "parameters": {"x": "1"}} )", {"a"}, ""},
+        {R"({"type":"function","function":{"name":"a","arguments":"{\"x\":\"1\"}"}})", {"a"}, ""},
+        {"```json\n{\"name\": \"a\", \"arguments\": {}}\n```", {"a"}, ""},
+        {R"([TOOL_CALLS][{"name":"a","arguments":{}},{"name":"b","arguments":{}}])", {"a", "b"}, ""},
+        {R"({"name": "John", "age": 31})", {}, R"({"name": "John", "age": 31})"},
+        {R"({"verdict":"safe"})", {}, R"({"verdict":"safe"})"},
+        {"Use {\"name\": \"a\", \"arguments\": {}} to call it.", {}, "Use {\"name\": \"a\", \"arguments\": {}} to call it."},
+        {"Plain prose.", {}, "Plain prose."},
+    };
+    for (const auto& c : cases) {
+        QString rest;
+        QStringList names;
+        for (const cc::ToolCall& call : cc::extractTextualToolCalls(c.text, &rest))
+            names << call.name;
+        EXPECT_EQ(names, c.names) << c.text.toStdString();
+        EXPECT_EQ(rest, c.rest) << c.text.toStdString();
+    }
+}
+
+TEST(ChatCompletions, StreamedEventsAssembleIntoTheAnswerAndHoldBackWhatMayBeACall)
+{
+    cc::StreamAssembler stream;
+    // Events may be split anywhere, even inside a line.
+    const QByteArray body =
+        "data: {\"choices\":[{\"index\":0,\"delta\":{\"role\":\"assistant\",\"content\":\"\"}}]}\n\n"
+        "data: {\"choices\":[{\"index\":0,\"delta\":{\"reasoning_content\":\"hmm\"}}]}\n\n"
+        "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"Hello \"}}]}\r\n\r\n"
+        "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"world <tool\"}}]}\n\n";
+    for (qsizetype i = 0; i < body.size(); i += 7)
+        stream.feed(body.mid(i, 7));
+    EXPECT_TRUE(stream.sawEvents());
+    EXPECT_EQ(stream.visibleText(true), QString("Hello world"));
+    stream.feed("data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"_call>{\\\"name\\\":\\\"t\\\"}\"},"
+                "\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n");
+    EXPECT_EQ(stream.visibleText(true), QString("Hello world"));
+    const cc::Completion done = stream.finish("id_", true);
+    ASSERT_TRUE(done.error.isEmpty()) << done.error.toStdString();
+    ASSERT_EQ(done.toolCalls.size(), 1);
+    EXPECT_EQ(done.toolCalls[0].name, QString("t"));
+    EXPECT_EQ(done.content, QString("Hello world"));
+    EXPECT_FALSE(done.assistantMessage.contains("reasoning_content"));
+
+    // An answer that opens like JSON is held back until it is known not to be a call.
+    cc::StreamAssembler json;
+    json.feed("data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"{\\\"name\\\": \"}}]}\n\n");
+    EXPECT_EQ(json.visibleText(true), QString());
+    EXPECT_EQ(json.visibleText(false), QString("{\"name\":"));
+
+    // A server that ignored "stream" sent one JSON answer.
+    cc::StreamAssembler plain;
+    plain.feed(R"({"choices":[{"index":0,"message":{"role":"assistant","content":"Whole."},"finish_reason":"length"}]})");
+    EXPECT_FALSE(plain.sawEvents());
+    const cc::Completion whole = plain.finish("id_", true);
+    EXPECT_EQ(whole.content, QString("Whole."));
+    EXPECT_TRUE(whole.cutShort);
+}
+
+TEST(ChatCompletions, RefusalsOfToolsAndStreamingAreTold)
+{
+    for (const char* tools : {"registry.ollama.ai/library/gemma:2b does not support tools",
+                              "tools param requires --jinja flag", "Unsupported param: tools",
+                              "\"auto\" tool choice requires --enable-auto-tool-choice and --tool-call-parser to be set"}) {
+        EXPECT_TRUE(cc::refusesTools(tools)) << tools;
+        EXPECT_FALSE(cc::refusesStreaming(tools)) << tools;
+    }
+    EXPECT_TRUE(cc::refusesStreaming("Cannot use tools with stream"));
+    EXPECT_FALSE(cc::refusesTools("Cannot use tools with stream"));
+    for (const char* other : {"out of memory", "model 'x' not found, try pulling it first", "context length exceeded"}) {
+        EXPECT_FALSE(cc::refusesTools(other)) << other;
+        EXPECT_FALSE(cc::refusesStreaming(other)) << other;
+    }
+}
+
+TEST(ChatCompletions, ModelListingShapeAndEmbeddingModelNames)
+{
+    const auto listing = cc::parseModelListing(R"({"object":"list","data":[{"id":"llama3.2:latest","owned_by":"library"}]})");
+    ASSERT_TRUE(listing.has_value());
+    ASSERT_EQ(listing->size(), 1);
+    EXPECT_EQ(listing->first().id, QString("llama3.2:latest"));
+    EXPECT_TRUE(cc::parseModelListing(R"({"object":"list","data":[]})").has_value());
+    for (const char* other : {"<html>hello</html>", R"({"status":"ok"})", R"({"data":"x"})", R"([1,2])",
+                              R"({"models":[{"name":"a"}]})", R"({"data":[{"name":"no id"}]})"})
+        EXPECT_FALSE(cc::parseModelListing(other).has_value()) << other;
+
+    for (const char* embedding : {"nomic-embed-text:latest", "mxbai-embed-large", "all-minilm:l6-v2", "bge-m3",
+                                  "snowflake-arctic-embed:33m", "hf.co/owner/multilingual-e5-large-GGUF:Q8_0",
+                                  "granite-embedding:30m", "nomic-embed-text-v1.5.Q4_K_M.gguf", "bge-reranker-v2-m3"})
+        EXPECT_TRUE(cc::looksLikeEmbeddingModel(embedding)) << embedding;
+    for (const char* chat : {"llama3.2:latest", "qwen2.5:0.5b", "gemma3:4b", "phi4-mini", "deepseek-r1:1.5b",
+                             "Qwen2.5-1.5B-Instruct-Q4_K_M.gguf", "mistral-nemo", "llama-3.2-3b-instruct"})
+        EXPECT_FALSE(cc::looksLikeEmbeddingModel(chat)) << chat;
+}

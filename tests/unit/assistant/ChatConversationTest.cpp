@@ -131,3 +131,69 @@ TEST(ChatConversation, RestartClearsTheConversationAndTheOldSessionsAnswerNeverA
     QTest::qWait(700);
     EXPECT_TRUE(chat.lines().isEmpty());
 }
+
+TEST(ChatConversation, TheAnswerGrowsInOneMessageAndEndsWithTheWholeTextAndItsNote)
+{
+    ScriptedModelServer server;
+    server.setEventDelay(30);
+    ScopedModelEnvironment env(server.address(), "m");
+    ChatConversation chat;
+    chat.restart("instructions", {});
+    server.enqueue(ScriptedModelServer::answer("Logs record what programs did and can be removed."));
+    server.enqueue(ScriptedModelServer::cutShort("There are three kinds of"));
+
+    QStringList grown;
+    QObject::connect(chat.messages(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& at) {
+        grown << at.data(ChatMessageListModel::ContentRole).toString();
+    });
+    QSignalSpy rows(chat.messages(), &QAbstractItemModel::rowsInserted);
+    chat.setUserInput("What are logs?");
+    chat.sendMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isResponding(); }, 10000));
+    EXPECT_EQ(rows.size(), 2) << "the user's message and one answer message";
+    EXPECT_GE(grown.size(), 3);
+    EXPECT_EQ(rendered(chat), (QStringList{"User: What are logs?",
+                                           "Assistant: Logs record what programs did and can be removed."}));
+    EXPECT_EQ(chat.lines().last().note, QString());
+
+    chat.setUserInput("Which kinds?");
+    chat.sendMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.lines().size() == 4 && !chat.isResponding(); }, 10000));
+    EXPECT_EQ(chat.lines().last().content, QString("There are three kinds of"));
+    EXPECT_EQ(chat.lines().last().note, QString::fromUtf16(kCutShortNote));
+    const QModelIndex last = chat.messages()->index(3);
+    EXPECT_EQ(last.data(ChatMessageListModel::NoteRole).toString(), QString::fromUtf16(kCutShortNote));
+}
+
+TEST(ChatConversation, StopKeepsWhatArrivedAndAnErrorAfterPartTurnsTheMessageIntoTheError)
+{
+    ScriptedModelServer server;
+    server.setEventDelay(150);
+    ScopedModelEnvironment env(server.address(), "m");
+    ChatConversation chat;
+    chat.restart("instructions", {});
+    server.enqueue(ScriptedModelServer::answer("a b c d e f g h i j k l m n o p"));
+    chat.setUserInput("letters");
+    chat.sendMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.lines().size() == 2 && chat.lines()[1].content.size() >= 3; }, 10000));
+    chat.stop();
+    EXPECT_FALSE(chat.isResponding());
+    ASSERT_EQ(chat.lines().size(), 2);
+    EXPECT_TRUE(chat.lines()[1].content.startsWith("a b")) << chat.lines()[1].content.toStdString();
+    EXPECT_FALSE(chat.lines()[1].content.contains("p"));
+    EXPECT_EQ(chat.lines()[1].note, QString::fromUtf16(kStoppedNote));
+    QTest::qWait(400);
+    EXPECT_EQ(chat.lines().size(), 2) << "nothing arrives after Stop";
+
+    // The stream breaks off with an error event: one message, the error.
+    server.setEventDelay(0);
+    server.enqueue(ScriptedModelServer::events(
+        {R"({"choices":[{"index":0,"delta":{"content":"Half an "},"finish_reason":null}]})",
+         R"({"error":{"code":500,"message":"the model crashed","type":"server_error"}})"}));
+    chat.setUserInput("again");
+    chat.sendMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isResponding(); }, 10000));
+    ASSERT_EQ(chat.lines().size(), 4);
+    EXPECT_EQ(chat.lines()[3].content,
+              QString("Sorry, I encountered an error: The model server reported an error: the model crashed"));
+}

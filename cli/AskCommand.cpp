@@ -1,0 +1,198 @@
+// velmora-cli ask: the chat the window opens for a scan result, one of its items, a metric or a
+// check, with the same instructions and tool, answering one question. The answer goes to standard
+// output as it arrives and nothing else does; a failure is one line on standard error.
+
+#include "Commands.h"
+
+#include "cleaning/CleaningFileSystem.h"
+#include "cleaning/FileChatViewModel.h"
+#include "cleaning/GeneralScanChatViewModel.h"
+#include "performance/MetricCollectors.h"
+#include "performance/PerformanceChatSession.h"
+#include "platform/linux/LinuxSystemFacts.h"
+#include "protection/MachineSecurityFacts.h"
+#include "protection/ProtectionChatSession.h"
+#include "protection/ProtectionSystemStats.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <cstdio>
+#include <optional>
+
+namespace velmora::cli {
+
+namespace {
+
+int failure(const QString& message)
+{
+    std::fprintf(stderr, "velmora-cli: %s\n", qUtf8Printable(message));
+    return 1;
+}
+
+// Writes the answer as it grows: only what was not written yet.
+class AnswerPrinter {
+public:
+    void show(const QString& text)
+    {
+        // The text only grows while it streams; should a later piece rewrite the start, the rest
+        // of what was written stands.
+        if (!text.startsWith(m_written))
+            return;
+        const QByteArray more = text.mid(m_written.size()).toUtf8();
+        std::fwrite(more.constData(), 1, static_cast<size_t>(more.size()), stdout);
+        std::fflush(stdout);
+        m_written = text;
+    }
+    void end()
+    {
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    QString m_written;
+};
+
+// A check by its title ("USB Devices") or case name ("usbDevices"): the same letters either way.
+std::optional<ProtectionType> checkKindFrom(const QString& text)
+{
+    const auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')).toLower(); };
+    for (ProtectionType type : allProtectionTypes()) {
+        if (squeezed(rawValue(type)) == squeezed(text))
+            return type;
+    }
+    return std::nullopt;
+}
+
+// Asks the question in `session` and waits for the whole answer.
+int ask(LanguageModelSession* session, const QString& question)
+{
+    if (!session)
+        return failure(QStringLiteral("the chat could not be set up"));
+    AnswerPrinter printer;
+    QEventLoop loop;
+    std::optional<LanguageModelResponse> result;
+    session->respond(
+        question, nullptr,
+        [&](const LanguageModelResponse& response) {
+            result = response;
+            loop.quit();
+        },
+        [&](const QString& textSoFar) { printer.show(textSoFar); });
+    if (!result)
+        loop.exec();
+    if (!result->ok)
+        return failure(result->errorDescription);
+    printer.show(result->content);
+    printer.end();
+    if (result->cutShort)
+        std::fprintf(stderr, "velmora-cli: %s\n", qUtf8Printable(QString::fromUtf16(kCutShortNote)));
+    return 0;
+}
+
+} // namespace
+
+int runAskCommand(const QStringList& args)
+{
+    std::optional<QString> scan, metric, check, item;
+    QStringList words;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        std::optional<QString>* target = nullptr;
+        if (arg == QLatin1String("--scan"))
+            target = &scan;
+        else if (arg == QLatin1String("--metric"))
+            target = &metric;
+        else if (arg == QLatin1String("--check"))
+            target = &check;
+        else if (arg == QLatin1String("--item"))
+            target = &item;
+        else if (arg == QLatin1String("--")) {
+            words << args.mid(i + 1);
+            break;
+        } else if (arg.startsWith(QLatin1String("--")))
+            return usageError(QStringLiteral("unknown option '%1'").arg(arg));
+        else {
+            words << arg;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return usageError(QStringLiteral("%1 needs a value").arg(arg));
+        *target = args[++i];
+    }
+    const int subjects = int(scan.has_value()) + int(metric.has_value()) + int(check.has_value());
+    if (subjects != 1)
+        return usageError(QStringLiteral("ask needs exactly one of --scan TYPE, --metric KIND or --check KIND"));
+    if (item && !scan)
+        return usageError(QStringLiteral("--item goes with --scan"));
+    const QString question = words.join(QLatin1Char(' ')).trimmed();
+    if (question.isEmpty())
+        return usageError(QStringLiteral("ask needs a question"));
+
+    if (scan) {
+        auto type = fromRawValue(kScanTypeCaseNames, *scan);
+        if (!type)
+            type = scanTypeFrom(*scan);
+        if (!type)
+            return usageError(QStringLiteral("unknown scan type '%1'").arg(*scan));
+        const ScanResult result = CleaningFileSystem::shared()->runScan(*type, [](double) {}, [](const QString&) {});
+        if (item) {
+            const QString wanted = QDir::cleanPath(QDir::current().absoluteFilePath(*item));
+            for (const CleanableItem& candidate : result.items) {
+                if (QDir::cleanPath(candidate.displayPath()) == wanted) {
+                    FileChatViewModel chat;
+                    chat.setUpChat(candidate);
+                    return ask(chat.session(), question);
+                }
+            }
+            return failure(QStringLiteral("%1 is not in the result of the %2 scan").arg(*item, rawValue(*type)));
+        }
+        std::int64_t total = 0;
+        for (const CleanableItem& i : result.items)
+            total += i.size;
+        GeneralScanChatViewModel chat;
+        chat.setUpChat(*type, result.items, total);
+        return ask(chat.session(), question);
+    }
+
+    if (metric) {
+        auto type = performanceTypeFromCaseName(*metric);
+        if (!type)
+            type = performanceTypeFromTitle(*metric);
+        if (!type)
+            return usageError(QStringLiteral("unknown metric kind '%1'").arg(*metric));
+        ProcessCommandRunner runner;
+        LinuxSystemFacts facts(runner);
+        const MetricReading reading = PerformanceSystemStats(facts).collectMetric(*type);
+        PerformanceMetric measured;
+        measured.id = QUuid::createUuid();
+        measured.type = reading.type;
+        measured.status = reading.status;
+        measured.currentValue = reading.currentValue;
+        measured.details = reading.details;
+        measured.canOptimize = reading.canOptimize;
+        measured.percentageValue = reading.percentageValue;
+        measured.additionalDetails = reading.additionalDetails;
+        measured.diagnostics = reading.diagnostics;
+        PerformanceChatSession chat;
+        chat.startChat(measured);
+        return ask(chat.performanceSession(), question);
+    }
+
+    const auto type = checkKindFrom(*check);
+    if (!type)
+        return usageError(QStringLiteral("unknown check '%1'").arg(*check));
+    const std::shared_ptr<SecurityFacts> facts = makeMachineSecurityFacts();
+    const ProtectionCheckResult result = ProtectionSystemStats(*facts).runCheck(*type);
+    ProtectionCheckItem checked;
+    checked.type = result.type;
+    checked.status = result.status;
+    checked.details = result.details;
+    checked.threats = result.threats;
+    checked.additionalInfo = result.additionalInfo;
+    ProtectionChatSession chat;
+    chat.setUpChat(checked);
+    return ask(chat.protectionSession(), question);
+}
+
+} // namespace velmora::cli

@@ -84,7 +84,7 @@ void sizedFile(const fs::path& path, std::uint64_t size)
 // last eight bytes.
 void contentFile(const fs::path& path, std::uint64_t size, std::uint64_t contentId, std::uint64_t tailMark = 0)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         die("create " + path.native());
     std::vector<std::uint64_t> block(8192);

@@ -299,14 +299,19 @@ void makeDuplicates(const Options& o)
     std::uint64_t next = 0, total = 0, content = 1;
     std::vector<std::string> groups;
     for (const Slot& s : slots) {
-        std::string group;
+        std::vector<std::string> members;
         for (int c = 0; c < s.copies; ++c) {
             const fs::path path = name(numbers[next++]);
             contentFile(path, s.size, content, s.near && c == 1 ? content : 0);
             total += s.size;
             if (s.copies > 1 && !s.near)
-                group += (group.empty() ? "" : "\t") + path.native();
+                members.push_back(path.native());
         }
+        // One line per group: its paths in byte order, separated by tabs.
+        std::sort(members.begin(), members.end());
+        std::string group;
+        for (const std::string& m : members)
+            group += (group.empty() ? "" : "\t") + m;
         if (!group.empty())
             groups.push_back(group);
         ++content;

@@ -14,7 +14,8 @@
 #          folder, and both sets of groups are compared with each other and with the made ones.
 #
 # Environment: FILES DEPTH APPS (tree), DUP_FILES DUP_BYTES TWIN_PAIRS NEAR_SHARE (dups), RUNS,
-# BUILD_DIR, KEEP=1 to keep the generated trees (they are deleted at the end otherwise).
+# BUILD_DIR, CLI and PHASES (to time other builds of the two programs), KEEP=1 to keep the
+# generated trees (they are deleted at the end otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -30,9 +31,9 @@ TWIN_PAIRS=${TWIN_PAIRS:-300}
 NEAR_SHARE=${NEAR_SHARE:-0.4}
 RUNS=${RUNS:-5}
 KEEP=${KEEP:-0}
-CLI=$BUILD_DIR/cli/velmora-cli
+CLI=${CLI:-$BUILD_DIR/cli/velmora-cli}
 GEN=$BUILD_DIR/bench/cleaning/velmora-bench-home
-PHASES=$BUILD_DIR/bench/cleaning/velmora-bench-scan-phases
+PHASES=${PHASES:-$BUILD_DIR/bench/cleaning/velmora-bench-scan-phases}
 
 for tool in jq jdupes du /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
@@ -52,40 +53,44 @@ NOXDG=(env -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CONFIG_HO
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # race LABEL_A LABEL_B: runs the commands in the arrays A and B (after one untimed run each) RUNS
-# times in turn, and prints the best wall time and peak RSS of each and the ratio A/B.
+# times in turn, and prints for each the best wall time, the best CPU time (user + system, which
+# the load of the machine inflates far less) and the peak RSS, and the ratios A/B. RATIO is the
+# wall ratio.
 race() {
-    local labelA=$1 labelB=$2 i wall rss
-    local bestA="" bestB="" rssA=0 rssB=0
+    local labelA=$1 labelB=$2 i side wall rss cpu
+    local wallA="" wallB="" cpuA="" cpuB="" rssA=0 rssB=0
     "${A[@]}" >/dev/null 2>&1 || true
     "${B[@]}" >/dev/null 2>&1 || true
     local before
     before=$(load)
-    one() { # prints "wall rss" of one run of "$@"
+    one() { # prints "wall rss cpu" of one run of "$@"
         local t0 t1
         t0=$EPOCHREALTIME
-        /usr/bin/time -f "%M" -o "$WORK/time" "$@" >/dev/null 2>&1 || true
+        /usr/bin/time -f "%M %U %S" -o "$WORK/time" "$@" >/dev/null 2>&1 || true
         t1=$EPOCHREALTIME
-        echo "$(awk "BEGIN{printf \"%.3f\", $t1 - $t0}") $(tail -1 "$WORK/time")"
+        tail -1 "$WORK/time" | awk -v w="$(awk "BEGIN{printf \"%.3f\", $t1 - $t0}")" '{printf "%s %s %.2f\n", w, $1, $2 + $3}'
     }
+    min() { if [ -z "$1" ] || awk "BEGIN{exit !($2 < $1)}"; then echo "$2"; else echo "$1"; fi; }
     for i in $(seq "$RUNS"); do
         # The order alternates, so neither command always runs on the other's leftovers.
         for side in $([ $((i % 2)) = 1 ] && echo "A B" || echo "B A"); do
             if [ "$side" = A ]; then
-                read -r wall rss < <(one "${A[@]}")
-                if [ -z "$bestA" ] || awk "BEGIN{exit !($wall < $bestA)}"; then bestA=$wall; fi
+                read -r wall rss cpu < <(one "${A[@]}")
+                wallA=$(min "$wallA" "$wall"); cpuA=$(min "$cpuA" "$cpu")
                 [ "$rss" -gt "$rssA" ] && rssA=$rss
             else
-                read -r wall rss < <(one "${B[@]}")
-                if [ -z "$bestB" ] || awk "BEGIN{exit !($wall < $bestB)}"; then bestB=$wall; fi
+                read -r wall rss cpu < <(one "${B[@]}")
+                wallB=$(min "$wallB" "$wall"); cpuB=$(min "$cpuB" "$cpu")
                 [ "$rss" -gt "$rssB" ] && rssB=$rss
             fi
         done
     done
-    printf "  %-52s %7ss %8d KiB\n" "$labelA" "$bestA" "$rssA"
-    printf "  %-52s %7ss %8d KiB\n" "$labelB" "$bestB" "$rssB"
-    printf "  ratio %s / %s: %s   (best of %s; load average before: %s, after: %s)\n" \
-        "${labelA%% *}" "${labelB%% *}" "$(awk "BEGIN{printf \"%.2f\", $bestA / $bestB}")" "$RUNS" "$before" "$(load)"
-    RATIO=$(awk "BEGIN{printf \"%.2f\", $bestA / $bestB}")
+    RATIO=$(awk "BEGIN{printf \"%.2f\", $wallA / $wallB}")
+    printf "  %-52s wall %7ss  cpu %5ss  %8d KiB\n" "$labelA" "$wallA" "$cpuA" "$rssA"
+    printf "  %-52s wall %7ss  cpu %5ss  %8d KiB\n" "$labelB" "$wallB" "$cpuB" "$rssB"
+    printf "  ratio %s / %s: wall %s, cpu %s   (best of %s; load average before: %s, after: %s)\n" \
+        "${labelA%% *}" "${labelB%% *}" "$RATIO" \
+        "$(awk "BEGIN{if ($cpuB > 0) printf \"%.2f\", $cpuA / $cpuB; else print \"-\"}")" "$RUNS" "$before" "$(load)"
 }
 
 quick() {

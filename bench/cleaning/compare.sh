@@ -14,8 +14,8 @@
 #          folder, and both sets of groups are compared with each other and with the made ones.
 #
 # Environment: FILES DEPTH APPS (tree), DUP_FILES DUP_BYTES TWIN_PAIRS NEAR_SHARE (dups), RUNS,
-# BUILD_DIR, CLI and PHASES (to time other builds of the two programs), KEEP=1 to keep the
-# generated trees (they are deleted at the end otherwise).
+# BUILD_DIR, CLI and PHASES (to time other builds of the two programs), NO_BUILD=1 (use the
+# programs as they are), KEEP=1 to keep the generated trees (they are deleted at the end otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -38,7 +38,7 @@ PHASES=${PHASES:-$BUILD_DIR/bench/cleaning/velmora-bench-scan-phases}
 for tool in jq jdupes du /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
-cmake --build "$BUILD_DIR" --target velmora-cli velmora-bench-home velmora-bench-scan-phases >/dev/null
+[ "${NO_BUILD:-0}" = 1 ] || cmake --build "$BUILD_DIR" --target velmora-cli velmora-bench-home velmora-bench-scan-phases >/dev/null
 
 WORK=$(mktemp -d)
 cleanup() {

@@ -234,7 +234,22 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
         const CleanCategory category = categories[i];
         std::size_t foundHere = 0;
         const std::vector<CleaningSource> sources = m_paths->sources(areaOf(category));
-        for (const CleaningSource& source : sources) {
+        // A single-entry source (a cache or log folder found inside an application's folder) is
+        // measured by itself: those are measured side by side, as a folder's entries are.
+        std::vector<std::optional<std::vector<CleanableItem>>> found(sources.size());
+        std::vector<int> unreadable(sources.size(), 0);
+        std::vector<std::size_t> single;
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            if (sources[s].kind == CleaningSource::Kind::entry && sources[s].path != skipped)
+                single.push_back(s);
+        }
+        parallelFor(single.size(), snapshot.workers, [&](std::size_t k) {
+            const std::size_t s = single[k];
+            if (!(stop && stop->load(std::memory_order_relaxed)))
+                found[s] = listSource(sources[s], category, type, snapshot, stop, &unreadable[s]);
+        });
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            const CleaningSource& source = sources[s];
             if (stop && stop->load())
                 return result;
             if (source.path == skipped) {
@@ -242,9 +257,11 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
                     warning(skippedFolderWarning());
                 continue;
             }
-            std::vector<CleanableItem> found = listSource(source, category, type, snapshot, stop, &result.unreadableFolders);
-            foundHere += found.size();
-            std::move(found.begin(), found.end(), std::back_inserter(result.items));
+            if (!found[s])
+                found[s] = listSource(source, category, type, snapshot, stop, &unreadable[s]);
+            result.unreadableFolders += unreadable[s];
+            foundHere += found[s]->size();
+            std::move(found[s]->begin(), found[s]->end(), std::back_inserter(result.items));
         }
         if (category == CleanCategory::downloads && foundHere == 0) {
             for (const CleaningSource& source : sources) {

@@ -46,6 +46,13 @@ public:
         if (m_ok)
             m_ok = EVP_DigestUpdate(m_ctx.get(), data, size) == 1;
     }
+    // A digest that has seen what this one has seen so far.
+    Sha256 copy() const
+    {
+        Sha256 other;
+        other.m_ok = m_ok && other.m_ctx && EVP_MD_CTX_copy_ex(other.m_ctx.get(), m_ctx.get()) == 1;
+        return other;
+    }
     std::optional<std::string> finish()
     {
         unsigned char digest[EVP_MAX_MD_SIZE];
@@ -140,6 +147,72 @@ std::optional<Probe> probeFile(const fs::path& path, std::int64_t size)
     return Probe{*key, std::nullopt};
 }
 
+// Buckets up to this size are read side by side (one open file and one chunk buffer each).
+constexpr std::size_t kSideBySide = 32;
+
+// Reads the files of one bucket (same size, same first and last pages) side by side, each once:
+// files whose chunks stay equal share a class, and only one file of each class is fed to SHA-256.
+// A class that splits gives the new class a copy of the digest of the bytes they had in common.
+// A file left alone is not read further. Returns each file's digest, nothing for a file that has
+// no twin or cannot be read.
+std::vector<std::optional<std::string>> digestSideBySide(const std::vector<fs::path>& paths, std::int64_t size,
+                                                         std::size_t chunk)
+{
+    std::vector<std::optional<std::string>> digests(paths.size());
+    std::vector<FileDescriptor> files;
+    files.reserve(paths.size());
+    for (const fs::path& path : paths) {
+        files.push_back(openPlain(path));
+        if (files.back().valid())
+            (void)posix_fadvise(files.back().get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    struct ContentClass {
+        std::vector<std::size_t> members;
+        Sha256 sha;
+    };
+    std::vector<ContentClass> classes(1);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (files[i].valid())
+            classes[0].members.push_back(i);
+    }
+    if (classes[0].members.size() < 2)
+        return digests;
+    std::vector<std::vector<unsigned char>> buffers(paths.size(), std::vector<unsigned char>(chunk));
+    const auto total = static_cast<std::size_t>(size);
+    for (std::size_t offset = 0; offset < total && !classes.empty(); offset += chunk) {
+        const std::size_t n = std::min(chunk, total - offset);
+        std::vector<ContentClass> next;
+        for (ContentClass& c : classes) {
+            std::vector<std::vector<std::size_t>> parts;
+            for (std::size_t m : c.members) {
+                if (readAt(files[m].get(), buffers[m].data(), n, static_cast<off_t>(offset)) != static_cast<ssize_t>(n))
+                    continue; // unreadable or changed meanwhile: not a duplicate of anything
+                auto same = std::find_if(parts.begin(), parts.end(), [&](const std::vector<std::size_t>& part) {
+                    return std::memcmp(buffers[part.front()].data(), buffers[m].data(), n) == 0;
+                });
+                if (same != parts.end())
+                    same->push_back(m);
+                else
+                    parts.push_back({m});
+            }
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                if (parts[k].size() < 2)
+                    continue;
+                ContentClass part{std::move(parts[k]), c.sha.copy()};
+                part.sha.update(buffers[part.members.front()].data(), n);
+                next.push_back(std::move(part));
+            }
+        }
+        classes = std::move(next);
+    }
+    for (ContentClass& c : classes) {
+        const auto digest = c.sha.finish();
+        for (std::size_t m : c.members)
+            digests[m] = digest;
+    }
+    return digests;
+}
+
 } // namespace
 
 bool sameFileContent(const fs::path& a, const fs::path& b)
@@ -195,16 +268,29 @@ std::vector<CleanableItem> DuplicateFinder::find(const std::vector<CleanableItem
             buckets[{candidates[i].size, probes[i]->key}].push_back(i);
         }
     }
-    // Only files whose probes match another's are read in full.
+    // Only files whose probes match another's are read in full: a small bucket side by side,
+    // hashing one file per distinct content; a large one file by file.
+    std::vector<const std::vector<std::size_t>*> sideBySide;
     std::vector<std::size_t> toDigest;
     for (const auto& [key, bucketSlots] : buckets) {
-        if (bucketSlots.size() < 2)
+        if (bucketSlots.size() < 2 || candidates[bucketSlots.front()].digest)
             continue;
-        for (std::size_t slot : bucketSlots) {
-            if (!candidates[slot].digest)
-                toDigest.push_back(slot);
+        if (bucketSlots.size() <= kSideBySide) {
+            sideBySide.push_back(&bucketSlots);
+            continue;
         }
+        for (std::size_t slot : bucketSlots)
+            toDigest.push_back(slot);
     }
+    parallelFor(sideBySide.size(), m_options.workers, [&](std::size_t i) {
+        const std::vector<std::size_t>& bucket = *sideBySide[i];
+        std::vector<fs::path> paths;
+        for (std::size_t slot : bucket)
+            paths.push_back(items[candidates[slot].index].path);
+        auto digests = digestSideBySide(paths, candidates[bucket.front()].size, m_options.hashChunk);
+        for (std::size_t k = 0; k < bucket.size(); ++k)
+            candidates[bucket[k]].digest = std::move(digests[k]);
+    });
     parallelFor(toDigest.size(), m_options.workers, [&](std::size_t i) {
         Candidate& c = candidates[toDigest[i]];
         c.digest = digestOfFile(items[c.index].path, m_options.hashChunk);

@@ -4,8 +4,10 @@
 //
 // Only plain files take part. A file whose size no other candidate shares cannot have a twin;
 // files alike in size whose first and last pages differ cannot either; only the rest are read in
-// full, once, for their SHA-256 digest. In each group the oldest file (ties: the smaller path)
-// is the copy kept: it starts unselected.
+// full, once each: a small bucket side by side, chunk by chunk, so files that stay equal share one
+// SHA-256 (the group's label) and a file left alone is not read further; a large bucket file by
+// file. In each group the oldest file (ties: the smaller path) is the copy kept: it starts
+// unselected.
 
 #include "cleaning/CleaningModel.h"
 #include "cleaning/ScanOptions.h"

@@ -101,9 +101,12 @@ public:
     {
         const bool begin = sql.starts_with("BEGIN");
         const bool end = sql == "COMMIT" || sql == "ROLLBACK";
-        if ((begin || !isRead(sql)) && !end && !writer_.owns_lock())
+        bool acquired = false;
+        if (!end && !writer_.owns_lock() && (begin || !isRead(sql))) {
             writer_.lock(); // a transaction holds it until COMMIT or ROLLBACK
-        const bool release = !begin || end;
+            acquired = true;
+        }
+        const bool release = end || (acquired && !begin);
         struct Release {
             std::unique_lock<std::mutex>& lock;
             bool on;

@@ -130,6 +130,11 @@ int main(int argc, char** argv)
         App app(*store, mailer, hub, settings, [&workers](std::function<void()> job) { workers.post(std::move(job)); });
         hub.start();
 
+        if (config.smtpUrl.empty() && !isLoopbackUrl(settings.publicUrl))
+            std::fprintf(stderr,
+                         "velmora-server: WARNING: no --smtp-url is set, so sign-up and password reset links for %s are "
+                         "written to files in %s instead of being mailed. Set --smtp-url before real users sign up.\n",
+                         settings.publicUrl.c_str(), std::filesystem::absolute(config.mailbox).c_str());
         std::printf("velmora-server listening on %s\n", bound.c_str());
         std::printf("  store:   %s\n", store->describe().c_str());
         if (config.smtpUrl.empty())
@@ -138,12 +143,6 @@ int main(int argc, char** argv)
             std::printf("  mail:    SMTP\n");
         std::printf("  links:   %s\n", settings.publicUrl.c_str());
         std::fflush(stdout);
-        if (config.smtpUrl.empty() && !isLoopbackUrl(settings.publicUrl))
-            std::fprintf(stderr,
-                         "velmora-server: WARNING: no --smtp-url is set, so sign-up and password reset links for %s are "
-                         "written to files in %s instead of being mailed. Set --smtp-url before real users sign up.\n",
-                         settings.publicUrl.c_str(), std::filesystem::absolute(config.mailbox).c_str());
-
         // Housekeeping: drop rows no request can use any more, at start and every hour.
         std::jthread maintenance([&store](std::stop_token stop) {
             std::mutex m;

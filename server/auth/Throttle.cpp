@@ -63,17 +63,17 @@ bool Throttle::tryRecord(const std::string& key)
     const auto now = Clock::now();
     auto it = events_.find(key);
     if (it == events_.end()) {
-        // Bounded: sweep empty windows first; when every key is still live, forget an arbitrary one
-        // rather than grow (a flood of fresh keys must not exhaust memory).
-        if (events_.size() >= maxKeys_ || ++sinceSweep_ > 10000) {
+        // Bounded: expired windows are swept now and then (amortised over many new keys); when the
+        // table is full of live keys, an arbitrary one is forgotten rather than the table growing.
+        if (++sinceSweep_ > 10000) {
             sinceSweep_ = 0;
             for (auto e = events_.begin(); e != events_.end();) {
                 prune(e->second, now);
                 e = e->second.empty() ? events_.erase(e) : std::next(e);
             }
-            if (events_.size() >= maxKeys_)
-                events_.erase(events_.begin());
         }
+        if (events_.size() >= maxKeys_)
+            events_.erase(events_.begin());
         it = events_.emplace(key, std::deque<Clock::time_point>{}).first;
     }
     auto& events = it->second;

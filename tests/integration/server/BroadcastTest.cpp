@@ -11,7 +11,8 @@ using Broadcast = ServerTest;
 std::vector<std::string> ids(const EventStream::Event& e)
 {
     std::vector<std::string> out;
-    for (const auto& n : json::parse(e.data).at("notices").as_array())
+    const json::value set = json::parse(e.data);
+    for (const auto& n : set.at("notices").as_array())
         out.emplace_back(n.at("id").as_string());
     return out;
 }

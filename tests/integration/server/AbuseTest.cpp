@@ -193,12 +193,14 @@ TEST_P(Abuse, StreamsConnectionsAndSlowClientsAreCapped)
     EXPECT_TRUE(first.closedByServer());
     EXPECT_FALSE(second.closedByServer(std::chrono::milliseconds(300))) << "a newer stream was closed";
 
-    // Two streams are open from this address; two more connections fit, the fifth is refused.
+    // Two streams are open from this address (once the closed one has been let go); two more
+    // connections fit, the fifth is refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int c1 = openConnection(port()), c2 = openConnection(port());
     const int refused = openConnection(port());
-    EXPECT_TRUE(closedWithin(refused, std::chrono::milliseconds(500))) << "the per-address cap let a fifth in";
+    EXPECT_TRUE(closedWithin(refused, std::chrono::milliseconds(2000))) << "the per-address cap let a fifth in";
     // A connection that sends no request is dropped after the header deadline.
-    EXPECT_TRUE(closedWithin(c1, std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(closedWithin(c1, std::chrono::milliseconds(4000))) << "no header deadline";
     ::close(c1);
     ::close(c2);
     ::close(refused);

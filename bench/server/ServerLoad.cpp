@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -153,6 +154,23 @@ long rssKiB(int pid)
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return 0;
+}
+
+// CPU time (user + system) the process has used, in milliseconds.
+double cpuMs(int pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 std::vector<std::string> split(const std::string& s, char sep)
@@ -336,6 +354,9 @@ int fanout(std::map<std::string, std::string> o)
     std::thread caller([&] { cheap = cheapCalls(ports[0], tokens[0], stop); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
+    double cpuBefore = 0;
+    for (int pid : pids)
+        cpuBefore += cpuMs(pid);
     const auto t0 = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -345,11 +366,13 @@ int fanout(std::map<std::string, std::string> o)
     Clock::time_point posted{};
     int received = 0;
     Clock::time_point last{};
+    std::vector<double> arrivals;
     while (received < count && ms(Clock::now() - t0) < 20000) {
         pump(20, [&](Stream& s, bool withBench, Clock::time_point now) {
             if (withBench && s.got == Clock::time_point{}) {
                 s.got = now;
                 last = now;
+                arrivals.push_back(ms(now - t0));
                 ++received;
             }
         });
@@ -362,6 +385,9 @@ int fanout(std::map<std::string, std::string> o)
         ::waitpid(child, &status, 0);
         posted = Clock::now();
     }
+    double cpuAfter = 0;
+    for (int pid : pids)
+        cpuAfter += cpuMs(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stop = true;
     caller.join();
@@ -369,6 +395,14 @@ int fanout(std::map<std::string, std::string> o)
     std::printf("fan-out: %d of %d streams got the notice; the post command took %.0f ms; the last stream had it "
                 "%.0f ms after the command started (%.0f ms after it returned)\n",
                 received, count, ms(posted - t0), ms(last - t0), ms(last - posted));
+    if (!arrivals.empty()) {
+        std::sort(arrivals.begin(), arrivals.end());
+        const double p = ms(posted - t0);
+        std::printf("arrivals after the command returned: first %.0f ms, median %.0f ms, 99th %.0f ms, last %.0f ms\n",
+                    arrivals.front() - p, arrivals[arrivals.size() / 2] - p, arrivals[arrivals.size() * 99 / 100] - p,
+                    arrivals.back() - p);
+    }
+    std::printf("server CPU time during the fan-out: %.0f ms (cheap calls and heartbeats included)\n", cpuAfter - cpuBefore);
     std::printf("server RSS after the fan-out: %.1f MiB (%+.1f MiB)\n", afterPost / 1024.0, (afterPost - after) / 1024.0);
     printLatency("cheap call during the fan-out", cheap);
     for (auto& s : streams)
@@ -406,12 +440,21 @@ int signins(std::map<std::string, std::string> o)
         });
     std::vector<double> cheap;
     std::thread caller([&] { cheap = cheapCalls(port, o["token"], stop); });
+    const int pid = o.count("pid") ? std::stoi(o["pid"]) : 0;
+    const double cpuBefore = pid ? cpuMs(pid) : 0;
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     stop = true;
     for (auto& t : threads)
         t.join();
     caller.join();
+    if (pid && ok > 0) {
+        // What a sign-in costs the server in CPU, whatever else runs on the machine: the rate two
+        // idle cores could sustain follows from it.
+        const double perSignIn = (cpuMs(pid) - cpuBefore) / static_cast<double>(ok);
+        std::printf("server CPU per sign-in: %.1f ms (cheap calls included): %.0f sign-ins/s on 2 idle cores\n",
+                    perSignIn, 2000.0 / perSignIn);
+    }
     const double elapsed = ms(Clock::now() - t0) / 1000;
     std::printf("sign-ins: %.1f per second (%ld ok, %ld answered 503, %ld other) from %d clients over %.1f s\n",
                 static_cast<double>(ok) / elapsed, ok.load(), busy.load(), other.load(), clients, elapsed);

@@ -48,5 +48,5 @@ stop_servers
 echo "== sign-ins at the default argon2id limits (19 MiB, t=2), cheap call alongside"
 start_server s --trust-proxy --hash-requests-per-minute 100000000
 "$LOAD" signups --port "$PORT_s" --count 1 --out "$work/one" --prefix "signin$$-"
-"$LOAD" signins --port "$PORT_s" --email "signin$$-0@example.org" --password 'Bench-Passw0rd!' \
+"$LOAD" signins --port "$PORT_s" --pid "$PID_s" --email "signin$$-0@example.org" --password 'Bench-Passw0rd!' \
     --seconds "$SECONDS_SIGNIN" --clients "${BENCH_CLIENTS:-16}" --token "$(head -1 "$work/one")"

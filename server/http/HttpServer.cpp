@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -417,7 +418,8 @@ struct HttpServer::Impl {
                         std::make_shared<Session<PlainStream>>(std::move(socket), shared, std::move(peer))->start();
                 }
             } else if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space
-                       || ec == net::error::no_memory) {
+                       || ec == net::error::no_memory
+                       || (ec.category() == boost::system::system_category() && ec.value() == ENFILE)) {
                 // Out of descriptors: try again shortly, without holding up this I/O thread.
                 backoff.expires_after(std::chrono::milliseconds(100));
                 backoff.async_wait([this](beast::error_code waitEc) {

@@ -28,12 +28,32 @@ const char* const kHelp =
     "  --mail-from ADDRESS    [VELMORA_MAIL_FROM]\n"
     "  --threads N            [VELMORA_THREADS]\n"
     "  --tls-cert FILE --tls-key FILE  [VELMORA_TLS_CERT, VELMORA_TLS_KEY] serve HTTPS with these PEM files\n"
-    "  --trust-proxy          [VELMORA_TRUST_PROXY=1] client address from X-Forwarded-For\n"
+    "  --trust-proxy          [VELMORA_TRUST_PROXY=N] client address from X-Forwarded-For, one proxy in front\n"
+    "  --proxy-hops N         proxies in front that append to X-Forwarded-For (the address N from the right)\n"
+    "  --argon2-memory-kib N  --argon2-iterations N   password hashing limits (default 19456 KiB, 2)\n"
+    "  --hash-threads N       --hash-queue N           hashing threads (default: cores) and waiting jobs (32)\n"
+    "  --hash-requests-per-minute N      per client, over every call that hashes a password (default 30)\n"
+    "  --max-connections N               in total (default 20000)\n"
+    "  --max-connections-per-address N   (default 256; 0 = no cap, the default behind a proxy)\n"
+    "  --max-streams-per-session N       notice streams per sign-in, oldest closed first (default 5)\n"
+    "  --header-timeout-seconds N        for a new connection's first request (default 10)\n"
+    "  --io-timeout-seconds N            for reading a request or a stalled write (default 30)\n"
     "  --access-token-seconds N          access token lifetime (default 900)\n"
     "  --recent-login-seconds N          how long a sign-in counts as recent (default 300)\n"
     "  --stream-heartbeat-seconds N      notice stream heartbeat (default 15)\n"
     "  --no-access-log\n"
     "  --test-only-fast-password-hashing   weakest argon2 limits, for test suites only\n";
+
+// Whether links point at this machine only (a development set-up, where a mailbox folder is right).
+bool isLoopbackUrl(const std::string& url)
+{
+    auto rest = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
+    rest = rest.substr(0, rest.find('/'));
+    if (rest.starts_with("["))
+        return rest.starts_with("[::1]");
+    const std::string host = rest.substr(0, rest.find(':'));
+    return host == "localhost" || host.starts_with("127.");
+}
 
 } // namespace
 
@@ -63,12 +83,17 @@ int main(int argc, char** argv)
 
     try {
         const auto [host, port] = splitHostPort(config.listen);
-        const int workerThreads = std::max(4, config.threads * 2);
-        auto store = openStore(config.store, workerThreads + 2);
+        // Workers block while a password hashes on the hashing threads, so there are enough of them
+        // for every hash that may be running or queued plus the cheap requests alongside.
+        const int cheapWorkers = std::max(8, config.threads * 4);
+        const int hashThreads = config.hashThreads > 0 ? config.hashThreads
+                                                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int workerThreads = cheapWorkers + hashThreads + config.hashQueue;
+        auto store = openStore(config.store, cheapWorkers + 2);
 
         MailSettings mail{config.mailbox, config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom};
         Mailer mailer(mail);
-        NoticeHub hub(*store, std::chrono::seconds(config.heartbeatSeconds));
+        NoticeHub hub(*store, std::chrono::seconds(config.heartbeatSeconds), config.maxStreamsPerSession);
         Workers workers(workerThreads);
 
         ServerOptions options;
@@ -78,13 +103,22 @@ int main(int argc, char** argv)
         options.accessLog = config.accessLog;
         options.tlsCertificate = config.tlsCertificate;
         options.tlsKey = config.tlsKey;
+        options.maxConnections = config.maxConnections;
+        options.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+        options.headerTimeout = std::chrono::seconds(config.headerTimeoutSeconds);
+        options.readTimeout = std::chrono::seconds(config.ioTimeoutSeconds);
 
         AppSettings settings;
+        settings.passwordLimits = {static_cast<unsigned long long>(config.argon2Iterations),
+                                   static_cast<std::size_t>(config.argon2MemoryKiB) * 1024};
+        settings.hashThreads = config.hashThreads;
+        settings.hashQueue = static_cast<std::size_t>(config.hashQueue);
+        settings.hashRequestsPerMinute = config.hashRequestsPerMinute;
         if (config.testOnlyFastPasswordHashing) {
             settings.passwordLimits = PasswordLimits::testOnlyMinimum();
             std::fprintf(stderr, "velmora-server: WARNING: weakest password hashing, for test suites only\n");
         }
-        settings.trustProxy = config.trustProxy;
+        settings.proxyHops = config.proxyHops;
         settings.accessTtl = config.accessTokenSeconds;
         settings.recentLoginWindow = config.recentLoginSeconds;
 
@@ -96,6 +130,11 @@ int main(int argc, char** argv)
         App app(*store, mailer, hub, settings, [&workers](std::function<void()> job) { workers.post(std::move(job)); });
         hub.start();
 
+        if (config.smtpUrl.empty() && !isLoopbackUrl(settings.publicUrl))
+            std::fprintf(stderr,
+                         "velmora-server: WARNING: no --smtp-url is set, so sign-up and password reset links for %s are "
+                         "written to files in %s instead of being mailed. Set --smtp-url before real users sign up.\n",
+                         settings.publicUrl.c_str(), std::filesystem::absolute(config.mailbox).c_str());
         std::printf("velmora-server listening on %s\n", bound.c_str());
         std::printf("  store:   %s\n", store->describe().c_str());
         if (config.smtpUrl.empty())
@@ -104,7 +143,6 @@ int main(int argc, char** argv)
             std::printf("  mail:    SMTP\n");
         std::printf("  links:   %s\n", settings.publicUrl.c_str());
         std::fflush(stdout);
-
         // Housekeeping: drop rows no request can use any more, at start and every hour.
         std::jthread maintenance([&store](std::stop_token stop) {
             std::mutex m;

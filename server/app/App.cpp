@@ -4,8 +4,11 @@
 
 #include <boost/json.hpp>
 
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace velmora::server {
@@ -61,6 +64,56 @@ bool meetsPasswordPolicy(std::string_view password)
             symbol = true;
     }
     return characters >= 8 && upper && lowerCase && digit && symbol;
+}
+
+namespace {
+std::string trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+bool isIpAddress(const std::string& text)
+{
+    unsigned char buf[16];
+    return inet_pton(AF_INET, text.c_str(), buf) == 1 || inet_pton(AF_INET6, text.c_str(), buf) == 1;
+}
+} // namespace
+
+std::string forwardedClient(const std::string& forwardedFor, int hops, const std::string& peer)
+{
+    if (hops <= 0 || forwardedFor.empty())
+        return peer;
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = forwardedFor.find(',', start);
+        entries.push_back(trimmed(std::string_view(forwardedFor).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    // Entries left of the ones our proxies appended were written by the client and prove nothing.
+    const std::size_t index = entries.size() >= static_cast<std::size_t>(hops) ? entries.size() - static_cast<std::size_t>(hops) : 0;
+    return isIpAddress(entries[index]) ? entries[index] : peer;
+}
+
+std::string clientKey(const std::string& address)
+{
+    unsigned char v6[16];
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), v6) != 1)
+        return address;
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    char text[INET6_ADDRSTRLEN];
+    if (std::memcmp(v6, mapped, sizeof mapped) == 0) {
+        inet_ntop(AF_INET, v6 + 12, text, sizeof text);
+        return text;
+    }
+    std::memset(v6 + 8, 0, 8);
+    inet_ntop(AF_INET6, v6, text, sizeof text);
+    return std::string(text) + "/64";
 }
 
 HttpResponse jsonResponse(int status, const json::value& body)
@@ -121,12 +174,24 @@ json::object userJson(const UserRow& user)
 
 App::App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
          std::function<void(std::function<void()>)> background)
-    : store_(store), mailer_(mailer), hub_(hub), settings_(std::move(settings)), background_(std::move(background))
+    : store_(store), mailer_(mailer), hub_(hub), settings_(std::move(settings)), background_(std::move(background)),
+      hasher_(settings_.hashThreads, settings_.hashQueue),
+      hashByClient_(std::max(1, settings_.hashRequestsPerMinute), std::chrono::minutes(1))
 {
     while (!settings_.publicUrl.empty() && settings_.publicUrl.back() == '/')
         settings_.publicUrl.pop_back();
     dummyHash_ = hashPassword(randomToken(""), settings_.passwordLimits);
+    failedByAccountClient_.shareThrough(store_, "failed-account-client");
+    failedByClient_.shareThrough(store_, "failed-client");
+    failedByAccount_.shareThrough(store_, "failed-account");
+    paceByAccount_.shareThrough(store_, "pace-account");
+    hashByClient_.shareThrough(store_, "hash-client");
+    resetByClient_.shareThrough(store_, "reset-client");
+    resetMailByAccount_.shareThrough(store_, "reset-mail");
+    verifyMailByAccount_.shareThrough(store_, "verify-mail");
 }
+
+
 
 HttpResponse App::handle(const HttpRequest& request)
 {
@@ -134,6 +199,8 @@ HttpResponse App::handle(const HttpRequest& request)
         return route(request);
     } catch (const ApiError& e) {
         return errorResponse(e);
+    } catch (const HasherBusy&) {
+        return errorResponse({503, "unavailable", "The service is busy. Please try again in a moment.", 1});
     } catch (const StoreUnavailable& e) {
         // One line a second at most: during an outage every request fails the same way.
         static std::atomic<std::int64_t> lastLogged{0};
@@ -175,6 +242,12 @@ HttpResponse App::route(const HttpRequest& request)
             throw ApiError{405, "method-not-allowed", "This address does not accept " + request.method + " requests."};
     };
 
+    // A cross-site form can post text/plain but not JSON without the browser asking first.
+    if (post && path.starts_with("/v1/")) {
+        const std::string type = asciiLower(trimmed(std::string_view(request.contentType).substr(0, request.contentType.find(';'))));
+        if (type != "application/json")
+            throw ApiError{415, "unsupported-media-type", "The request body must be JSON (Content-Type: application/json)."};
+    }
     if (path.starts_with("/v1/functions/")) {
         only(post);
         return callFunction(request, path.substr(14));
@@ -205,16 +278,7 @@ HttpResponse App::route(const HttpRequest& request)
 
 std::string App::clientAddress(const HttpRequest& request) const
 {
-    if (settings_.trustProxy && !request.forwardedFor.empty()) {
-        auto first = request.forwardedFor.substr(0, request.forwardedFor.find(','));
-        while (!first.empty() && first.front() == ' ')
-            first.erase(0, 1);
-        while (!first.empty() && first.back() == ' ')
-            first.pop_back();
-        if (!first.empty())
-            return first;
-    }
-    return request.peerAddress;
+    return clientKey(forwardedClient(request.forwardedFor, settings_.proxyHops, request.peerAddress));
 }
 
 SessionInfo App::requireSession(const HttpRequest& request)
@@ -250,18 +314,35 @@ json::value App::newSession(const UserRow& user)
                         {"expiresIn", settings_.accessTtl}};
 }
 
-void App::checkPasswordThrottle(const std::string& accountKey, const std::string& client)
+void App::checkPasswordThrottle(const std::string& account, const std::string& client)
 {
-    const long long wait = std::max(failedByAccount_.retryAfter(accountKey), failedByClient_.retryAfter(client));
+    const long long wait = std::max(failedByAccountClient_.retryAfter(account + "|" + client),
+                                    failedByClient_.retryAfter(client));
     if (wait > 0)
         throw ApiError{429, "too-many-requests",
                        "Too many failed sign-in attempts. Try again in " + minutesText(wait) + ".", wait};
+    if (failedByAccount_.retryAfter(account) > 0 && !paceByAccount_.tryRecord(account))
+        throw ApiError{429, "too-many-requests", "Too many sign-in attempts for this account. Try again in a moment.", 1};
 }
 
-void App::recordPasswordFailure(const std::string& accountKey, const std::string& client)
+void App::recordPasswordFailure(const std::string& account, const std::string& client)
 {
-    failedByAccount_.record(accountKey);
+    failedByAccountClient_.record(account + "|" + client);
     failedByClient_.record(client);
+    failedByAccount_.record(account);
+}
+
+void App::clearPasswordFailures(const std::string& account, const std::string& client)
+{
+    failedByAccountClient_.clear(account + "|" + client);
+}
+
+void App::checkHashBudget(const std::string& client)
+{
+    if (!hashByClient_.tryRecord(client)) {
+        const long long wait = hashByClient_.retryAfter(client);
+        throw ApiError{429, "too-many-requests", "Too many requests. Try again in " + minutesText(wait) + ".", wait};
+    }
 }
 
 HttpResponse App::signUp(const HttpRequest& request)
@@ -273,7 +354,11 @@ HttpResponse App::signUp(const HttpRequest& request)
         throw ApiError{400, "invalid-argument", kBadEmail};
     if (!meetsPasswordPolicy(password))
         throw ApiError{400, "weak-password", kPasswordPolicyMessage};
-    UserRow user{randomId("u_"), email, false, hashPassword(password, settings_.passwordLimits), unixNow()};
+    checkHashBudget(clientAddress(request));
+    if (store_.userByEmail(email))
+        throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
+    UserRow user{randomId("u_"), email, false,
+                 hashing([&] { return hashPassword(password, settings_.passwordLimits); }), unixNow()};
     if (!store_.createUser(user))
         throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
     return jsonResponse(201, newSession(user));
@@ -284,18 +369,25 @@ HttpResponse App::signIn(const HttpRequest& request)
     const auto body = parseBody(request);
     const std::string email = field(body, "email");
     const std::string password = field(body, "password");
-    const std::string key = "account:" + asciiLower(email);
-    const std::string client = "client:" + clientAddress(request);
-    checkPasswordThrottle(key, client);
-    auto user = isValidEmail(email) ? store_.userByEmail(email) : std::nullopt;
-    const bool ok = user ? verifyPassword(user->passwordHash, password) : (verifyPassword(dummyHash_, password), false);
+    const ApiError wrong{401, "invalid-credentials", "The email or password is incorrect."};
+    // Shapes no account can have are refused before any key is built or any hash is run.
+    if (!isValidEmail(email) || password.size() > 1024)
+        throw wrong;
+    const std::string account = asciiLower(email);
+    const std::string client = clientAddress(request);
+    checkPasswordThrottle(account, client);
+    checkHashBudget(client);
+    auto user = store_.userByEmail(email);
+    const bool ok = hashing([&] {
+        return user ? verifyPassword(user->passwordHash, password) : (verifyPassword(dummyHash_, password), false);
+    });
     if (!ok) {
-        recordPasswordFailure(key, client);
-        throw ApiError{401, "invalid-credentials", "The email or password is incorrect."};
+        recordPasswordFailure(account, client);
+        throw wrong;
     }
-    failedByAccount_.clear(key);
+    clearPasswordFailures(account, client);
     if (passwordNeedsRehash(user->passwordHash, settings_.passwordLimits))
-        store_.setPasswordHash(user->uid, hashPassword(password, settings_.passwordLimits));
+        store_.setPasswordHash(user->uid, hashing([&] { return hashPassword(password, settings_.passwordLimits); }));
     return jsonResponse(200, newSession(*user));
 }
 
@@ -344,7 +436,7 @@ HttpResponse App::currentUser(const HttpRequest& request)
 void App::sendVerificationMail(const UserRow& user)
 {
     const std::string token = randomToken("");
-    store_.addLinkToken(tokenDigest(token), user.uid, "verify", unixNow() + settings_.verifyLinkTtl);
+    store_.addLinkToken(tokenDigest(token), user.uid, "verify", user.email, unixNow() + settings_.verifyLinkTtl);
     mailer_.send({user.email, "Verify your email for Velmora",
                   "Hello,\n\nFollow this link to verify your email address for Velmora:\n\n" + settings_.publicUrl +
                       "/verify-email?token=" + token +
@@ -382,7 +474,7 @@ void App::sendResetMail(const std::string& email)
     if (!user || !resetMailByAccount_.tryRecord(user->uid))
         return;
     const std::string token = randomToken("");
-    store_.addLinkToken(tokenDigest(token), user->uid, "reset", unixNow() + settings_.resetLinkTtl);
+    store_.addLinkToken(tokenDigest(token), user->uid, "reset", user->email, unixNow() + settings_.resetLinkTtl);
     mailer_.send({user->email, "Reset your Velmora password",
                   "Hello,\n\nFollow this link to set a new password for your Velmora account:\n\n" +
                       settings_.publicUrl + "/reset-password?token=" + token +
@@ -422,14 +514,18 @@ HttpResponse App::reauthenticate(const HttpRequest& request)
     auto user = store_.userById(session.uid);
     if (!user)
         throw kUnauthenticated;
-    const std::string key = "account:" + asciiLower(user->email);
-    const std::string client = "client:" + clientAddress(request);
-    checkPasswordThrottle(key, client);
-    if (!verifyPassword(user->passwordHash, password)) {
-        recordPasswordFailure(key, client);
-        throw ApiError{401, "invalid-credentials", "The password is incorrect."};
+    const ApiError wrong{401, "invalid-credentials", "The password is incorrect."};
+    if (password.size() > 1024)
+        throw wrong;
+    const std::string account = asciiLower(user->email);
+    const std::string client = clientAddress(request);
+    checkPasswordThrottle(account, client);
+    checkHashBudget(client);
+    if (!hashing([&] { return verifyPassword(user->passwordHash, password); })) {
+        recordPasswordFailure(account, client);
+        throw wrong;
     }
-    failedByAccount_.clear(key);
+    clearPasswordFailures(account, client);
     store_.markReauthenticated(session.sessionId, unixNow());
     return jsonResponse(200, json::object{});
 }
@@ -442,8 +538,9 @@ HttpResponse App::updatePassword(const HttpRequest& request)
     requireRecentLogin(session);
     if (!meetsPasswordPolicy(password))
         throw ApiError{400, "weak-password", kPasswordPolicyMessage};
-    store_.setPasswordHash(session.uid, hashPassword(password, settings_.passwordLimits));
-    store_.revokeUserSessions(session.uid, session.sessionId);
+    checkHashBudget(clientAddress(request));
+    store_.changePassword(session.uid, hashing([&] { return hashPassword(password, settings_.passwordLimits); }),
+                          session.sessionId);
     hub_.revokeUser(session.uid, session.sessionId);
     return jsonResponse(200, json::object{});
 }

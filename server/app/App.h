@@ -2,6 +2,7 @@
 // The service's logic, apart from HTTP: a request comes in decoded to plain fields and leaves as a
 // status, a content type and a body. The Beast layer only reads, calls handle() and writes.
 #include "auth/Crypto.h"
+#include "auth/Hasher.h"
 #include "auth/Throttle.h"
 #include "mail/Mailer.h"
 #include "notices/NoticeHub.h"
@@ -36,8 +37,12 @@ struct HttpResponse {
 
 struct AppSettings {
     std::string publicUrl;
-    PasswordLimits passwordLimits = PasswordLimits::interactive();
-    bool trustProxy = false;
+    PasswordLimits passwordLimits = PasswordLimits::standard();
+    // Proxies in front that append to X-Forwarded-For; 0 = use the connection's address.
+    int proxyHops = 0;
+    int hashThreads = 0;          // 0 = one per core
+    std::size_t hashQueue = 32;   // waiting hash jobs beyond this are answered 503
+    int hashRequestsPerMinute = 30; // per client, over every endpoint that hashes a password
     std::int64_t accessTtl = 15 * 60;
     std::int64_t refreshLifetime = 30 * 24 * 3600;
     std::int64_t recentLoginWindow = 5 * 60;
@@ -58,6 +63,11 @@ HttpResponse jsonResponse(int status, const boost::json::value& body);
 
 bool isValidEmail(std::string_view email);
 bool meetsPasswordPolicy(std::string_view password);
+// The client address `hops` entries from the right of X-Forwarded-For (each trusted proxy appends
+// the address it saw), or `peer` when there is no usable entry.
+std::string forwardedClient(const std::string& forwardedFor, int hops, const std::string& peer);
+// The throttling key of an address: IPv6 clients by their /64, since one host holds a whole /64.
+std::string clientKey(const std::string& address);
 std::string isoDate(std::int64_t unixSeconds);
 std::int64_t unixNow();
 
@@ -83,8 +93,18 @@ private:
     boost::json::value newSession(const UserRow& user);
     void sendVerificationMail(const UserRow& user);
     void sendResetMail(const std::string& email);
-    void checkPasswordThrottle(const std::string& accountKey, const std::string& client);
-    void recordPasswordFailure(const std::string& accountKey, const std::string& client);
+    void checkPasswordThrottle(const std::string& account, const std::string& client);
+    void recordPasswordFailure(const std::string& account, const std::string& client);
+    void clearPasswordFailures(const std::string& account, const std::string& client);
+    void checkHashBudget(const std::string& client);
+    template <typename F> auto hashing(F job) -> decltype(job())
+    {
+        try {
+            return hasher_.run(std::move(job));
+        } catch (const HasherBusy&) {
+            throw ApiError{503, "unavailable", "The service is busy. Please try again in a moment.", 1};
+        }
+    }
 
     HttpResponse signUp(const HttpRequest& request);
     HttpResponse signIn(const HttpRequest& request);
@@ -110,8 +130,14 @@ private:
     AppSettings settings_;
     std::function<void(std::function<void()>)> background_;
     std::string dummyHash_; // verified against for unknown addresses, so both paths cost the same
-    Throttle failedByAccount_{5, std::chrono::minutes(15)};
+    Hasher hasher_;
+    // Failed passwords lock out one client of one account; across all clients an account under
+    // attack is only slowed to one attempt a second, so its owner is never locked out everywhere.
+    Throttle failedByAccountClient_{5, std::chrono::minutes(15)};
     Throttle failedByClient_{30, std::chrono::minutes(15)};
+    Throttle failedByAccount_{10, std::chrono::minutes(15)};
+    Throttle paceByAccount_{1, std::chrono::seconds(1)};
+    Throttle hashByClient_;
     Throttle resetByClient_{10, std::chrono::minutes(15)};
     Throttle resetMailByAccount_{3, std::chrono::hours(1)};
     Throttle verifyMailByAccount_{5, std::chrono::minutes(15)};

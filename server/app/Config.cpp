@@ -1,5 +1,6 @@
 #include "app/Config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -57,7 +58,7 @@ Config Config::load(const std::vector<std::string>& args)
     c.smtpPassword = env("VELMORA_SMTP_PASSWORD");
     if (auto v = env("VELMORA_MAIL_FROM"); !v.empty()) c.mailFrom = v;
     if (auto v = env("VELMORA_THREADS"); !v.empty()) c.threads = std::atoi(v.c_str());
-    c.trustProxy = env("VELMORA_TRUST_PROXY") == "1";
+    if (auto v = env("VELMORA_TRUST_PROXY"); !v.empty()) c.proxyHops = std::atoi(v.c_str());
     c.tlsCertificate = env("VELMORA_TLS_CERT");
     c.tlsKey = env("VELMORA_TLS_KEY");
 
@@ -79,7 +80,18 @@ Config Config::load(const std::vector<std::string>& args)
         else if (a == "--access-token-seconds") c.accessTokenSeconds = std::atoi(value().c_str());
         else if (a == "--recent-login-seconds") c.recentLoginSeconds = std::atoi(value().c_str());
         else if (a == "--stream-heartbeat-seconds") c.heartbeatSeconds = std::atoi(value().c_str());
-        else if (a == "--trust-proxy") c.trustProxy = true;
+        else if (a == "--trust-proxy") c.proxyHops = std::max(c.proxyHops, 1);
+        else if (a == "--proxy-hops") c.proxyHops = std::atoi(value().c_str());
+        else if (a == "--argon2-memory-kib") c.argon2MemoryKiB = std::atoi(value().c_str());
+        else if (a == "--argon2-iterations") c.argon2Iterations = std::atoi(value().c_str());
+        else if (a == "--hash-threads") c.hashThreads = std::atoi(value().c_str());
+        else if (a == "--hash-queue") c.hashQueue = std::atoi(value().c_str());
+        else if (a == "--hash-requests-per-minute") c.hashRequestsPerMinute = std::atoi(value().c_str());
+        else if (a == "--max-connections") c.maxConnections = std::atoi(value().c_str());
+        else if (a == "--max-connections-per-address") c.maxConnectionsPerAddress = std::atoi(value().c_str());
+        else if (a == "--max-streams-per-session") c.maxStreamsPerSession = std::atoi(value().c_str());
+        else if (a == "--header-timeout-seconds") c.headerTimeoutSeconds = std::atoi(value().c_str());
+        else if (a == "--io-timeout-seconds") c.ioTimeoutSeconds = std::atoi(value().c_str());
         else if (a == "--tls-cert") c.tlsCertificate = value();
         else if (a == "--tls-key") c.tlsKey = value();
         else if (a == "--no-access-log") c.accessLog = false;
@@ -94,6 +106,14 @@ Config Config::load(const std::vector<std::string>& args)
         c.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (c.accessTokenSeconds < 1 || c.recentLoginSeconds < 0 || c.heartbeatSeconds < 1)
         throw std::invalid_argument("token lifetimes and the heartbeat interval must be positive numbers of seconds");
+    if (c.proxyHops < 0 || c.hashThreads < 0 || c.hashQueue < 1 || c.hashRequestsPerMinute < 1 || c.maxConnections < 1
+        || c.maxStreamsPerSession < 1 || c.headerTimeoutSeconds < 1 || c.ioTimeoutSeconds < 1)
+        throw std::invalid_argument("limits, counts and timeouts must be positive numbers");
+    // libsodium's argon2id bounds: at least 8 KiB of memory and one pass.
+    if (c.argon2MemoryKiB < 8 || c.argon2Iterations < 1)
+        throw std::invalid_argument("argon2 needs at least 8 KiB of memory and one iteration");
+    if (c.maxConnectionsPerAddress < 0)
+        c.maxConnectionsPerAddress = c.proxyHops > 0 ? 0 : 256; // behind a proxy every peer is the proxy
     for (char ch : c.mailFrom)
         if (ch == '\r' || ch == '\n')
             throw std::invalid_argument("the mail sender address must be on one line");

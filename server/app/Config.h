@@ -19,7 +19,17 @@ struct Config {
     int accessTokenSeconds = 15 * 60;
     int recentLoginSeconds = 5 * 60;
     int heartbeatSeconds = 15;
-    bool trustProxy = false;
+    int proxyHops = 0; // proxies in front that append to X-Forwarded-For
+    int argon2MemoryKiB = 19 * 1024;
+    int argon2Iterations = 2;
+    int hashThreads = 0;
+    int hashQueue = 32;
+    int hashRequestsPerMinute = 30;
+    int maxConnections = 20000;
+    int maxConnectionsPerAddress = -1; // -1: 256, or unlimited behind a proxy
+    int maxStreamsPerSession = 5;
+    int headerTimeoutSeconds = 10;
+    int ioTimeoutSeconds = 30;
     std::string tlsCertificate;
     std::string tlsKey;
     bool accessLog = true;

@@ -54,10 +54,8 @@ HttpResponse App::verifyEmailPage(const HttpRequest& request)
     const auto it = params.find("token");
     if (it == params.end() || it->second.empty())
         return invalidLink();
-    auto uid = store_.consumeLinkToken(tokenDigest(it->second), "verify", unixNow());
-    if (!uid)
+    if (!store_.verifyWithLink(tokenDigest(it->second), unixNow()))
         return invalidLink();
-    store_.setVerified(*uid, true);
     return page(200, "Your email has been verified",
                 "<p>You can now sign in to Velmora with your new account.</p>");
 }
@@ -87,16 +85,16 @@ HttpResponse App::resetPasswordSubmit(const HttpRequest& request)
         return resetForm(400, token, "The passwords do not match.");
     if (!meetsPasswordPolicy(password))
         return resetForm(400, token, kPasswordPolicyMessage);
-    const std::string hash = hashPassword(password, settings_.passwordLimits);
-    auto uid = store_.consumeLinkToken(tokenDigest(token), "reset", now);
+    checkHashBudget(clientAddress(request));
+    const std::string hash = hashing([&] { return hashPassword(password, settings_.passwordLimits); });
+    auto uid = store_.resetWithLink(tokenDigest(token), hash, now);
     if (!uid)
         return invalidLink();
-    store_.setPasswordHash(*uid, hash);
-    store_.setVerified(*uid, true); // the owner of the address followed the link
-    store_.revokeUserSessions(*uid, {});
     hub_.revokeUser(*uid);
-    if (auto user = store_.userById(*uid))
-        failedByAccount_.clear("account:" + asciiLower(user->email));
+    if (auto user = store_.userById(*uid)) {
+        failedByAccount_.clear(asciiLower(user->email));
+        failedByAccountClient_.clear(asciiLower(user->email) + "|" + clientAddress(request));
+    }
     return page(200, "Your password has been changed", "<p>You can now sign in to Velmora with your new password.</p>");
 }
 

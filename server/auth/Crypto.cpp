@@ -6,9 +6,9 @@
 
 namespace velmora::server {
 
-PasswordLimits PasswordLimits::interactive()
+PasswordLimits PasswordLimits::standard()
 {
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+    return {2, 19u * 1024 * 1024};
 }
 
 PasswordLimits PasswordLimits::testOnlyMinimum()

@@ -9,7 +9,9 @@ namespace velmora::server {
 struct PasswordLimits {
     unsigned long long opsLimit;
     std::size_t memLimit;
-    static PasswordLimits interactive();
+    // argon2id with 19 MiB, two passes, one lane: OWASP's recommended minimum, cheap enough that a
+    // 2-core server signs in dozens of users a second.
+    static PasswordLimits standard();
     // libsodium's minimum: only for test runs that create many accounts, never a default.
     static PasswordLimits testOnlyMinimum();
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Sliding-window counters per key (an account, a client address), kept in memory per instance.
+// Sliding-window counters per key (an account, a client address). Kept in memory, or in the store
+// when several instances share it, so that instances behind one proxy count together.
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -8,9 +9,17 @@
 
 namespace velmora::server {
 
+class Store;
+
 class Throttle {
 public:
-    Throttle(int limit, std::chrono::seconds window) : limit_(limit), window_(window) {}
+    Throttle(int limit, std::chrono::milliseconds window, std::size_t maxKeys = 100000)
+        : limit_(limit), window_(window), maxKeys_(maxKeys)
+    {
+    }
+
+    // Counts in `store` under keys starting with `name` (used only when the store can share them).
+    void shareThrough(Store& store, std::string name);
 
     // Seconds until `key` may try again, or 0 when it is under the limit.
     long long retryAfter(const std::string& key);
@@ -18,12 +27,17 @@ public:
     // Records and answers whether this event was still within the limit.
     bool tryRecord(const std::string& key);
     void clear(const std::string& key);
+    std::size_t keysHeld();
 
 private:
     using Clock = std::chrono::steady_clock;
     void prune(std::deque<Clock::time_point>& events, Clock::time_point now) const;
+    long long waitLocked(const std::string& key, Clock::time_point now);
     int limit_;
-    std::chrono::seconds window_;
+    std::chrono::milliseconds window_;
+    std::size_t maxKeys_;
+    Store* store_ = nullptr;
+    std::string name_;
     std::mutex mutex_;
     std::unordered_map<std::string, std::deque<Clock::time_point>> events_;
     std::size_t sinceSweep_ = 0;

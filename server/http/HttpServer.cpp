@@ -7,9 +7,15 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace velmora::server {
 
@@ -39,12 +45,46 @@ void Workers::join()
 
 namespace {
 
+// Open connections, in total and per client address, so no one client (or flood) takes them all.
+class ConnectionCount {
+public:
+    bool admit(const std::string& address, int maxTotal, int maxPerAddress)
+    {
+        std::lock_guard lock(mutex_);
+        if (total_ >= maxTotal)
+            return false;
+        int& mine = byAddress_[address];
+        if (maxPerAddress > 0 && mine >= maxPerAddress) {
+            if (mine == 0)
+                byAddress_.erase(address);
+            return false;
+        }
+        ++mine;
+        ++total_;
+        return true;
+    }
+    void leave(const std::string& address)
+    {
+        std::lock_guard lock(mutex_);
+        --total_;
+        auto it = byAddress_.find(address);
+        if (it != byAddress_.end() && --it->second <= 0)
+            byAddress_.erase(it);
+    }
+
+private:
+    std::mutex mutex_;
+    int total_ = 0;
+    std::unordered_map<std::string, int> byAddress_;
+};
+
 struct Shared {
     App* app = nullptr;
     NoticeHub& hub;
     Workers& workers;
     ServerOptions options;
     std::shared_ptr<net::ssl::context> tls;
+    ConnectionCount connections;
 };
 
 using PlainStream = beast::tcp_stream;
@@ -57,24 +97,23 @@ class Session final : public StreamSink, public std::enable_shared_from_this<Ses
     using std::enable_shared_from_this<Session<Stream>>::shared_from_this;
 
 public:
-    Session(tcp::socket socket, Shared& shared) : stream_(makeStream(std::move(socket), shared)), shared_(shared)
+    // `peer` has been admitted to the connection count; the session leaves it when it ends.
+    Session(tcp::socket socket, Shared& shared, std::string peer)
+        : stream_(makeStream(std::move(socket), shared)), shared_(shared), peer_(std::move(peer))
     {
-        boost::system::error_code ec;
-        auto ep = lowest().socket().remote_endpoint(ec);
-        if (!ec)
-            peer_ = ep.address().to_string();
     }
     ~Session() override
     {
         if (handle_)
             shared_.hub.unsubscribe(handle_);
+        shared_.connections.leave(peer_);
     }
 
     void start()
     {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
             if constexpr (kTls) {
-                self->lowest().expires_after(self->shared_.options.readTimeout);
+                self->lowest().expires_after(self->shared_.options.headerTimeout);
                 self->stream_.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
                     if (ec)
                         return self->close();
@@ -115,13 +154,15 @@ private:
         parser_.emplace();
         parser_->body_limit(shared_.options.bodyLimit);
         parser_->header_limit(static_cast<std::uint32_t>(shared_.options.headerLimit));
-        lowest().expires_after(shared_.options.readTimeout);
+        // A new connection gets a short time for its first request; an idle keep-alive one the longer.
+        lowest().expires_after(served_ ? shared_.options.readTimeout : shared_.options.headerTimeout);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec)
     {
+        started_ = std::chrono::steady_clock::now();
         if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted
             || ec == net::error::connection_reset || ec == net::error::eof)
             return close();
@@ -138,14 +179,16 @@ private:
         auto& req = parser_->get();
         keepAlive_ = req.keep_alive();
         version_ = req.version();
-        started_ = std::chrono::steady_clock::now();
+        served_ = true;
         HttpRequest r;
         r.method = std::string(req.method_string());
         r.target = std::string(req.target());
         r.body = std::move(req.body());
         r.contentType = std::string(req[http::field::content_type]);
         r.authorization = std::string(req[http::field::authorization]);
-        r.forwardedFor = std::string(req["X-Forwarded-For"]);
+        // Proxies may append a header line of their own rather than extend the first one.
+        for (auto [it, end] = req.equal_range("X-Forwarded-For"); it != end; ++it)
+            r.forwardedFor += (r.forwardedFor.empty() ? "" : ", ") + std::string(it->value());
         r.peerAddress = peer_;
         method_ = r.method;
         path_ = r.target.substr(0, r.target.find('?')); // the query may hold a one-time token: never logged
@@ -193,6 +236,8 @@ private:
         res.set(http::field::content_type, resp.contentType);
         res.set(http::field::cache_control, "no-store");
         res.set("X-Content-Type-Options", "nosniff");
+        if constexpr (kTls)
+            res.set(http::field::strict_transport_security, "max-age=31536000");
         for (auto& [k, v] : resp.headers)
             res.set(k, v);
         res.body() = std::move(resp.body);
@@ -215,9 +260,13 @@ private:
         buffer_.clear();
         buffer_.shrink_to_fit();
         enqueue(std::make_shared<const std::string>(
-                    "HTTP/1.1 200 OK\r\nServer: velmora-server\r\nContent-Type: text/event-stream\r\n"
-                    "Cache-Control: no-store\r\nX-Accel-Buffering: no\r\nConnection: close\r\n\r\n"),
+                    std::string("HTTP/1.1 200 OK\r\nServer: velmora-server\r\nContent-Type: text/event-stream\r\n"
+                                "Cache-Control: no-store\r\nX-Accel-Buffering: no\r\n") +
+                    (kTls ? "Strict-Transport-Security: max-age=31536000\r\n" : "") + "Connection: close\r\n\r\n"),
                 false);
+        // The watch read may wait as long as the client stays: clear its deadline before it starts.
+        // While it is pending, the deadline set for each write applies to that write alone.
+        lowest().expires_never();
         watchForClose();
         shared_.workers.post([self = shared_from_this(), session] {
             std::uint64_t handle = 0;
@@ -305,6 +354,7 @@ private:
     std::string path_;
     std::chrono::steady_clock::time_point started_;
     unsigned version_ = 11;
+    bool served_ = false;
     bool keepAlive_ = true;
     bool streaming_ = false;
     bool writing_ = false;
@@ -319,7 +369,7 @@ private:
 
 struct HttpServer::Impl {
     Impl(NoticeHub& hub, Workers& workers, ServerOptions options)
-        : shared{nullptr, hub, workers, std::move(options), nullptr}, ioc(shared.options.ioThreads), acceptor(ioc),
+        : shared{nullptr, hub, workers, std::move(options), nullptr, {}}, ioc(shared.options.ioThreads), acceptor(ioc),
           signals(ioc, SIGINT, SIGTERM)
     {
         const auto& o = shared.options;
@@ -330,6 +380,13 @@ struct HttpServer::Impl {
             ctx->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
                              net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
                              net::ssl::context::single_dh_use);
+            // TLS 1.2 with forward secrecy and AEAD only, or TLS 1.3 (whose suites all qualify);
+            // idle connections give their buffers back, which matters with thousands of streams.
+            SSL_CTX* native = ctx->native_handle();
+            SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
+            if (SSL_CTX_set_cipher_list(native, "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL") != 1)
+                throw std::runtime_error("the TLS library offers none of the required cipher suites");
+            SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
             boost::system::error_code ec;
             ctx->use_certificate_chain_file(o.tlsCertificate, ec);
             if (ec)
@@ -347,14 +404,29 @@ struct HttpServer::Impl {
             if (ec == net::error::operation_aborted)
                 return;
             if (!ec) {
-                socket.set_option(tcp::no_delay(true), ec);
-                if (shared.tls)
-                    std::make_shared<Session<TlsStream>>(std::move(socket), shared)->start();
-                else
-                    std::make_shared<Session<PlainStream>>(std::move(socket), shared)->start();
-            } else if (ec == net::error::no_descriptors) {
-                // Out of file descriptors: back off instead of spinning.
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::string peer;
+                if (auto ep = socket.remote_endpoint(ec); !ec)
+                    peer = ep.address().to_string();
+                const auto& o = shared.options;
+                if (ec || !shared.connections.admit(peer, o.maxConnections, o.maxConnectionsPerAddress)) {
+                    socket.close(ec); // over a cap: refuse at once, before reading anything
+                } else {
+                    socket.set_option(tcp::no_delay(true), ec);
+                    if (shared.tls)
+                        std::make_shared<Session<TlsStream>>(std::move(socket), shared, std::move(peer))->start();
+                    else
+                        std::make_shared<Session<PlainStream>>(std::move(socket), shared, std::move(peer))->start();
+                }
+            } else if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space
+                       || ec == net::error::no_memory
+                       || (ec.category() == boost::system::system_category() && ec.value() == ENFILE)) {
+                // Out of descriptors: try again shortly, without holding up this I/O thread.
+                backoff.expires_after(std::chrono::milliseconds(100));
+                backoff.async_wait([this](beast::error_code waitEc) {
+                    if (!waitEc)
+                        accept();
+                });
+                return;
             }
             accept();
         });
@@ -363,6 +435,7 @@ struct HttpServer::Impl {
     Shared shared;
     net::io_context ioc;
     tcp::acceptor acceptor;
+    net::steady_timer backoff{ioc};
     net::signal_set signals;
 };
 
@@ -388,6 +461,12 @@ void HttpServer::listen()
     if (ec)
         throw std::runtime_error("cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + ec.message());
     a.listen(net::socket_base::max_listen_connections);
+    // Every connection is a descriptor: take all the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 }
 
 unsigned short HttpServer::port() const

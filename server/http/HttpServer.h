@@ -28,7 +28,12 @@ struct ServerOptions {
     int ioThreads = 2;
     std::size_t bodyLimit = 64 * 1024;
     std::size_t headerLimit = 8 * 1024;
+    // A new connection must send its first request within headerTimeout; later reads of a request
+    // and every write (stream events included) must finish within readTimeout.
+    std::chrono::seconds headerTimeout{10};
     std::chrono::seconds readTimeout{30};
+    int maxConnections = 20000;
+    int maxConnectionsPerAddress = 256; // 0 = no cap
     bool accessLog = true;
     // PEM files; when both are set the server speaks HTTPS only.
     std::string tlsCertificate;

@@ -3,11 +3,14 @@
 #include "auth/Crypto.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <stdexcept>
 
 namespace velmora::server {
@@ -45,6 +48,27 @@ std::size_t readChunk(char* ptr, std::size_t size, std::size_t nmemb, void* user
     std::memcpy(ptr, s->text->data() + s->offset, n);
     s->offset += n;
     return n;
+}
+
+void writePrivateFile(const std::filesystem::path& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("could not write the mail to the mailbox folder");
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            std::filesystem::remove(path);
+            throw std::runtime_error("could not write the mail to the mailbox folder");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        throw std::runtime_error("could not write the mail to the mailbox folder");
 }
 
 } // namespace
@@ -99,14 +123,7 @@ void Mailer::writeToMailbox(const Mail&, const std::string& text)
     const std::string name = std::to_string(stamp) + "-" + randomId("").substr(0, 8);
     const auto tmp = settings_.mailbox / (name + ".tmp");
     const auto final = settings_.mailbox / (name + ".eml");
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out << text;
-        out.close();
-        if (!out)
-            throw std::runtime_error("could not write the mail to the mailbox folder");
-    }
-    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    writePrivateFile(tmp, text); // the mail holds a one-time link: owner only from the first byte
     std::filesystem::rename(tmp, final); // readers see whole mails only
 }
 
@@ -123,7 +140,8 @@ void Mailer::sendSmtp(const Mail& mail, const std::string& text)
         curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.smtpUser.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, settings_.smtpPassword.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // STARTTLS is required: with "try", anyone on the path could strip it and read the links.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readChunk);

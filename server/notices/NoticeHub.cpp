@@ -2,10 +2,10 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <optional>
-#include <set>
 
 namespace velmora::server {
 
@@ -16,7 +16,10 @@ std::int64_t nowSeconds()
 }
 } // namespace
 
-NoticeHub::NoticeHub(Store& store, std::chrono::seconds heartbeat) : store_(store), heartbeat_(heartbeat) {}
+NoticeHub::NoticeHub(Store& store, std::chrono::seconds heartbeat, int maxStreamsPerSession)
+    : store_(store), heartbeat_(heartbeat), maxStreamsPerSession_(std::max(1, maxStreamsPerSession))
+{
+}
 
 NoticeHub::~NoticeHub()
 {
@@ -41,30 +44,98 @@ void NoticeHub::stop()
         beater_.join();
 }
 
+std::shared_ptr<const std::string> NoticeHub::noticeJson(const NoticeRow& n)
+{
+    return std::make_shared<const std::string>(boost::json::serialize(
+        boost::json::object{{"id", n.id},     {"title", n.title},     {"message", n.message}, {"date", n.date},
+                            {"link", n.link}, {"imageId", n.imageId}, {"agree", n.agree}}));
+}
+
+std::shared_ptr<const NoticeHub::Snapshot> NoticeHub::makeSnapshot(std::vector<std::shared_ptr<const std::string>> items,
+                                                                   std::vector<std::string> ids)
+{
+    std::string text = "event: notices\ndata: {\"notices\":[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i ? "," : "") + *items[i];
+    text += "]}\n\n";
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->items = std::move(items);
+    snapshot->ids = std::move(ids);
+    snapshot->event = std::make_shared<const std::string>(std::move(text));
+    return snapshot;
+}
+
+std::shared_ptr<const NoticeHub::Snapshot> NoticeHub::snapshotOf(const std::vector<NoticeRow>& notices)
+{
+    std::vector<std::shared_ptr<const std::string>> items;
+    std::vector<std::string> ids;
+    for (const auto& n : notices) {
+        items.push_back(noticeJson(n));
+        ids.push_back(n.id);
+    }
+    return makeSnapshot(std::move(items), std::move(ids));
+}
+
 std::string NoticeHub::snapshotEvent(const std::vector<NoticeRow>& notices)
 {
-    boost::json::array list;
-    for (const auto& n : notices)
-        list.push_back(boost::json::object{{"id", n.id},       {"title", n.title}, {"message", n.message},
-                                           {"date", n.date},   {"link", n.link},   {"imageId", n.imageId},
-                                           {"agree", n.agree}});
-    return "event: notices\ndata: " + boost::json::serialize(boost::json::object{{"notices", std::move(list)}}) + "\n\n";
+    return *snapshotOf(notices)->event;
 }
 
 std::uint64_t NoticeHub::subscribe(const std::string& uid, const std::string& sessionId, std::int64_t expiresAt,
                                    std::weak_ptr<StreamSink> sink)
 {
-    std::uint64_t handle;
+    std::uint64_t handle = 0;
+    std::vector<std::shared_ptr<StreamSink>> superseded;
+    {
+        std::lock_guard lock(mutex_);
+        // Handles grow with time, so the map's order is oldest first.
+        std::vector<std::uint64_t> same;
+        for (auto r = byUid_.equal_range(uid); r.first != r.second; ++r.first)
+            if (subs_.at(r.first->second).sessionId == sessionId)
+                same.push_back(r.first->second);
+        std::sort(same.begin(), same.end());
+        for (std::size_t i = 0; i + static_cast<std::size_t>(maxStreamsPerSession_) <= same.size(); ++i)
+            if (auto s = subs_.at(same[i]).sink.lock())
+                superseded.push_back(std::move(s));
+    }
+    if (!superseded.empty()) {
+        auto last = std::make_shared<const std::string>(
+            "event: closed\ndata: {\"message\":\"This session opened a newer notice stream.\"}\n\n");
+        for (auto& s : superseded)
+            s->finish(last);
+    }
+    // Under the publish lock, so no change slips between reading the set and registering the sink.
+    std::lock_guard publishing(publishMutex_);
+    std::shared_ptr<const Snapshot> snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = feeds_.find(uid); it != feeds_.end())
+            snapshot = it->second.snapshot;
+    }
+    std::int64_t createdAt = 0;
+    if (!snapshot) {
+        auto user = store_.userById(uid);
+        createdAt = user ? user->createdAt : 0;
+        snapshot = snapshotOf(store_.pendingNotices(uid));
+    }
     {
         std::lock_guard lock(mutex_);
         handle = next_++;
         subs_.emplace(handle, Subscription{uid, sessionId, expiresAt, sink});
         byUid_.emplace(uid, handle);
+        auto [it, fresh] = feeds_.try_emplace(uid);
+        if (fresh) {
+            it->second.createdAt = createdAt;
+            it->second.snapshot = snapshot;
+        }
+        ++it->second.streams;
+        snapshot = it->second.snapshot;
     }
-    std::lock_guard publishing(publishMutex_);
-    auto event = std::make_shared<const std::string>("retry: 3000\n\n" + snapshotEvent(store_.pendingNotices(uid)));
-    if (auto s = sink.lock())
-        s->push(event);
+    static const auto retry = std::make_shared<const std::string>("retry: 3000\n\n");
+    if (auto s = sink.lock()) {
+        s->push(retry);
+        s->push(snapshot->event);
+    }
     return handle;
 }
 
@@ -81,6 +152,8 @@ void NoticeHub::unsubscribe(std::uint64_t handle)
             break;
         }
     }
+    if (auto f = feeds_.find(it->second.uid); f != feeds_.end() && --f->second.streams <= 0)
+        feeds_.erase(f);
     subs_.erase(it);
 }
 
@@ -151,45 +224,49 @@ void NoticeHub::publish(const std::vector<std::string>& changed)
             closeUserHere(rest.substr(0, colon), colon == std::string::npos ? std::string() : rest.substr(colon + 1));
         }
     }
-    std::set<std::string> uids;
-    bool everyone = false;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& u : changed) {
-            if (u.starts_with("!"))
-                continue;
-            if (u == "*") {
-                everyone = true;
-                for (auto& [uid, handle] : byUid_)
-                    uids.insert(uid);
-                break;
-            }
-            if (byUid_.count(u))
-                uids.insert(u);
-        }
-    }
     std::lock_guard publishing(publishMutex_);
-    // A notice for everyone touches every open stream: one read of all pending notices beats one
-    // read per user.
-    std::optional<std::unordered_map<std::string, std::vector<NoticeRow>>> all;
-    if (everyone && uids.size() > 32) {
-        try {
-            all = store_.allPendingNotices();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "velmora.server.notices: could not read notices: %s\n", e.what());
-            return;
-        }
+    std::vector<std::string> uids;
+    bool everyone = false;
+    for (const auto& u : changed) {
+        if (u.starts_with("*+"))
+            publishBroadcast(u.substr(2));
+        else if (u == "*")
+            everyone = true;
+        else if (!u.starts_with("!"))
+            uids.push_back(u);
     }
-    static const std::vector<NoticeRow> none;
+    if (everyone) {
+        // Notifications may have been missed: read every open user's set again.
+        uids.clear();
+        std::lock_guard lock(mutex_);
+        for (const auto& [uid, feed] : feeds_)
+            uids.push_back(uid);
+    }
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    reload(uids);
+}
+
+std::vector<std::shared_ptr<StreamSink>> NoticeHub::sinksOf(const std::string& uid)
+{
+    std::vector<std::shared_ptr<StreamSink>> sinks;
+    for (auto [r, end] = byUid_.equal_range(uid); r != end; ++r)
+        if (auto s = subs_.at(r->second).sink.lock())
+            sinks.push_back(std::move(s));
+    return sinks;
+}
+
+void NoticeHub::reload(const std::vector<std::string>& uids)
+{
     for (const auto& uid : uids) {
-        std::shared_ptr<const std::string> event;
+        {
+            std::lock_guard lock(mutex_);
+            if (!feeds_.count(uid))
+                continue;
+        }
+        std::shared_ptr<const Snapshot> snapshot;
         try {
-            if (all) {
-                auto it = all->find(uid);
-                event = std::make_shared<const std::string>(snapshotEvent(it == all->end() ? none : it->second));
-            } else {
-                event = std::make_shared<const std::string>(snapshotEvent(store_.pendingNotices(uid)));
-            }
+            snapshot = snapshotOf(store_.pendingNotices(uid));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora.server.notices: could not read notices: %s\n", e.what());
             continue;
@@ -197,14 +274,56 @@ void NoticeHub::publish(const std::vector<std::string>& changed)
         std::vector<std::shared_ptr<StreamSink>> sinks;
         {
             std::lock_guard lock(mutex_);
-            auto range = byUid_.equal_range(uid);
-            for (auto r = range.first; r != range.second; ++r)
-                if (auto s = subs_.at(r->second).sink.lock())
-                    sinks.push_back(std::move(s));
+            auto it = feeds_.find(uid);
+            if (it == feeds_.end())
+                continue;
+            it->second.snapshot = snapshot;
+            sinks = sinksOf(uid);
         }
         for (auto& s : sinks)
-            s->push(event);
+            s->push(snapshot->event);
     }
+}
+
+// A notice to everyone: read it once and add it to every open user's set it reaches, in memory.
+void NoticeHub::publishBroadcast(const std::string& noticeId)
+{
+    std::optional<NoticeRow> notice;
+    try {
+        notice = store_.broadcastNotice(noticeId);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora.server.notices: could not read notices: %s\n", e.what());
+        return;
+    }
+    if (!notice)
+        return;
+    const auto item = noticeJson(*notice);
+    std::vector<std::pair<std::shared_ptr<StreamSink>, std::shared_ptr<const std::string>>> deliveries;
+    {
+        std::lock_guard lock(mutex_);
+        std::unordered_map<const Snapshot*, std::shared_ptr<const Snapshot>> next;
+        deliveries.reserve(subs_.size());
+        for (auto& [uid, feed] : feeds_) {
+            if (feed.createdAt > notice->postedAt)
+                continue;
+            const auto& ids = feed.snapshot->ids;
+            if (std::find(ids.begin(), ids.end(), notice->id) != ids.end())
+                continue;
+            auto& updated = next[feed.snapshot.get()];
+            if (!updated) {
+                auto items = feed.snapshot->items;
+                auto newIds = ids;
+                items.push_back(item);
+                newIds.push_back(notice->id);
+                updated = makeSnapshot(std::move(items), std::move(newIds));
+            }
+            feed.snapshot = updated;
+            for (auto& s : sinksOf(uid))
+                deliveries.emplace_back(std::move(s), updated->event);
+        }
+    }
+    for (auto& [sink, event] : deliveries)
+        sink->push(event);
 }
 
 void NoticeHub::watchLoop()

@@ -23,7 +23,9 @@ public:
 
 class NoticeHub {
 public:
-    explicit NoticeHub(Store& store, std::chrono::seconds heartbeat = std::chrono::seconds(15));
+    // A session keeps at most `maxStreamsPerSession` streams; a new one closes the oldest.
+    explicit NoticeHub(Store& store, std::chrono::seconds heartbeat = std::chrono::seconds(15),
+                       int maxStreamsPerSession = 5);
     ~NoticeHub();
 
     void start();
@@ -49,7 +51,26 @@ private:
         std::int64_t expiresAt;
         std::weak_ptr<StreamSink> sink;
     };
+    // One user's pending set with its event text, shared by every user whose set is the same (a
+    // notice to everyone leaves thousands of identical sets: one string, not thousands).
+    struct Snapshot {
+        std::vector<std::shared_ptr<const std::string>> items; // each notice as JSON
+        std::vector<std::string> ids;
+        std::shared_ptr<const std::string> event;
+    };
+    struct Feed {
+        std::int64_t createdAt = 0;
+        std::shared_ptr<const Snapshot> snapshot;
+        int streams = 0;
+    };
+    static std::shared_ptr<const Snapshot> makeSnapshot(std::vector<std::shared_ptr<const std::string>> items,
+                                                        std::vector<std::string> ids);
+    static std::shared_ptr<const Snapshot> snapshotOf(const std::vector<NoticeRow>& notices);
+    static std::shared_ptr<const std::string> noticeJson(const NoticeRow& n);
+    std::vector<std::shared_ptr<StreamSink>> sinksOf(const std::string& uid); // mutex_ held
     void publish(const std::vector<std::string>& uids);
+    void publishBroadcast(const std::string& noticeId);
+    void reload(const std::vector<std::string>& uids);
     void closeSessionHere(const std::string& sessionId);
     void closeUserHere(const std::string& uid, const std::string& exceptSessionId);
     void tellOtherInstances(const std::string& message);
@@ -59,11 +80,13 @@ private:
 
     Store& store_;
     std::chrono::seconds heartbeat_;
+    int maxStreamsPerSession_;
     std::mutex mutex_;         // guards the maps
     std::mutex publishMutex_;  // one snapshot at a time, so a stream never sees an older set after a newer one
     std::uint64_t next_ = 1;
     std::map<std::uint64_t, Subscription> subs_;
     std::unordered_multimap<std::string, std::uint64_t> byUid_;
+    std::unordered_map<std::string, Feed> feeds_; // users with open streams
     std::atomic<bool> running_{false};
     std::thread watcher_;
     std::thread beater_;

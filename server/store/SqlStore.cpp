@@ -19,6 +19,11 @@ std::string lower(std::string s)
     return s;
 }
 
+std::int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 std::string randomId(const char* prefix)
 {
     unsigned char bytes[16];
@@ -108,6 +113,43 @@ CREATE TABLE reports (
 CREATE INDEX reports_uid ON reports(uid);
 )SQL";
 
+// Links remember the address they were mailed to; throttle counters can live in the store.
+const char* const kSchemaV2 = R"SQL(
+ALTER TABLE link_tokens ADD COLUMN sent_to TEXT;
+CREATE TABLE throttle_events (key TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX throttle_events_key ON throttle_events(key, at);
+)SQL";
+
+// A notice to everyone is one row, not one per user; each user's agreement is a row of its own.
+const char* const kSchemaV3Sqlite = R"SQL(
+ALTER TABLE notices ADD COLUMN posted_at BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE broadcast_notices (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    title TEXT NOT NULL, message TEXT NOT NULL, date TEXT NOT NULL, link TEXT NOT NULL, image_id TEXT NOT NULL,
+    posted_at BIGINT NOT NULL
+);
+CREATE TABLE broadcast_agreements (
+    uid TEXT NOT NULL REFERENCES users(uid) ON DELETE CASCADE,
+    notice_id TEXT NOT NULL REFERENCES broadcast_notices(id) ON DELETE CASCADE,
+    PRIMARY KEY (uid, notice_id)
+);
+)SQL";
+const char* const kSchemaV3Postgres = R"SQL(
+ALTER TABLE notices ADD COLUMN posted_at BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE broadcast_notices (
+    seq BIGSERIAL PRIMARY KEY,
+    id TEXT NOT NULL UNIQUE,
+    title TEXT NOT NULL, message TEXT NOT NULL, date TEXT NOT NULL, link TEXT NOT NULL, image_id TEXT NOT NULL,
+    posted_at BIGINT NOT NULL
+);
+CREATE TABLE broadcast_agreements (
+    uid TEXT NOT NULL REFERENCES users(uid) ON DELETE CASCADE,
+    notice_id TEXT NOT NULL REFERENCES broadcast_notices(id) ON DELETE CASCADE,
+    PRIMARY KEY (uid, notice_id)
+);
+)SQL";
+
 class SqlStore final : public Store {
 public:
     SqlStore(std::unique_ptr<Database> db, int connections)
@@ -154,13 +196,21 @@ public:
             transaction(*c, [&] {
                 c->query("UPDATE users SET email = $2, email_key = $3, verified = 0 WHERE uid = $1",
                          {uid, email, lower(email)});
-                // A verification link sent to the old address must not verify the new one.
-                c->query("DELETE FROM link_tokens WHERE uid = $1 AND purpose = 'verify'", {uid});
+                c->query("DELETE FROM link_tokens WHERE uid = $1", {uid});
             });
             return true;
         } catch (const ConstraintViolation&) {
             return false;
         }
+    }
+    void changePassword(const std::string& uid, const std::string& hash, const std::string& keepSessionId) override
+    {
+        auto c = pool_.acquire();
+        transaction(*c, [&] {
+            c->query("UPDATE users SET password_hash = $2 WHERE uid = $1", {uid, hash});
+            c->query("DELETE FROM link_tokens WHERE uid = $1", {uid});
+            c->query("UPDATE sessions SET revoked = 1 WHERE uid = $1 AND id <> $2", {uid, keepSessionId});
+        });
     }
     void saveUserRecord(const std::string& uid, const std::string& email, std::int64_t now) override
     {
@@ -268,51 +318,98 @@ public:
     }
 
     void addLinkToken(const std::string& hash, const std::string& uid, const std::string& purpose,
-                      std::int64_t expiresAt) override
+                      const std::string& sentTo, std::int64_t expiresAt) override
     {
         auto c = pool_.acquire();
-        c->query("INSERT INTO link_tokens(hash, uid, purpose, expires_at) VALUES ($1, $2, $3, $4)",
-                 {hash, uid, purpose, expiresAt});
+        c->query("INSERT INTO link_tokens(hash, uid, purpose, expires_at, sent_to) VALUES ($1, $2, $3, $4, $5)",
+                 {hash, uid, purpose, expiresAt, lower(sentTo)});
     }
     std::optional<std::string> peekLinkToken(const std::string& hash, const std::string& purpose,
                                              std::int64_t now) override
     {
         auto c = pool_.acquire();
-        auto rows = c->query("SELECT uid FROM link_tokens WHERE hash = $1 AND purpose = $2 AND used = 0 AND expires_at > $3",
+        auto rows = c->query("SELECT l.uid FROM link_tokens l JOIN users u ON u.uid = l.uid "
+                             "WHERE l.hash = $1 AND l.purpose = $2 AND l.used = 0 AND l.expires_at > $3 "
+                             "AND l.sent_to = u.email_key",
                              {hash, purpose, now});
         return rows.empty() ? std::nullopt : rows[0][0];
     }
-    std::optional<std::string> consumeLinkToken(const std::string& hash, const std::string& purpose,
-                                                std::int64_t now) override
+    std::optional<std::string> verifyWithLink(const std::string& hash, std::int64_t now) override
     {
         auto c = pool_.acquire();
-        auto rows = c->query("UPDATE link_tokens SET used = 1 WHERE hash = $1 AND purpose = $2 AND used = 0 "
-                             "AND expires_at > $3 RETURNING uid",
-                             {hash, purpose, now});
-        return rows.empty() ? std::nullopt : rows[0][0];
+        std::optional<std::string> uid;
+        transaction(*c, [&] {
+            uid = useLink(*c, hash, "verify", now);
+            if (uid)
+                c->query("UPDATE users SET verified = 1 WHERE uid = $1", {*uid});
+        });
+        return uid;
+    }
+    std::optional<std::string> resetWithLink(const std::string& hash, const std::string& passwordHash,
+                                             std::int64_t now) override
+    {
+        auto c = pool_.acquire();
+        std::optional<std::string> uid;
+        transaction(*c, [&] {
+            uid = useLink(*c, hash, "reset", now);
+            if (!uid)
+                return;
+            c->query("UPDATE users SET password_hash = $2, verified = 1 WHERE uid = $1", {*uid, passwordHash});
+            c->query("DELETE FROM link_tokens WHERE uid = $1", {*uid});
+            c->query("UPDATE sessions SET revoked = 1 WHERE uid = $1", {*uid});
+        });
+        return uid;
+    }
+
+    bool sharesThrottles() const override { return dialect_ == Dialect::Postgres; }
+    std::int64_t throttleHit(const std::string& key, int limit, std::int64_t windowMs, std::int64_t nowMs,
+                             bool record) override
+    {
+        auto c = pool_.acquire();
+        std::int64_t wait = 0;
+        transaction(*c, [&] {
+            // Serialises the count and the insert per key across instances.
+            if (dialect_ == Dialect::Postgres)
+                c->query("SELECT pg_advisory_xact_lock(7261002, hashtext($1))", {key});
+            auto rows = c->query("SELECT COUNT(*), MIN(at) FROM (SELECT at FROM throttle_events WHERE key = $1 "
+                                 "AND at > $2 ORDER BY at DESC LIMIT $3) recent",
+                                 {key, nowMs - windowMs, std::int64_t{limit}});
+            if (toInt(rows.at(0).at(0)) >= limit) {
+                wait = std::max<std::int64_t>(1, toInt(rows[0][1]) + windowMs - nowMs);
+                return;
+            }
+            if (record)
+                c->query("INSERT INTO throttle_events(key, at) VALUES ($1, $2)", {key, nowMs});
+        });
+        return wait;
+    }
+    void throttleClear(const std::string& key) override
+    {
+        auto c = pool_.acquire();
+        c->query("DELETE FROM throttle_events WHERE key = $1", {key});
     }
 
     int postNotice(const std::string& toUid, const NoticeRow& n) override
     {
         auto c = pool_.acquire();
         int count = 0;
+        const std::int64_t now = n.postedAt ? n.postedAt : nowSeconds();
         transaction(*c, [&] {
             if (!toUid.empty()) {
-                auto rows = c->query("INSERT INTO notices(id, uid, title, message, date, link, image_id, agree) "
-                                     "SELECT $1, uid, $3, $4, $5, $6, $7, 0 FROM users WHERE uid = $2 RETURNING id",
-                                     {randomId("n_"), toUid, n.title, n.message, n.date, n.link, n.imageId});
+                auto rows = c->query("INSERT INTO notices(id, uid, title, message, date, link, image_id, agree, posted_at) "
+                                     "SELECT $1, uid, $3, $4, $5, $6, $7, 0, $8 FROM users WHERE uid = $2 RETURNING id",
+                                     {randomId("n_"), toUid, n.title, n.message, n.date, n.link, n.imageId, now});
                 count = static_cast<int>(rows.size());
                 if (count)
                     signalChange(*c, toUid);
                 return;
             }
-            const std::string sql = dialect_ == Dialect::Sqlite
-                ? "INSERT INTO notices(id, uid, title, message, date, link, image_id, agree) "
-                  "SELECT 'n_' || lower(hex(randomblob(16))), uid, $1, $2, $3, $4, $5, 0 FROM users ORDER BY created_at RETURNING id"
-                : "INSERT INTO notices(id, uid, title, message, date, link, image_id, agree) "
-                  "SELECT 'n_' || replace(gen_random_uuid()::text, '-', ''), uid, $1, $2, $3, $4, $5, 0 FROM users ORDER BY created_at RETURNING id";
-            count = static_cast<int>(c->query(sql, {n.title, n.message, n.date, n.link, n.imageId}).size());
-            signalChange(*c, "*");
+            const std::string id = randomId("n_");
+            c->query("INSERT INTO broadcast_notices(id, title, message, date, link, image_id, posted_at) "
+                     "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                     {id, n.title, n.message, n.date, n.link, n.imageId, now});
+            count = static_cast<int>(toInt(c->query("SELECT COUNT(*) FROM users WHERE created_at <= $1", {now}).at(0).at(0)));
+            signalChange(*c, "*+" + id);
         });
         return count;
     }
@@ -320,23 +417,28 @@ public:
     {
         auto c = pool_.acquire();
         std::vector<NoticeRow> out;
-        for (auto& r : c->query("SELECT id, title, message, date, link, image_id, agree FROM notices "
-                                "WHERE uid = $1 AND agree = 0 ORDER BY seq",
+        for (auto& r : c->query("SELECT id, title, message, date, link, image_id, posted_at, 0 AS kind, seq FROM notices "
+                                "WHERE uid = $1 AND agree = 0 "
+                                "UNION ALL "
+                                "SELECT b.id, b.title, b.message, b.date, b.link, b.image_id, b.posted_at, 1 AS kind, b.seq "
+                                "FROM broadcast_notices b JOIN users u ON u.uid = $1 AND u.created_at <= b.posted_at "
+                                "WHERE NOT EXISTS (SELECT 1 FROM broadcast_agreements a WHERE a.uid = $1 AND a.notice_id = b.id) "
+                                "ORDER BY 7, 8, 9",
                                 {uid}))
             out.push_back({*r[0], r[1].value_or(""), r[2].value_or(""), r[3].value_or(""), r[4].value_or(""),
-                           r[5].value_or(""), toInt(r[6]) != 0});
+                           r[5].value_or(""), false, toInt(r[6])});
         return out;
     }
-    std::unordered_map<std::string, std::vector<NoticeRow>> allPendingNotices() override
+    std::optional<NoticeRow> broadcastNotice(const std::string& id) override
     {
         auto c = pool_.acquire();
-        std::unordered_map<std::string, std::vector<NoticeRow>> out;
-        for (auto& r : c->query("SELECT uid, id, title, message, date, link, image_id, agree FROM notices "
-                                "WHERE agree = 0 ORDER BY seq",
-                                {}))
-            out[*r[0]].push_back({*r[1], r[2].value_or(""), r[3].value_or(""), r[4].value_or(""), r[5].value_or(""),
-                                  r[6].value_or(""), toInt(r[7]) != 0});
-        return out;
+        auto rows = c->query("SELECT id, title, message, date, link, image_id, posted_at FROM broadcast_notices WHERE id = $1",
+                             {id});
+        if (rows.empty())
+            return std::nullopt;
+        auto& r = rows[0];
+        return NoticeRow{*r[0], r[1].value_or(""), r[2].value_or(""), r[3].value_or(""), r[4].value_or(""),
+                         r[5].value_or(""), false, toInt(r[6])};
     }
     bool agreeNotice(const std::string& uid, const std::string& noticeId) override
     {
@@ -345,6 +447,16 @@ public:
         transaction(*c, [&] {
             auto rows = c->query("UPDATE notices SET agree = 1 WHERE id = $1 AND uid = $2 RETURNING id", {noticeId, uid});
             found = !rows.empty();
+            if (!found) {
+                // A notice posted to everyone: this user's agreement is a row of its own.
+                found = !c->query("INSERT INTO broadcast_agreements(uid, notice_id) SELECT u.uid, b.id "
+                                  "FROM broadcast_notices b JOIN users u ON u.uid = $1 AND u.created_at <= b.posted_at "
+                                  "WHERE b.id = $2 ON CONFLICT DO NOTHING RETURNING notice_id",
+                                  {uid, noticeId})
+                              .empty()
+                        || !c->query("SELECT 1 FROM broadcast_agreements WHERE uid = $1 AND notice_id = $2", {uid, noticeId})
+                                .empty();
+            }
             if (found)
                 signalChange(*c, uid);
         });
@@ -387,6 +499,8 @@ public:
         c->query("DELETE FROM sessions WHERE revoked = 1 OR absolute_expiry < $1", {now});
         c->query("DELETE FROM access_tokens WHERE expires_at < $1", {now});
         c->query("DELETE FROM link_tokens WHERE used = 1 OR expires_at < $1", {now});
+        // No throttle window is longer than a day.
+        c->query("DELETE FROM throttle_events WHERE at < $1", {(now - 24 * 3600) * 1000});
     }
 
     void ping() override
@@ -409,6 +523,17 @@ private:
         if (rows.empty())
             return std::nullopt;
         return toUser(rows[0]);
+    }
+
+    // Marks a link used when it is valid and its address is still the user's; answers the uid.
+    static std::optional<std::string> useLink(Connection& c, const std::string& hash, const char* purpose,
+                                              std::int64_t now)
+    {
+        auto rows = c.query("UPDATE link_tokens SET used = 1 WHERE hash = $1 AND purpose = $2 AND used = 0 "
+                            "AND expires_at > $3 AND sent_to = (SELECT email_key FROM users WHERE users.uid = "
+                            "link_tokens.uid) RETURNING uid",
+                            {hash, std::string(purpose), now});
+        return rows.empty() ? std::nullopt : rows[0][0];
     }
 
     template <typename F> void transaction(Connection& c, F&& body)
@@ -451,6 +576,15 @@ private:
                     c->execute(kSchemaCommon);
                     c->execute(dialect_ == Dialect::Sqlite ? kSchemaSqlite : kSchemaPostgres);
                     c->execute("INSERT INTO schema_version(version) VALUES (1)");
+                }
+                if (version < 2) {
+                    // Links made before this version know no address; they stop working.
+                    c->execute(kSchemaV2);
+                    c->execute("INSERT INTO schema_version(version) VALUES (2)");
+                }
+                if (version < 3) {
+                    c->execute(dialect_ == Dialect::Sqlite ? kSchemaV3Sqlite : kSchemaV3Postgres);
+                    c->execute("INSERT INTO schema_version(version) VALUES (3)");
                 }
             });
         } catch (...) {

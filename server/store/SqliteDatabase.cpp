@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -20,9 +21,19 @@ std::string toSqlite(const std::string& sql)
     return out;
 }
 
+// SQLite lets one writer in at a time and makes the others sleep in its busy handler, which adds
+// long tails under load. Writers of this process queue on one mutex instead; readers (WAL) never wait.
+bool isRead(const std::string& sql)
+{
+    std::size_t i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\n'))
+        ++i;
+    return sql.compare(i, 6, "SELECT") == 0 || sql.compare(i, 6, "PRAGMA") == 0;
+}
+
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::string& path)
+    SqliteConnection(const std::string& path, std::mutex& writer) : writer_(writer, std::defer_lock)
     {
         const int rc = sqlite3_open_v2(path.c_str(), &db_,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -46,6 +57,10 @@ public:
 
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override
     {
+        // Outside a transaction a write takes the lock for this one statement.
+        std::unique_lock<std::mutex> single;
+        if (!writer_.owns_lock() && !isRead(sql))
+            single = std::unique_lock(*writer_.mutex());
         sqlite3_stmt* stmt = prepared(sql);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -84,6 +99,23 @@ public:
 
     void execute(const std::string& sql) override
     {
+        const bool begin = sql.starts_with("BEGIN");
+        const bool end = sql == "COMMIT" || sql == "ROLLBACK";
+        bool acquired = false;
+        if (!end && !writer_.owns_lock() && (begin || !isRead(sql))) {
+            writer_.lock(); // a transaction holds it until COMMIT or ROLLBACK
+            acquired = true;
+        }
+        const bool release = end || (acquired && !begin);
+        struct Release {
+            std::unique_lock<std::mutex>& lock;
+            bool on;
+            ~Release()
+            {
+                if (on && lock.owns_lock())
+                    lock.unlock();
+            }
+        } releaseAfter{writer_, release};
         char* err = nullptr;
         const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
         std::string msg = err ? err : "";
@@ -120,6 +152,7 @@ private:
         throw std::runtime_error("SQLite: " + msg);
     }
 
+    std::unique_lock<std::mutex> writer_;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
@@ -133,33 +166,45 @@ public:
             std::filesystem::create_directories(parent);
     }
     Dialect dialect() const override { return Dialect::Sqlite; }
-    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(path_); }
+    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(path_, writer_); }
 
-    // Changes are rows of notice_changes written by any process; this one polls for new rows.
+    // Changes are rows of notice_changes written by any process. The watcher checks the database's
+    // data version every few milliseconds (a cheap read of a counter) and reads rows only when
+    // another connection has committed something.
     std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
     {
         if (!watcher_)
-            watcher_ = std::make_unique<SqliteConnection>(path_);
+            watcher_ = std::make_unique<SqliteConnection>(path_, writer_);
         if (lastSeq_ < 0) {
             auto rows = watcher_->query("SELECT COALESCE(MAX(seq), 0) FROM notice_changes", {});
             lastSeq_ = std::stoll(rows.at(0).at(0).value_or("0"));
+            dataVersion_ = currentDataVersion();
             return {};
         }
-        std::this_thread::sleep_for(std::min(timeout, std::chrono::milliseconds(100)));
-        auto rows = watcher_->query("SELECT seq, uid FROM notice_changes WHERE seq > $1 ORDER BY seq", {lastSeq_});
-        std::vector<std::string> uids;
-        for (auto& row : rows) {
-            lastSeq_ = std::stoll(row.at(0).value_or("0"));
-            uids.push_back(row.at(1).value_or("*"));
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto version = currentDataVersion();
+            if (version != dataVersion_) {
+                dataVersion_ = version;
+                auto rows = watcher_->query("SELECT seq, uid FROM notice_changes WHERE seq > $1 ORDER BY seq", {lastSeq_});
+                std::vector<std::string> uids;
+                for (auto& row : rows) {
+                    lastSeq_ = std::stoll(row.at(0).value_or("0"));
+                    uids.push_back(row.at(1).value_or("*"));
+                }
+                if (++reads_ % 400 == 0)
+                    watcher_->query("DELETE FROM notice_changes WHERE seq < $1", {lastSeq_ - 1000});
+                if (!uids.empty())
+                    return uids;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        if (++polls_ % 400 == 0)
-            watcher_->query("DELETE FROM notice_changes WHERE seq < $1", {lastSeq_ - 1000});
-        return uids;
     }
-
     std::string integrityCheck() override
     {
-        SqliteConnection c(path_);
+        SqliteConnection c(path_, writer_);
         auto rows = c.query("PRAGMA integrity_check", {});
         std::string out;
         for (auto& row : rows)
@@ -173,9 +218,16 @@ public:
 
 private:
     std::string path_;
+    std::mutex writer_;
     std::unique_ptr<SqliteConnection> watcher_;
+    std::int64_t currentDataVersion()
+    {
+        return std::stoll(watcher_->query("PRAGMA data_version", {}).at(0).at(0).value_or("0"));
+    }
+
     std::int64_t lastSeq_ = -1;
-    std::uint64_t polls_ = 0;
+    std::int64_t dataVersion_ = 0;
+    std::uint64_t reads_ = 0;
 };
 
 } // namespace

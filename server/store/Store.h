@@ -33,6 +33,7 @@ struct NoticeRow {
     std::string link;
     std::string imageId;
     bool agree = false;
+    std::int64_t postedAt = 0; // unix seconds; 0 for notices from before this was kept
 };
 
 struct ReportRow {
@@ -67,9 +68,13 @@ public:
     virtual bool createUser(const UserRow& user) = 0; // false when the address is taken
     virtual std::optional<UserRow> userByEmail(const std::string& email) = 0;
     virtual std::optional<UserRow> userById(const std::string& uid) = 0;
+    // Replaces the hash only (a rehash at sign-in); a new password goes through changePassword().
     virtual void setPasswordHash(const std::string& uid, const std::string& hash) = 0;
     virtual void setVerified(const std::string& uid, bool verified) = 0;
-    virtual bool changeEmail(const std::string& uid, const std::string& email) = 0; // false when taken
+    // Both also delete every mailed link of the user: a link must not outlive the address or
+    // password it was sent for. changeEmail is false when the address is taken.
+    virtual bool changeEmail(const std::string& uid, const std::string& email) = 0;
+    virtual void changePassword(const std::string& uid, const std::string& hash, const std::string& keepSessionId) = 0;
     virtual void saveUserRecord(const std::string& uid, const std::string& email, std::int64_t now) = 0;
     virtual std::optional<std::int64_t> userRecordSavedAt(const std::string& uid) = 0;
     virtual void deleteUser(const std::string& uid) = 0;
@@ -86,24 +91,40 @@ public:
     virtual void revokeUserSessions(const std::string& uid, const std::string& exceptSessionId) = 0;
     virtual void markReauthenticated(const std::string& sessionId, std::int64_t now) = 0;
 
-    // Single-use links (verification, reset).
+    // Single-use links (verification, reset), each bound to the address it was mailed to: it works
+    // only while that address is still the user's.
     virtual void addLinkToken(const std::string& hash, const std::string& uid, const std::string& purpose,
-                              std::int64_t expiresAt) = 0;
+                              const std::string& sentTo, std::int64_t expiresAt) = 0;
     virtual std::optional<std::string> peekLinkToken(const std::string& hash, const std::string& purpose,
                                                      std::int64_t now) = 0;
-    virtual std::optional<std::string> consumeLinkToken(const std::string& hash, const std::string& purpose,
-                                                        std::int64_t now) = 0;
+    // Uses a verification link and marks its address verified; the uid, or nullopt.
+    virtual std::optional<std::string> verifyWithLink(const std::string& hash, std::int64_t now) = 0;
+    // Uses a reset link in one transaction: new hash, address verified (it received the link), every
+    // link of the user deleted, every session revoked. The uid, or nullopt.
+    virtual std::optional<std::string> resetWithLink(const std::string& hash, const std::string& passwordHash,
+                                                     std::int64_t now) = 0;
 
-    // Notices. An empty `toUid` posts to every user. Returns how many users received it.
+    // Shared throttle counters (sliding windows in milliseconds), for instances sharing one store.
+    // Stores that cannot share say so and the caller keeps counters in memory.
+    virtual bool sharesThrottles() const { return false; }
+    // Records an event under `key` when fewer than `limit` happened within the window; otherwise
+    // records nothing and returns the milliseconds until the oldest one leaves the window.
+    virtual std::int64_t throttleHit(const std::string& key, int limit, std::int64_t windowMs, std::int64_t nowMs,
+                                     bool record) = 0;
+    virtual void throttleClear(const std::string& key) = 0;
+
+    // Notices. An empty `toUid` posts to every user that exists at that moment, as one row that
+    // each user agrees to separately. Returns how many users received it.
     virtual int postNotice(const std::string& toUid, const NoticeRow& notice) = 0;
+    // A user's pending notices, their own and those posted to everyone, oldest first.
     virtual std::vector<NoticeRow> pendingNotices(const std::string& uid) = 0;
-    // Every user's pending notices in one read, for a notice posted to everyone.
-    virtual std::unordered_map<std::string, std::vector<NoticeRow>> allPendingNotices() = 0;
+    // A notice posted to everyone, by id (its postedAt tells which users it reached).
+    virtual std::optional<NoticeRow> broadcastNotice(const std::string& id) = 0;
     virtual bool agreeNotice(const std::string& uid, const std::string& noticeId) = 0;
     // Sends a message to every instance's waitForNoticeChanges() (stream revocations start with "!").
     virtual void broadcast(const std::string& message) = 0;
-    // Blocks up to `timeout` and returns the uids whose notices changed ("*" = everyone), from this
-    // process or any other writer of the same store.
+    // Blocks up to `timeout` and returns the uids whose notices changed ("*" = everyone's, "*+ID" =
+    // a notice posted to everyone), from this process or any other writer of the same store.
     virtual std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) = 0;
 
     // Reports.

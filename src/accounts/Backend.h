@@ -44,6 +44,18 @@ public:
     virtual int addAuthStateListener(QObject* context, AuthStateCallback callback) = 0;
     virtual void removeAuthStateListener(int handle) = 0;
 
+    // True while the remembered session is kept although the server cannot be reached; the
+    // session is renewed when it can be again. Listeners hear every change.
+    using OfflineCallback = std::function<void(bool offline)>;
+    virtual bool isOffline() const { return false; }
+    virtual int addOfflineListener(QObject* context, OfflineCallback callback)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(callback);
+        return 0;
+    }
+    virtual void removeOfflineListener(int handle) { Q_UNUSED(handle); }
+
     virtual void signIn(const QString& email, const QString& password, QObject* context, Done done) = 0;
     virtual void createUser(const QString& email, const QString& password, QObject* context, Done done) = 0;
     virtual void reloadUser(QObject* context, Done done) = 0;

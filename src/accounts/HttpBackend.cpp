@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -39,6 +41,32 @@ std::optional<BackendUser> userFrom(const QJsonObject& o)
     return user;
 }
 
+QJsonObject userJson(const BackendUser& user)
+{
+    QJsonObject o{{QStringLiteral("uid"), user.uid}, {QStringLiteral("emailVerified"), user.emailVerified}};
+    if (user.email)
+        o.insert(QStringLiteral("email"), *user.email);
+    return o;
+}
+
+// The keyring entry: the refresh token with the user it belongs to, so that a launch without the
+// server can keep the user signed in. Entries of older versions hold the bare token.
+struct Remembered {
+    QString refreshToken;
+    std::optional<BackendUser> user;
+};
+
+Remembered decodeRemembered(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('{')))
+        return {text, std::nullopt};
+    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    return {o.value(QStringLiteral("refreshToken")).toString(), userFrom(o.value(QStringLiteral("user")).toObject())};
+}
+
+constexpr int kFirstRetryMs = 2000;
+constexpr int kLongestRetryMs = 60000;
+
 BackendError noUser()
 {
     return {QStringLiteral("unauthenticated"), QStringLiteral("No user is signed in.")};
@@ -61,6 +89,12 @@ QString HttpBackend::unreachableDescription()
     return QStringLiteral("The server could not be reached. Check your internet connection and try again.");
 }
 
+QString HttpBackend::offlineSignOutDescription()
+{
+    return QStringLiteral("You are still signed in: the server could not be reached to sign you out. Check your "
+                          "internet connection and try again.");
+}
+
 void HttpBackend::start()
 {
     if (m_started)
@@ -75,13 +109,18 @@ void HttpBackend::start()
             self->notifyAuthState();
             return;
         }
-        self->m_refreshToken = *loaded.token;
-        self->refreshSession([self](const std::optional<BackendError>&) {
+        const Remembered remembered = decodeRemembered(*loaded.token);
+        self->m_refreshToken = remembered.refreshToken;
+        self->refreshSession([self, remembered](const std::optional<BackendError>& error) {
             if (!self)
                 return;
-            // A remembered session that cannot be renewed now (server down) counts as signed out
-            // for this run; the token stays for the next launch unless the server refused it.
-            if (!self->m_user) {
+            if (!self->m_user && error && error->code == QLatin1String("network") && remembered.user
+                && !self->m_refreshToken.isEmpty()) {
+                // The server is away, not refusing: stay signed in as the keyring remembers and
+                // renew the session once it answers again.
+                self->m_user = remembered.user;
+                self->setOffline(true);
+            } else if (!self->m_user) {
                 self->m_refreshToken.clear();
                 self->m_accessToken.clear();
             }
@@ -89,6 +128,58 @@ void HttpBackend::start()
             self->notifyAuthState();
         });
     });
+}
+
+int HttpBackend::addOfflineListener(QObject* context, OfflineCallback callback)
+{
+    const int handle = m_nextHandle++;
+    m_offlineListeners.insert(handle, OfflineListener{context, std::move(callback)});
+    return handle;
+}
+
+void HttpBackend::removeOfflineListener(int handle)
+{
+    m_offlineListeners.remove(handle);
+}
+
+void HttpBackend::setOffline(bool offline)
+{
+    if (m_offline == offline)
+        return;
+    m_offline = offline;
+    if (offline) {
+        m_retryDelayMs = kFirstRetryMs;
+        retryWhileOffline();
+    } else if (m_retry) {
+        m_retry->stop();
+    }
+    const auto listeners = m_offlineListeners;
+    for (const auto& l : listeners)
+        if (l.context)
+            l.callback(offline);
+}
+
+void HttpBackend::retryWhileOffline()
+{
+    if (!m_retry) {
+        m_retry = new QTimer(this);
+        m_retry->setSingleShot(true);
+        connect(m_retry, &QTimer::timeout, this, [this] {
+            if (!m_offline)
+                return;
+            QPointer<HttpBackend> self(this);
+            refreshSession([self](const std::optional<BackendError>& error) {
+                if (!self || !self->m_offline)
+                    return;
+                if (error && error->code == QLatin1String("network")) {
+                    self->m_retryDelayMs = std::min(self->m_retryDelayMs * 2, kLongestRetryMs);
+                    self->retryWhileOffline();
+                }
+                // Otherwise refreshSession has ended the offline state, signed in or out.
+            });
+        });
+    }
+    m_retry->start(m_retryDelayMs);
 }
 
 int HttpBackend::addAuthStateListener(QObject* context, AuthStateCallback callback)
@@ -140,8 +231,17 @@ void HttpBackend::applySession(const QJsonObject& session)
     m_refreshToken = session.value(QStringLiteral("refreshToken")).toString();
     const int expiresIn = session.value(QStringLiteral("expiresIn")).toInt(900);
     m_accessExpiry = QDateTime::currentDateTimeUtc().addSecs(expiresIn);
-    if (!m_refreshToken.isEmpty())
-        m_store->save(m_refreshToken);
+    rememberSession();
+}
+
+void HttpBackend::rememberSession()
+{
+    if (m_refreshToken.isEmpty())
+        return;
+    QJsonObject entry{{QStringLiteral("refreshToken"), m_refreshToken}};
+    if (m_user)
+        entry.insert(QStringLiteral("user"), userJson(*m_user));
+    m_store->save(QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
 }
 
 void HttpBackend::signOutLocally()
@@ -218,10 +318,14 @@ void HttpBackend::refreshSession(RefreshDone done)
              std::optional<BackendError> error = answer.error;
              if (!error) {
                  const auto previous = self->m_user;
+                 const bool wasOffline = self->m_offline;
                  self->applySession(answer.body);
-                 if (previous && self->m_user && previous->uid != self->m_user->uid)
+                 self->setOffline(false);
+                 // Back from offline: listeners start again what they held back (the notices).
+                 if (wasOffline || (previous && self->m_user && previous->uid != self->m_user->uid))
                      self->notifyAuthState();
              } else if (error->code == QLatin1String("invalid-refresh-token")) {
+                 self->setOffline(false);
                  self->signOutLocally();
              }
              const auto waiters = std::exchange(self->m_refreshWaiters, {});
@@ -308,8 +412,11 @@ void HttpBackend::reloadUser(QObject* context, Done done)
                    if (!self)
                        return;
                    if (!answer.error && self->m_user) {
-                       if (auto fresh = userFrom(answer.body); fresh && fresh->uid == self->m_user->uid)
+                       if (auto fresh = userFrom(answer.body); fresh && fresh->uid == self->m_user->uid
+                                                                && fresh != self->m_user) {
                            self->m_user = fresh;
+                           self->rememberSession();
+                       }
                    }
                    done(answer.error);
                });
@@ -348,20 +455,35 @@ void HttpBackend::updatePassword(const QString& newPassword, QObject* context, D
 
 void HttpBackend::signOut(QObject* context, Done done)
 {
-    // The local session ends whatever the server says: a sign-out that cannot reach the server
-    // still forgets every token here, so nobody holds them any more.
+    // The session ends here once the server has ended it too; while the server cannot be reached
+    // the user stays signed in and is told so, rather than leaving a live session behind.
     QPointer<HttpBackend> self(this);
-    auto finish = [self, done = guarded(context, std::move(done))]() mutable {
-        if (self)
+    auto finish = [self, done = guarded(context, std::move(done))](const std::optional<BackendError>& error) mutable {
+        if (self && !error)
             self->signOutLocally();
-        done(std::nullopt);
+        done(error);
     };
-    if (m_accessToken.isEmpty()) {
-        QTimer::singleShot(0, this, std::move(finish));
+    if (m_refreshToken.isEmpty() && m_accessToken.isEmpty()) {
+        QTimer::singleShot(0, this, [finish = std::move(finish)]() mutable { finish(std::nullopt); });
         return;
     }
-    send("POST", QStringLiteral("/v1/auth/signout"), QJsonObject{}, true,
-         [finish = std::move(finish)](const Answer&) mutable { finish(); });
+    auto send = [self, finish = std::move(finish)]() mutable {
+        self->send("POST", QStringLiteral("/v1/auth/signout"), QJsonObject{}, true,
+                   [finish = std::move(finish)](const Answer& answer) mutable {
+                       if (answer.status == 0)
+                           finish(BackendError{QStringLiteral("network"), offlineSignOutDescription()});
+                       else
+                           finish(std::nullopt); // refused (token already ended) or done: signed out either way
+                   });
+    };
+    if (accessTokenFresh() || m_refreshToken.isEmpty()) {
+        send();
+        return;
+    }
+    refreshSession([self, send = std::move(send)](const std::optional<BackendError>&) mutable {
+        if (self)
+            send();
+    });
 }
 
 int HttpBackend::addNoticesListener(const QString& uid, QObject* context, NoticesCallback callback)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QNetworkReply;
+class QTimer;
 
 namespace velmora {
 
@@ -33,6 +34,9 @@ public:
     std::optional<BackendUser> currentUser() const override { return m_user; }
     int addAuthStateListener(QObject* context, AuthStateCallback callback) override;
     void removeAuthStateListener(int handle) override;
+    bool isOffline() const override { return m_offline; }
+    int addOfflineListener(QObject* context, OfflineCallback callback) override;
+    void removeOfflineListener(int handle) override;
 
     void signIn(const QString& email, const QString& password, QObject* context, Done done) override;
     void createUser(const QString& email, const QString& password, QObject* context, Done done) override;
@@ -58,6 +62,7 @@ public:
     void invalidateAccessToken() { m_accessToken = QStringLiteral("at_expired"); }
 
     static QString unreachableDescription();
+    static QString offlineSignOutDescription();
 
 private:
     struct Answer {
@@ -77,6 +82,9 @@ private:
                       Done done);
     void applySession(const QJsonObject& session);
     void signOutLocally();
+    void rememberSession();
+    void setOffline(bool offline);
+    void retryWhileOffline();
     void notifyAuthState();
     bool accessTokenFresh() const;
     static Answer readAnswer(QNetworkReply* reply);
@@ -98,6 +106,14 @@ private:
     QHash<int, Listener> m_listeners;
     int m_nextHandle = 1;
     QHash<int, QPointer<NoticeStream>> m_streams;
+    bool m_offline = false;
+    int m_retryDelayMs = 0;
+    QTimer* m_retry = nullptr;
+    struct OfflineListener {
+        QPointer<QObject> context;
+        OfflineCallback callback;
+    };
+    QHash<int, OfflineListener> m_offlineListeners;
     QList<RefreshDone> m_refreshWaiters;
 };
 

@@ -19,9 +19,22 @@ std::optional<QString> textOf(const QJsonObject& o, const QString& key)
 
 SidebarViewModel::SidebarViewModel(QObject* parent) : SidebarViewModel(AccountsServices::instance().backend(), parent) {}
 
-SidebarViewModel::SidebarViewModel(Backend* backend, QObject* parent) : QObject(parent), m_backend(backend)
+SidebarViewModel::SidebarViewModel(Backend* backend, QObject* parent)
+    : QObject(parent), m_backend(backend), m_isOffline(backend->isOffline())
 {
+    m_offlineListener = m_backend->addOfflineListener(this, [this](bool offline) {
+        if (std::exchange(m_isOffline, offline) == offline)
+            return;
+        emit isOfflineChanged();
+        if (!offline && !m_userProfile)
+            fetchUserProfile();
+    });
     fetchUserProfile();
+}
+
+SidebarViewModel::~SidebarViewModel()
+{
+    m_backend->removeOfflineListener(m_offlineListener);
 }
 
 void SidebarViewModel::alert(const QString& message)

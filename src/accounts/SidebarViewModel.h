@@ -20,6 +20,7 @@ class SidebarViewModel : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY alertChanged)
     Q_PROPERTY(bool showAlert READ showAlert WRITE setShowAlert NOTIFY alertChanged)
+    Q_PROPERTY(bool isOffline READ isOffline NOTIFY isOfflineChanged)
 public:
     struct UserProfile {
         QString email;
@@ -38,6 +39,9 @@ public:
 
     explicit SidebarViewModel(QObject* parent = nullptr);
     SidebarViewModel(Backend* backend, QObject* parent = nullptr);
+    ~SidebarViewModel() override;
+    // The session is kept from the keyring while the server cannot be reached.
+    bool isOffline() const { return m_isOffline; }
 
     const std::optional<UserProfile>& userProfile() const { return m_userProfile; }
     bool hasUserProfile() const { return m_userProfile.has_value(); }
@@ -67,6 +71,7 @@ signals:
     void reportsChanged();
     void isLoadingChanged();
     void alertChanged();
+    void isOfflineChanged();
 
 private:
     void alert(const QString& message);
@@ -80,6 +85,8 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     bool m_showAlert = false;
+    bool m_isOffline = false;
+    int m_offlineListener = 0;
 };
 
 } // namespace velmora

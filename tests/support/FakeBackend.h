@@ -103,6 +103,24 @@ public:
     }
     void removeAuthStateListener(int handle) override { m_listeners.erase(handle); }
 
+    bool isOffline() const override { return offline; }
+    int addOfflineListener(QObject* context, OfflineCallback callback) override
+    {
+        const int h = m_next++;
+        m_offlineListeners[h] = {context, std::move(callback)};
+        return h;
+    }
+    void removeOfflineListener(int handle) override { m_offlineListeners.erase(handle); }
+    // Tells the offline listeners, as the real client does when the server goes away or returns.
+    void setOffline(bool value)
+    {
+        offline = value;
+        const auto listeners = m_offlineListeners;
+        for (const auto& [h, l] : listeners)
+            if (l.context)
+                l.callback(value);
+    }
+
     void signIn(const QString& email, const QString& password, QObject* ctx, Done done) override
     {
         record("signIn", {{"email", email}, {"password", password}}, ctx, std::move(done));
@@ -153,6 +171,7 @@ public:
     }
 
     bool reportAtStart = true;
+    bool offline = false;
     QStringList noticesUids;
 
 private:
@@ -187,6 +206,7 @@ private:
     }
 
     std::map<int, Listener<AuthStateCallback>> m_listeners;
+    std::map<int, Listener<OfflineCallback>> m_offlineListeners;
     std::map<int, Listener<NoticesCallback>> m_notices;
     int m_next = 1;
     QObject m_timerContext;

@@ -40,12 +40,17 @@ public:
     }
     ~ServerProcess() { stop(); }
 
-    bool start()
+    // `port` 0 takes a free one; a restart may ask for the port it had before.
+    bool start(quint16 port = 0)
     {
+        m_output.clear();
         m_process.setProcessEnvironment(m_env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(binary(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--threads"),
-                                   QStringLiteral("2")});
+        // App tests sign in many times from one address; the per-client hashing budget is the
+        // server's own tests' concern.
+        m_process.start(binary(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                   QStringLiteral("--threads"), QStringLiteral("2"),
+                                   QStringLiteral("--hash-requests-per-minute"), QStringLiteral("100000")});
         if (!m_process.waitForStarted(10000))
             return false;
         QElapsedTimer timer;

@@ -66,6 +66,14 @@ Rectangle {
                 MouseArea { anchors.fill: parent; onClicked: root.closeRequested() }
             }
             Item { Layout.fillWidth: true }
+            // A quiet mark while the server is out of reach; the local modes keep working.
+            Text {
+                objectName: "offlineMark"
+                visible: root.viewModel !== null && root.viewModel.isOffline
+                text: "Offline"
+                color: "gray"
+                font.pixelSize: Theme.captionSize
+            }
             BusyIndicator {
                 objectName: "sidebarProgress"
                 visible: root.viewModel !== null && root.viewModel.isLoading

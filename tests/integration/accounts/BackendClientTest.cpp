@@ -180,6 +180,46 @@ TEST_F(BackendClient, ARestartKeepsTheUserSignedInUntilSignOut)
     EXPECT_FALSE(reported->has_value());
 }
 
+TEST_F(BackendClient, ALaunchWithoutTheServerStaysSignedInAndRenewsLater)
+{
+    const QString email = QStringLiteral("offline@example.org");
+    {
+        auto first = client();
+        EXPECT_FALSE(run([&](auto done) { first->createUser(email, kPassword, nullptr, done); }));
+    }
+    const quint16 port = static_cast<quint16>(server.url().port());
+    server.stop();
+
+    auto second = client();
+    QList<std::optional<BackendUser>> reported;
+    QList<bool> offlineChanges;
+    QObject context;
+    second->addAuthStateListener(&context, [&](const std::optional<BackendUser>& u) { reported << u; });
+    second->addOfflineListener(&context, [&](bool offline) { offlineChanges << offline; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
+    ASSERT_TRUE(reported.first().has_value()) << "the remembered user was signed out because the server was away";
+    EXPECT_EQ(reported.first()->email, email);
+    EXPECT_TRUE(second->isOffline());
+
+    // Sign-out needs the server: it says so and keeps the session.
+    const auto refused = run([&](auto done) { second->signOut(nullptr, done); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->description, HttpBackend::offlineSignOutDescription());
+    EXPECT_TRUE(second->currentUser());
+    EXPECT_TRUE(store.token.has_value());
+
+    // The server returns: the session is renewed without any action and listeners hear of it.
+    ASSERT_TRUE(server.start(port)) << server.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isOffline(); }, 10000));
+    EXPECT_EQ(offlineChanges, (QList<bool>{true, false}));
+    EXPECT_GE(reported.size(), 2);
+    EXPECT_TRUE(reported.last().has_value());
+    EXPECT_FALSE(run([&](auto done) { second->reloadUser(nullptr, done); }));
+    EXPECT_FALSE(run([&](auto done) { second->signOut(nullptr, done); }));
+    EXPECT_FALSE(second->currentUser());
+    EXPECT_FALSE(store.token.has_value());
+}
+
 TEST_F(BackendClient, ServerMessagesAndAnUnreachableServerReadAsDescriptions)
 {
     auto backend = client();

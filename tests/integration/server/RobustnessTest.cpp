@@ -118,6 +118,10 @@ TEST_P(Robustness, AcknowledgedWritesSurviveKillNine)
     std::set<std::string> acknowledged;
     std::mutex mutex;
     int serial = 0;
+    // Sign-ups come fast from one address; the hashing budget per client is not under test here.
+    const std::vector<std::string> manySignUps{"--hash-requests-per-minute", "1000000"};
+    server_->stop();
+    server_->start(manySignUps);
     for (int round = 0; round < 4; ++round) {
         std::atomic<bool> stop{false};
         std::vector<std::thread> clients;
@@ -146,7 +150,7 @@ TEST_P(Robustness, AcknowledgedWritesSurviveKillNine)
         stop = true;
         for (auto& c : clients)
             c.join();
-        server_->start();
+        server_->start(manySignUps);
     }
     ASSERT_GT(acknowledged.size(), 10u);
     std::string users;

@@ -14,9 +14,15 @@ namespace {
 using Tls = ServerTest;
 
 // One request over TLS (certificate not checked: it is self-signed for the test); the raw answer.
-std::string tlsExchange(unsigned short port, const std::string& request)
+// `legacyCipher`: offer only TLS 1.2 with that cipher list, as an old client would.
+std::string tlsExchange(unsigned short port, const std::string& request, const char* legacyCipher = nullptr)
 {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (legacyCipher) {
+        SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+        SSL_CTX_set_security_level(ctx, 0);
+        SSL_CTX_set_cipher_list(ctx, legacyCipher);
+    }
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -56,6 +62,14 @@ TEST_P(Tls, ServesHttpsFromCertificateAndKey)
     const std::string answer = tlsExchange(port(), "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 60);
     EXPECT_NE(answer.find("{\"status\":\"ok\"}"), std::string::npos);
+    EXPECT_NE(answer.find("Strict-Transport-Security: max-age="), std::string::npos) << answer.substr(0, 400);
+    // TLS 1.2 works with forward-secret AEAD suites only.
+    EXPECT_TRUE(tlsExchange(port(), "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                            "ECDHE-RSA-AES128-GCM-SHA256")
+                    .starts_with("HTTP/1.1 200"));
+    for (const char* weak : {"AES128-SHA", "AES256-GCM-SHA384", "ECDHE-RSA-AES128-SHA", "DHE-RSA-AES128-SHA"})
+        EXPECT_TRUE(tlsExchange(port(), "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", weak).empty())
+            << weak << " was accepted";
     // Plain HTTP on the TLS port gets no answer.
     EXPECT_EQ(rawExchange(port(), "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n").find("HTTP/1.1 200"), std::string::npos);
 }

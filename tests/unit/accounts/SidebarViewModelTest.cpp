@@ -191,3 +191,22 @@ TEST(SidebarViewModel, OneLoadingFlagClearedByTheFirstCompletion)
     s.backend.finish("call:getUserReports", QJsonObject{{"reports", QJsonArray{}}});
     EXPECT_FALSE(s.vm->isLoading());
 }
+
+TEST(SidebarViewModel, TheOfflineMarkFollowsTheSessionAndTheProfileLoadsOnReturn)
+{
+    FakeBackend backend;
+    backend.user = kUser;
+    backend.offline = true;
+    SidebarViewModel vm(&backend);
+    EXPECT_TRUE(vm.isOffline());
+    ASSERT_TRUE(backend.finish("call:getUserProfile", {}, BackendError{QStringLiteral("network"), QStringLiteral("unreachable")}));
+    EXPECT_FALSE(vm.hasUserProfile());
+    int changes = 0;
+    QObject::connect(&vm, &SidebarViewModel::isOfflineChanged, [&] { ++changes; });
+    backend.setOffline(false);
+    EXPECT_FALSE(vm.isOffline());
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(backend.finish("call:getUserProfile", QJsonObject{{"email", "ada@example.org"}}))
+        << "the profile is fetched again once the server answers";
+    EXPECT_TRUE(vm.hasUserProfile());
+}

@@ -68,6 +68,42 @@ TEST(ServerRules, ThrottleCountsWithinItsWindowPerKey)
     EXPECT_EQ(t.retryAfter("c"), 0) << "the window slides";
 }
 
+TEST(ServerRules, ThrottleHoldsABoundedNumberOfKeys)
+{
+    Throttle t(5, std::chrono::minutes(15), 1000);
+    for (int i = 0; i < 50000; ++i)
+        t.record("client-" + std::to_string(i));
+    EXPECT_LE(t.keysHeld(), 1000u);
+    EXPECT_TRUE(t.tryRecord("fresh")) << "a full table still takes new keys";
+}
+
+TEST(ServerRules, ClientAddressesBehindProxies)
+{
+    struct Case {
+        const char* header;
+        int hops;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"", 1, "10.0.0.1"},                                   // no header: the peer
+        {"203.0.113.7", 0, "10.0.0.1"},                        // proxies not trusted
+        {"203.0.113.7", 1, "203.0.113.7"},
+        {"6.6.6.6, 203.0.113.7", 1, "203.0.113.7"},             // the client's own entry is ignored
+        {"6.6.6.6, 203.0.113.7, 10.1.1.1", 2, "203.0.113.7"},   // two proxies
+        {"203.0.113.7", 3, "203.0.113.7"},                     // shorter than the chain: the leftmost
+        {"not-an-address, ", 1, "10.0.0.1"},                   // garbage: the peer
+        {" 2001:db8::1 ", 1, "2001:db8::1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(forwardedClient(c.header, c.hops, "10.0.0.1"), c.client) << c.header;
+
+    EXPECT_EQ(clientKey("192.0.2.1"), "192.0.2.1");
+    EXPECT_EQ(clientKey("2001:db8:1:2:3:4:5:6"), "2001:db8:1:2::/64");
+    EXPECT_EQ(clientKey("2001:db8:1:2:ffff::9"), clientKey("2001:db8:1:2::1"));
+    EXPECT_NE(clientKey("2001:db8:1:3::1"), clientKey("2001:db8:1:2::1"));
+    EXPECT_EQ(clientKey("::ffff:192.0.2.1"), "192.0.2.1");
+}
+
 TEST(ServerRules, FormsTargetsAndListenAddresses)
 {
     auto form = parseForm("token=abc%2Fdef&password=P%C3%A4ss+w%26rd&empty=&flag");

@@ -1,0 +1,52 @@
+#pragma once
+// Password hashing on its own few threads: argon2 is slow by design, and sharing the request workers
+// with it let a burst of sign-ins stall every other call. The queue is bounded; when it is full the
+// caller is told to come back later instead of piling up.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace velmora::server {
+
+struct HasherBusy : std::runtime_error {
+    HasherBusy() : std::runtime_error("password hashing queue is full") {}
+};
+
+class Hasher {
+public:
+    // `threads` 0 means one per core; hashing threads run at a lower CPU priority than requests.
+    Hasher(int threads, std::size_t queueLimit);
+    ~Hasher();
+    Hasher(const Hasher&) = delete;
+    Hasher& operator=(const Hasher&) = delete;
+
+    // Runs `job` on a hashing thread and waits for its result; throws HasherBusy when the queue is full.
+    template <typename F> auto run(F job) -> decltype(job())
+    {
+        using R = decltype(job());
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(job));
+        auto result = task->get_future();
+        if (!submit([task] { (*task)(); }))
+            throw HasherBusy();
+        return result.get();
+    }
+
+    int threads() const { return static_cast<int>(threads_.size()); }
+
+private:
+    bool submit(std::function<void()> job);
+    void loop();
+    std::size_t queueLimit_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace velmora::server

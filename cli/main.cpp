@@ -11,6 +11,7 @@ const char* const kUsage =
     "  clean  [--type TYPE] [--dry-run] [--yes] [--json] delete what a scan finds\n"
     "  metric [KIND|all] [--json]                        measure performance metrics\n"
     "  check  [KIND|all] [--json]                        run security checks\n"
+    "  overview [--json]                                 everything that needs attention (exit 1 if any)\n"
     "TYPE is a scan type's case name (quickClean) or title (\"Quick Clean\"); default all.\n";
 
 int usageError(const QString& message)
@@ -40,5 +41,7 @@ int main(int argc, char* argv[])
         return velmora::cli::runMetricCommand(args);
     if (command == QLatin1String("check"))
         return velmora::cli::runCheckCommand(args);
+    if (command == QLatin1String("overview"))
+        return velmora::cli::runOverviewCommand(args);
     return velmora::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -57,6 +57,10 @@ public:
     QString bluetoothFirmware() override;
     QString usbSpeeds() override;
 
+    // LinuxLiveCounters.cpp
+    std::optional<ProcessorTicks> readProcessorTicks() override;
+    std::optional<NetworkByteCounters> readNetworkByteCounters() override;
+
 private:
     QString path(const QString& rel) const;
     QString batteryFolder() const;
@@ -81,5 +85,9 @@ QString linuxInterfaceKind(const QString& name);
 std::optional<MemoryModuleInfo> parseDmidecodeMemory(const QString& output);
 // The monitor name of an EDID block (descriptor 0xFC), empty when absent.
 QString edidMonitorName(const QByteArray& edid);
+// The first "cpu " line of /proc/stat; busy is everything but idle and iowait.
+std::optional<ProcessorTicks> parseProcStatTicks(const QByteArray& procStat);
+// /proc/net/dev summed over every interface but "lo".
+std::optional<NetworkByteCounters> parseProcNetDev(const QByteArray& procNetDev);
 
 } // namespace velmora

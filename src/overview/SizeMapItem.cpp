@@ -25,8 +25,8 @@ void SizeMapItem::setModel(QAbstractItemModel* model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     if (m_model) {
-        for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-            connect(m_model, signal, this, &SizeMapItem::reload);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &SizeMapItem::reload);
+        connect(m_model, &QAbstractItemModel::layoutChanged, this, &SizeMapItem::reload);
         connect(m_model, &QAbstractItemModel::rowsInserted, this, &SizeMapItem::reload);
         connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SizeMapItem::reload);
         // Toggling a check mark changes a row's flag, never its size: repaint without a new layout.

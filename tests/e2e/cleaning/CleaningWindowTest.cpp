@@ -94,6 +94,7 @@ struct CleaningWindow : ::testing::Test {
         AppServices::instance().cleaningViewModel = [c](QObject* parent) -> QObject* { return new CleaningViewModel(c, parent); };
         h = std::make_unique<WindowHarness>();
         ASSERT_NE(h->window(), nullptr);
+        ASSERT_TRUE(h->click("modePickerButton_Cleaning"));
     }
     void TearDown() override
     {

@@ -127,7 +127,8 @@ public:
 TEST(LiveSamplerRuns, SamplesOnlyWhileActiveAndKeepsFiveMinutes)
 {
     auto facts = std::make_shared<CountingFacts>();
-    LiveSampler sampler(facts, nullptr, 20);
+    // Rates need readings at least 100 ms apart.
+    LiveSampler sampler(facts, nullptr, 110);
     QTest::qWait(120);
     EXPECT_EQ(facts->reads.load(), 0) << "nothing is read before the screen asks";
 
@@ -139,10 +140,10 @@ TEST(LiveSamplerRuns, SamplesOnlyWhileActiveAndKeepsFiveMinutes)
     EXPECT_EQ(sampler.cpuText(), QString("25.0 %"));
 
     sampler.setActive(false);
-    QTest::qWait(60);
+    QTest::qWait(130);
     const int readsWhenStopped = facts->reads.load();
     const int samplesWhenStopped = sampler.sampleCount();
-    QTest::qWait(150);
+    QTest::qWait(300);
     EXPECT_EQ(facts->reads.load(), readsWhenStopped);
     EXPECT_EQ(sampler.sampleCount(), samplesWhenStopped);
 

@@ -129,7 +129,7 @@ TEST(OverviewViewModel, CheckEverythingRunsAllThreePartsAndRanksWhatTheyFound)
     EXPECT_EQ(rows[2].title, QString("Network Threats: Port 23 open"));
     EXPECT_EQ(rows[3].title, QString("Disk I/O: Fair (91%)"));
     EXPECT_EQ(rows[4].mode, OverviewMode::cleaning);
-    EXPECT_EQ(rows[4].target, QString("User Cache"));
+    EXPECT_EQ(rows[4].target, QString("System Cache")); // ~/.cache here
     EXPECT_EQ(rows[5].target, QString("Trash"));
     EXPECT_EQ(overview.attentionCountValue(), 4);
     EXPECT_EQ(overview.headline(), QString("4 things need attention · 6.8 MB to reclaim · High Risk"));

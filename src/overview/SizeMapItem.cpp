@@ -93,6 +93,8 @@ void SizeMapItem::refreshSelection()
     const int rows = std::min<int>(m_model->rowCount(), int(m_entries.size()));
     for (int r = 0; r < rows; ++r)
         m_entries[std::size_t(r)].selected = m_model->data(m_model->index(r, 0), selectedRole).toBool();
+    if (m_hovered >= 0)
+        emit hoveredChanged(); // the card shows the selection too
     update();
 }
 
@@ -163,6 +165,8 @@ void SizeMapItem::setHovered(int index)
     m_hovered = index;
     emit hoveredChanged();
 }
+
+void SizeMapItem::hoverEnterEvent(QHoverEvent* event) { setHovered(rectangleAt(m_rects, event->position())); }
 
 void SizeMapItem::hoverMoveEvent(QHoverEvent* event) { setHovered(rectangleAt(m_rects, event->position())); }
 

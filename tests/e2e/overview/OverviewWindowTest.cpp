@@ -215,6 +215,7 @@ TEST_F(OverviewWindow, SizeMapShowsTheScanAndAClickTogglesAnItem)
     ASSERT_TRUE(WindowHarness::waitFor([&] { return cleaning->selectedSize() < before; }));
     EXPECT_EQ(cleaning->selectedSize(), before - cleaning->cleanableItems().front().size);
     EXPECT_FALSE(cleaning->cleanableItems().front().isSelected);
+    EXPECT_FALSE(map->hovered()["isSelected"].toBool());
     WindowHarness::settle(100);
     h->screenshot("sizemap-after-click");
 

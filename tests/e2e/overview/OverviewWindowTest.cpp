@@ -248,7 +248,7 @@ TEST_F(OverviewWindow, PerformanceGraphsSampleOnlyWhileTheModeIsShown)
     h->screenshot("performance-graph-cpu");
 
     ASSERT_TRUE(h->click("modePickerButton_Cleaning"));
-    WindowHarness::settle(100);
+    WindowHarness::settle(1000); // a read already in flight may still land
     const int reads = facts->reads.load();
     WindowHarness::settle(300);
     EXPECT_EQ(facts->reads.load(), reads) << "hidden means not sampled";

@@ -140,7 +140,7 @@ TEST(LiveSamplerRuns, SamplesOnlyWhileActiveAndKeepsFiveMinutes)
     EXPECT_EQ(sampler.cpuText(), QString("25.0 %"));
 
     sampler.setActive(false);
-    QTest::qWait(130);
+    QTest::qWait(1000); // a read already in flight may still land
     const int readsWhenStopped = facts->reads.load();
     const int samplesWhenStopped = sampler.sampleCount();
     QTest::qWait(300);

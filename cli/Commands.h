@@ -13,6 +13,8 @@ int runExcludeCommand(const QStringList& args, bool exclude);
 int runMetricCommand(const QStringList& args);
 int runCheckCommand(const QStringList& args);
 int runAskCommand(const QStringList& args);
+// Exits 0 when nothing needs attention, 1 when something does, 2 on a usage error.
+int runOverviewCommand(const QStringList& args);
 
 // Prints "velmora-cli: <message>" and the usage hint to standard error; returns 2.
 int usageError(const QString& message);

@@ -15,6 +15,7 @@ const char* const kUsage =
     "  check  [KIND|all] [--json]                        run security checks\n"
     "  ask    (--scan TYPE [--item PATH] | --metric KIND | --check KIND) QUESTION\n"
     "                                                    ask the assistant about a result\n"
+    "  overview [--json]                                 everything that needs attention (exit 1 if any)\n"
     "TYPE is a scan type's case name (quickClean) or title (\"Quick Clean\"); default all.\n";
 
 int usageError(const QString& message)
@@ -48,5 +49,7 @@ int main(int argc, char* argv[])
         return velmora::cli::runCheckCommand(args);
     if (command == QLatin1String("ask"))
         return velmora::cli::runAskCommand(args);
+    if (command == QLatin1String("overview"))
+        return velmora::cli::runOverviewCommand(args);
     return velmora::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
 }

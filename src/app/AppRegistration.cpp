@@ -3,6 +3,7 @@
 #include "accounts/AccountsQmlTypes.h"
 #include "assistant/AssistantQmlTypes.h"
 #include "cleaning/CleaningQmlTypes.h"
+#include "overview/OverviewQmlTypes.h"
 #include "performance/PerformanceQmlTypes.h"
 #include "protection/ProtectionQmlTypes.h"
 
@@ -14,6 +15,7 @@ void registerAllQmlTypes()
     registerCleaningQmlTypes();
     registerPerformanceQmlTypes();
     registerProtectionQmlTypes();
+    registerOverviewQmlTypes();
     registerAccountsQmlTypes();
 }
 

@@ -1,6 +1,10 @@
 #include "app/ContentState.h"
 
+#include "cleaning/CleaningViewModel.h"
 #include "core/AppServices.h"
+#include "overview/OverviewViewModel.h"
+#include "performance/PerformanceViewModel.h"
+#include "protection/ProtectionViewModel.h"
 
 namespace velmora {
 
@@ -15,17 +19,44 @@ QObject* lazily(QObject*& slot, const AppServices::ViewModelFactory& factory, QO
 
 QObject* ContentState::cleaningVM()
 {
-    return lazily(m_cleaning, AppServices::instance().cleaningViewModel, this);
+    QObject* vm = lazily(m_cleaning, AppServices::instance().cleaningViewModel, this);
+    if (auto* overview = qobject_cast<OverviewViewModel*>(m_overview))
+        overview->setCleaning(qobject_cast<CleaningViewModel*>(vm));
+    return vm;
 }
 
 QObject* ContentState::performanceVM()
 {
-    return lazily(m_performance, AppServices::instance().performanceViewModel, this);
+    QObject* vm = lazily(m_performance, AppServices::instance().performanceViewModel, this);
+    if (auto* overview = qobject_cast<OverviewViewModel*>(m_overview))
+        overview->setPerformance(qobject_cast<PerformanceViewModel*>(vm));
+    return vm;
 }
 
 QObject* ContentState::protectionVM()
 {
-    return lazily(m_protection, AppServices::instance().protectionViewModel, this);
+    QObject* vm = lazily(m_protection, AppServices::instance().protectionViewModel, this);
+    if (auto* overview = qobject_cast<OverviewViewModel*>(m_overview))
+        overview->setProtection(qobject_cast<ProtectionViewModel*>(vm));
+    return vm;
+}
+
+QObject* ContentState::overviewVM()
+{
+    if (!m_overview) {
+        // Only the mode view models that exist already; the rest join when their mode is first
+        // shown or when "Check Everything" needs them.
+        auto* overview = new OverviewViewModel(qobject_cast<CleaningViewModel*>(m_cleaning),
+                                               qobject_cast<PerformanceViewModel*>(m_performance),
+                                               qobject_cast<ProtectionViewModel*>(m_protection), this);
+        overview->setEnsureAll([this] {
+            cleaningVM();
+            performanceVM();
+            protectionVM();
+        });
+        m_overview = overview;
+    }
+    return m_overview;
 }
 
 } // namespace velmora

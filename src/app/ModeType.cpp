@@ -5,6 +5,8 @@ namespace velmora {
 QString modeTypeIcon(ModeType mode)
 {
     switch (mode) {
+    case ModeType::overview:
+        return QStringLiteral("house");
     case ModeType::cleaning:
         return QStringLiteral("sparkles");
     case ModeType::performance:

@@ -8,9 +8,10 @@
 
 namespace velmora {
 
-enum class ModeType { cleaning, performance, protection };
+enum class ModeType { overview, cleaning, performance, protection };
 
-inline constexpr std::array<RawCase<ModeType>, 3> kModeTypeCases{{
+inline constexpr std::array<RawCase<ModeType>, 4> kModeTypeCases{{
+    {ModeType::overview, u"Overview"},
     {ModeType::cleaning, u"Cleaning"},
     {ModeType::performance, u"Performance"},
     {ModeType::protection, u"Protection"},

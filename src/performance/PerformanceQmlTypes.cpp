@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "performance/PerformanceChatSession.h"
+#include "performance/LiveSampler.h"
 #include "performance/PerformanceViewModel.h"
 #include "platform/CommandRunner.h"
 #include "platform/linux/LinuxSystemFacts.h"
@@ -28,7 +29,9 @@ void registerPerformanceQmlTypes()
         AppServices::instance().performanceViewModel = [](QObject* parent) -> QObject* {
             auto machine = std::make_shared<MachineFacts>();
             std::shared_ptr<SystemFacts> facts(machine, &machine->facts);
-            return new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
+            auto* vm = new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
+            vm->setLiveSampler(new LiveSampler(facts));
+            return vm;
         };
     }
 }

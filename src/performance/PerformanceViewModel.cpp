@@ -71,6 +71,13 @@ PerformanceViewModel::PerformanceViewModel(Collector collector, QObject* parent)
 
 PerformanceViewModel::~PerformanceViewModel() = default;
 
+void PerformanceViewModel::setLiveSampler(QObject* sampler)
+{
+    m_liveSampler = sampler;
+    if (sampler)
+        sampler->setParent(this);
+}
+
 PerformanceViewModel::Collector PerformanceViewModel::collectorFor(std::shared_ptr<SystemFacts> facts)
 {
     return [facts](PerformanceType type) { return PerformanceSystemStats(*facts).collectMetric(type); };

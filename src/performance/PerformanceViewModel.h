@@ -45,6 +45,8 @@ class PerformanceViewModel final : public QObject {
     // Bumped on every change of any metric, so bindings that read metricFor() re-evaluate.
     Q_PROPERTY(int revision READ revision NOTIFY metricsChanged)
     Q_PROPERTY(QStringList allTypes READ allTypes CONSTANT)
+    // The live graphs' samples; null when the view model was made without them.
+    Q_PROPERTY(QObject* liveSampler READ liveSampler CONSTANT)
 public:
     // Measures one kind; called on a worker thread, possibly for several kinds at once.
     using Collector = std::function<MetricReading(PerformanceType)>;
@@ -77,6 +79,10 @@ public:
 
     static QVariantMap toVariantMap(const PerformanceMetric& metric);
 
+    // Hands over the live graphs' sampler (set once, before the screens read it).
+    void setLiveSampler(QObject* sampler);
+    QObject* liveSampler() const { return m_liveSampler; }
+
 signals:
     void metricsChanged();
     void currentlyScanningTypeChanged();
@@ -94,6 +100,7 @@ private:
     std::optional<PerformanceType> m_scanning;
     std::optional<PerformanceMetric> m_selectedForChat;
     int m_revision = 0;
+    QObject* m_liveSampler = nullptr;
 };
 
 } // namespace velmora

@@ -121,6 +121,18 @@ QString memoryPressureForWiredRatio(double ratio);
 // "Good" above 0.8, "Fair" above 0.5, else "Poor"; "Unknown" without a health figure.
 QString batteryConditionFor(std::optional<double> health);
 
+// Cumulative processor time since boot, in clock ticks of all processors together.
+struct ProcessorTicks {
+    quint64 busy = 0;
+    quint64 total = 0;
+};
+
+// Cumulative bytes through the machine's network interfaces, loopback left out.
+struct NetworkByteCounters {
+    quint64 received = 0;
+    quint64 sent = 0;
+};
+
 class SystemFacts {
 public:
     virtual ~SystemFacts() = default;
@@ -174,6 +186,10 @@ public:
     virtual QString storageProtocol() = 0;
     virtual QString bluetoothFirmware() = 0;
     virtual QString usbSpeeds() = 0;
+
+    // Counters for the live graphs, read once a second: cheap reads, nothing when unknown.
+    virtual std::optional<ProcessorTicks> readProcessorTicks() { return std::nullopt; }
+    virtual std::optional<NetworkByteCounters> readNetworkByteCounters() { return std::nullopt; }
 };
 
 } // namespace velmora

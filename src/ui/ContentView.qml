@@ -3,15 +3,52 @@ import QtQuick.Layouts
 import Velmora
 
 // The main window content: header with the sidebar button, title and mode picker, a divider, and
-// the main view of the current mode. The three view models live in `state` for this view's life.
+// the main view of the current mode. The view models live in `state` for this view's life.
 Item {
     id: root
     objectName: "contentView"
-    property string currentMode: "Cleaning"
+    property string currentMode: "Overview"
     property bool showSidebar: false
     readonly property ContentState state: ContentState {}
 
     Rectangle { anchors.fill: parent; color: Theme.background }
+
+    // A row of the overview asked to be shown in its mode (and maybe discussed): switch, then
+    // point the freshly loaded mode view at the row.
+    property var pendingJump: null
+    function jumpTo(mode, target, chat, prompt) {
+        root.pendingJump = { mode: mode, target: target, chat: chat, prompt: prompt }
+        if (root.currentMode === mode)
+            root.applyPendingJump()
+        else
+            root.currentMode = mode
+    }
+    function applyPendingJump() {
+        const jump = root.pendingJump
+        const view = modeLoader.item
+        if (!jump || !view || jump.mode !== root.currentMode)
+            return
+        root.pendingJump = null
+        if (jump.mode === "Performance") {
+            view.selectType(jump.target)
+            if (jump.chat) {
+                if (jump.prompt)
+                    view.askAI(jump.prompt)
+                else
+                    view.discuss()
+            }
+        } else if (jump.mode === "Protection") {
+            view.select(jump.target)
+            const item = view.items[jump.target]
+            if (jump.chat && item)
+                view.discuss(item.itemId)
+        } else if (jump.mode === "Cleaning") {
+            if (view.viewModel)
+                view.selectedScanType = view.viewModel.currentScanType
+            if (jump.chat)
+                view.openChatSheet("general")
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -89,10 +126,19 @@ Item {
             Layout.fillHeight: true
             sourceComponent: root.currentMode === "Performance" ? performanceView
                            : root.currentMode === "Protection" ? protectionView
-                           : cleaningView
+                           : root.currentMode === "Cleaning" ? cleaningView
+                           : overviewView
+            onLoaded: root.applyPendingJump()
         }
     }
 
+    Component {
+        id: overviewView
+        OverviewMainView {
+            viewModel: root.state.overviewVM
+            onShowRequested: (mode, target, chat, prompt) => root.jumpTo(mode, target, chat, prompt)
+        }
+    }
     Component {
         id: cleaningView
         CleaningMainView { viewModel: root.state.cleaningVM }

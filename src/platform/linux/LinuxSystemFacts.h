@@ -62,6 +62,10 @@ public:
     QString bluetoothFirmware() override;
     QString usbSpeeds() override;
 
+    // LinuxLiveCounters.cpp
+    std::optional<ProcessorTicks> readProcessorTicks() override;
+    std::optional<NetworkByteCounters> readNetworkByteCounters() override;
+
 private:
     QStringList entries(const QString& folder, const QStringList& filters = {}) const;
     QMap<QString, qint64> meminfoKiB() const;
@@ -90,6 +94,10 @@ QString linuxInterfaceKind(const QString& name);
 std::optional<MemoryModuleInfo> parseDmidecodeMemory(const QString& output);
 // The monitor name of an EDID block (descriptor 0xFC), empty when absent.
 QString edidMonitorName(const QByteArray& edid);
+// The first "cpu " line of /proc/stat; busy is everything but idle and iowait.
+std::optional<ProcessorTicks> parseProcStatTicks(const QByteArray& procStat);
+// /proc/net/dev summed over every interface but "lo".
+std::optional<NetworkByteCounters> parseProcNetDev(const QByteArray& procNetDev);
 
 // The preferred mode and the image size of an EDID block (sizes 0 when the block gives none);
 // nothing when it is no EDID block.

@@ -15,6 +15,8 @@ Item {
     property string selectedScanType: "All Files"
     property bool showChatSheet: false
     property bool showGeneralChatSheet: false
+    // The items as a list or as a size map.
+    property bool showSizeMap: false
 
     readonly property int itemCount: viewModel ? viewModel.cleanableItems.count : 0
     readonly property bool isScanning: viewModel ? viewModel.isScanning : false
@@ -287,6 +289,29 @@ Item {
                         color: Theme.primary
                     }
                     Item { Layout.fillWidth: true }
+                    Row {
+                        spacing: 2
+                        Repeater {
+                            model: [{ map: false, symbol: "list.bullet", name: "listToggle" },
+                                    { map: true, symbol: "rectangle.on.rectangle", name: "sizeMapToggle" }]
+                            AbstractButton {
+                                required property var modelData
+                                objectName: modelData.name
+                                implicitWidth: 26
+                                implicitHeight: 22
+                                background: Rectangle {
+                                    radius: 5
+                                    color: root.showSizeMap === parent.modelData.map ? Theme.blue : Theme.withOpacity(Theme.blue, 0.1)
+                                }
+                                contentItem: SymbolIcon {
+                                    symbol: parent.modelData.symbol
+                                    size: Theme.captionSize
+                                    color: root.showSizeMap === parent.modelData.map ? "white" : Theme.primary
+                                }
+                                onClicked: root.showSizeMap = modelData.map
+                            }
+                        }
+                    }
                     AbstractButton {
                         objectName: "toggleAllButton"
                         implicitWidth: toggleText.implicitWidth + 8
@@ -302,8 +327,24 @@ Item {
                         onClicked: root.viewModel.toggleAll()
                     }
                 }
+                SizeMapView {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.margins: 8
+                    visible: root.showSizeMap
+                    model: root.showSizeMap && root.viewModel ? root.viewModel.cleanableItems : null
+                    // "Never clean this" is offered only when the view model keeps an exclusion list.
+                    canExclude: root.viewModel !== null && typeof root.viewModel.excludeItem === "function"
+                    onToggleRequested: (itemId) => root.viewModel.toggleSelection(itemId)
+                    onDiscussRequested: (itemId) => {
+                        root.viewModel.setSelectedItemForChat(itemId)
+                        root.openChatSheet("item")
+                    }
+                    onExcludeRequested: (itemId) => root.viewModel.excludeItem(itemId)
+                }
                 ListView {
                     id: itemList
+                    visible: !root.showSizeMap
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true

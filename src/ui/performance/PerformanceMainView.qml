@@ -22,6 +22,15 @@ Item {
     readonly property int totalCount: root.viewModel && root.viewModel.metricCount > 0 ? root.viewModel.metricCount : 14
     readonly property string scanningType: root.viewModel ? root.viewModel.currentlyScanningType : ""
 
+    // Live graphs: sampled once a second while this view is on screen, never while it is hidden.
+    readonly property QtObject sampler: root.viewModel ? root.viewModel.liveSampler : null
+    readonly property bool samplingWanted: root.visible && root.Window.window !== null
+                                           && root.Window.visibility !== Window.Minimized && root.Window.visibility !== Window.Hidden
+    onSamplingWantedChanged: if (root.sampler) root.sampler.active = root.samplingWanted
+    onSamplerChanged: if (root.sampler) root.sampler.active = root.samplingWanted
+    Component.onDestruction: if (root.sampler) root.sampler.active = false
+    readonly property var graphKinds: ["CPU Usage", "Memory Usage", "Network"]
+
     function metricOf(type) {
         if (!root.viewModel)
             return ({})
@@ -101,6 +110,24 @@ Item {
             Layout.fillWidth: true
             implicitHeight: 1
             color: Theme.divider
+        }
+
+        LiveGraphCard {
+            objectName: "performanceLiveGraph"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 150
+            visible: root.sampler !== null && root.graphKinds.indexOf(root.selectedType) >= 0
+            capacity: root.sampler ? root.sampler.capacity : 300
+            title: root.selectedType === "Network" ? "Network Throughput" : root.selectedType
+            lineColor: root.selectedType === "Memory Usage" ? Theme.purple : root.selectedType === "Network" ? Theme.green : Theme.blue
+            secondColor: Theme.orange
+            maxValue: root.selectedType === "Network" ? 0 : 100
+            values: !root.sampler ? [] : root.selectedType === "Memory Usage" ? root.sampler.memorySeries
+                    : root.selectedType === "Network" ? root.sampler.receivedSeries : root.sampler.cpuSeries
+            secondValues: root.sampler && root.selectedType === "Network" ? root.sampler.sentSeries : []
+            valueText: !root.sampler ? "" : root.selectedType === "Memory Usage" ? root.sampler.memoryText
+                       : root.selectedType === "Network" ? root.sampler.networkText : root.sampler.cpuText
+            legend: root.selectedType === "Network" ? "green: received · orange: sent" : ""
         }
 
         ScrollView {

@@ -121,6 +121,7 @@ struct ChatSheets : ::testing::Test {
         };
         h = std::make_unique<WindowHarness>();
         ASSERT_NE(h->window(), nullptr);
+        ASSERT_TRUE(h->click("modePickerButton_Cleaning"));
     }
     void TearDown() override
     {

@@ -104,6 +104,7 @@ struct CleaningWindow : ::testing::Test {
         };
         h = std::make_unique<WindowHarness>();
         ASSERT_NE(h->window(), nullptr);
+        ASSERT_TRUE(h->click("modePickerButton_Cleaning"));
     }
     void TearDown() override
     {

@@ -17,9 +17,17 @@ TEST(MainWindow, HeaderTitleModePickerAndMinimumSize)
     WindowHarness h;
     ASSERT_NE(h.window(), nullptr);
     EXPECT_EQ(QQmlProperty::read(h.find("appTitle"), "text").toString(), QString("VelmoraAI"));
-    for (const char* mode : {"Cleaning", "Performance", "Protection"})
-        EXPECT_NE(h.item(QString("modePickerButton_") + mode), nullptr) << mode;
-    EXPECT_EQ(currentMode(h), QString("Cleaning"));
+    // Overview first, then the three modes, in one row.
+    qreal previousX = -1;
+    for (const char* mode : {"Overview", "Cleaning", "Performance", "Protection"}) {
+        QQuickItem* button = h.item(QString("modePickerButton_") + mode);
+        ASSERT_NE(button, nullptr) << mode;
+        const qreal x = button->mapToScene(QPointF(0, 0)).x();
+        EXPECT_GT(x, previousX) << mode;
+        previousX = x;
+    }
+    EXPECT_EQ(currentMode(h), QString("Overview"));
+    EXPECT_NE(h.item("overviewMainView"), nullptr);
     h.screenshot("shell-first-display");
 }
 
@@ -56,5 +64,5 @@ TEST(MainWindow, SidebarButtonOpensAndClosesTheSidebarOverTheModeView)
     h.screenshot("shell-sidebar-open");
     ASSERT_TRUE(h.click("sidebarButton"));
     EXPECT_FALSE(QQmlProperty::read(content, "showSidebar").toBool());
-    EXPECT_EQ(currentMode(h), QString("Cleaning"));
+    EXPECT_EQ(currentMode(h), QString("Overview"));
 }

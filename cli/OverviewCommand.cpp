@@ -1,0 +1,84 @@
+#include "Commands.h"
+
+#include "cleaning/CleaningViewModel.h"
+#include "cleaning/FileSizeFormat.h"
+#include "overview/OverviewViewModel.h"
+#include "performance/PerformanceViewModel.h"
+#include "platform/linux/LinuxSystemFacts.h"
+#include "protection/MachineSecurityFacts.h"
+#include "protection/ProtectionViewModel.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace velmora::cli {
+
+namespace {
+
+QJsonObject toJson(const OverviewFinding& f)
+{
+    QJsonObject o{{"mode", overviewModeTitle(f.mode)},  {"level", overviewLevelText(f.level)}, {"needsAttention", f.needsAttention},
+                  {"title", f.title},                    {"reason", f.reason},                  {"target", f.target},
+                  {"details", QJsonArray::fromStringList(f.details)}};
+    if (f.mode == OverviewMode::cleaning)
+        o.insert("bytes", qint64(f.bytes));
+    return o;
+}
+
+} // namespace
+
+int runOverviewCommand(const QStringList& args)
+{
+    bool json = false;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--json"))
+            json = true;
+        else
+            return usageError(QStringLiteral("unknown argument '%1'").arg(a));
+    }
+
+    // The same three view models and the same overview as the window, on this machine's ports.
+    ProcessCommandRunner runner;
+    auto facts = std::make_shared<LinuxSystemFacts>(runner);
+    CleaningViewModel cleaning(CleaningFileSystem::shared());
+    PerformanceViewModel performance(PerformanceViewModel::collectorFor(facts));
+    ProtectionViewModel protection(makeMachineSecurityFacts());
+    OverviewViewModel overview(&cleaning, &performance, &protection);
+
+    QEventLoop loop;
+    QObject::connect(&overview, &OverviewViewModel::finished, &loop, &QEventLoop::quit);
+    overview.checkEverything();
+    if (overview.isChecking())
+        loop.exec();
+
+    const auto& findings = overview.findings();
+    const int attention = overview.attentionCountValue();
+    if (json) {
+        QJsonArray rows;
+        for (const OverviewFinding& f : findings)
+            rows.append(toJson(f));
+        const QJsonObject doc{{"headline", overview.headline()},
+                              {"attentionCount", attention},
+                              {"reclaimableBytes", qint64(overview.reclaimableBytes())},
+                              {"threatLevel", overview.threatLevel()},
+                              {"findings", rows}};
+        std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);
+    } else {
+        QString out = overview.headline() + u'\n';
+        for (const OverviewFinding& f : findings) {
+            out += QStringLiteral("[%1] %2 — %3\n").arg(overviewLevelText(f.level).toUpper(), overviewModeTitle(f.mode), f.title);
+            if (!f.reason.isEmpty())
+                out += QStringLiteral("    ") + f.reason + u'\n';
+            for (const QString& d : f.details)
+                out += QStringLiteral("    • ") + d + u'\n';
+        }
+        std::fputs(out.toUtf8().constData(), stdout);
+    }
+    // For cron and monitors: 0 when nothing needs attention.
+    return attention > 0 ? 1 : 0;
+}
+
+} // namespace velmora::cli

@@ -1,0 +1,79 @@
+#include "platform/linux/LinuxSystemFacts.h"
+
+#include <QFile>
+#include <QList>
+
+namespace velmora {
+
+namespace {
+QByteArray readSmall(const QString& file, qint64 limit)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(limit);
+}
+} // namespace
+
+std::optional<ProcessorTicks> parseProcStatTicks(const QByteArray& procStat)
+{
+    const int end = procStat.indexOf('\n');
+    const QByteArray line = procStat.left(end < 0 ? procStat.size() : end);
+    if (!line.startsWith("cpu "))
+        return std::nullopt;
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    // cpu user nice system idle iowait irq softirq steal [guest guest_nice, already inside user/nice]
+    if (fields.size() < 5)
+        return std::nullopt;
+    ProcessorTicks ticks;
+    for (int i = 1; i < fields.size() && i <= 8; ++i) {
+        bool ok = false;
+        const quint64 v = fields[i].toULongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        ticks.total += v;
+        if (i != 4 && i != 5)
+            ticks.busy += v;
+    }
+    return ticks;
+}
+
+std::optional<NetworkByteCounters> parseProcNetDev(const QByteArray& procNetDev)
+{
+    NetworkByteCounters sum;
+    bool any = false;
+    for (const QByteArray& raw : procNetDev.split('\n')) {
+        const int colon = raw.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray name = raw.left(colon).trimmed();
+        if (name.isEmpty() || name == "lo")
+            continue;
+        const QList<QByteArray> fields = raw.mid(colon + 1).simplified().split(' ');
+        if (fields.size() < 9)
+            continue;
+        bool okRx = false, okTx = false;
+        const quint64 rx = fields[0].toULongLong(&okRx);
+        const quint64 tx = fields[8].toULongLong(&okTx);
+        if (!okRx || !okTx)
+            continue;
+        sum.received += rx;
+        sum.sent += tx;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return sum;
+}
+
+std::optional<ProcessorTicks> LinuxSystemFacts::readProcessorTicks()
+{
+    return parseProcStatTicks(readSmall(path(QStringLiteral("proc/stat")), 4096));
+}
+
+std::optional<NetworkByteCounters> LinuxSystemFacts::readNetworkByteCounters()
+{
+    return parseProcNetDev(readSmall(path(QStringLiteral("proc/net/dev")), 1 << 16));
+}
+
+} // namespace velmora

@@ -1,0 +1,133 @@
+#include "overview/OverviewRanking.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+ProtectionThreatEntry threat(const char* name, const char* severity)
+{
+    return ProtectionThreatEntry::make(name, QStringLiteral("/path/") + name, severity, QStringLiteral("Remove ") + name);
+}
+
+DiagnosticFinding finding(DiagnosticSeverity s, const char* title)
+{
+    return makeFinding(s, title, QStringLiteral("detail of ") + title, QStringLiteral("Why ") + title + u'?');
+}
+
+OverviewMetricInput metric(PerformanceType type, MetricStatus status, QList<DiagnosticFinding> findings = {})
+{
+    return {type, status, QStringLiteral("42%"), QStringLiteral("details"), std::move(findings)};
+}
+
+// A row as "<mode>/<level>/<target>" so a whole ranking reads as one list.
+std::vector<std::string> shape(const std::vector<OverviewFinding>& rows)
+{
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        out.push_back((overviewModeTitle(r.mode) + u'/' + overviewLevelText(r.level) + u'/' + r.target).toStdString());
+    return out;
+}
+
+struct RankingCase {
+    const char* name;
+    OverviewInputs inputs;
+    std::vector<std::string> expected;
+    int attention;
+};
+
+class OverviewRanking : public ::testing::TestWithParam<RankingCase> {};
+
+TEST_P(OverviewRanking, OrdersRowsAndCountsWhatNeedsAttention)
+{
+    const RankingCase& c = GetParam();
+    const auto rows = rankOverviewFindings(c.inputs);
+    EXPECT_EQ(shape(rows), c.expected);
+    EXPECT_EQ(attentionCount(rows), c.attention);
+}
+
+const std::int64_t GB = 1'000'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverviewRanking,
+    ::testing::Values(
+        RankingCase{"nothing_measured", {}, {}, 0},
+        RankingCase{"healthy_machine_gives_no_rows",
+                    {{{ProtectionType::malwareCheck, {threat("old-cert", "Low")}}},
+                     {metric(PerformanceType::cpuOptimize, MetricStatus::excellent), metric(PerformanceType::memoryClean, MetricStatus::good),
+                      metric(PerformanceType::diskIO, MetricStatus::analyzing, {finding(DiagnosticSeverity::critical, "stale")})},
+                     {}, {}},
+                    {},
+                    0},
+        RankingCase{"high_before_medium_and_protection_before_performance_within_a_level",
+                    {{{ProtectionType::networkThreats, {threat("port-23", "Medium")}}, {ProtectionType::adwareCheck, {threat("toolbar", "High")}}},
+                     {metric(PerformanceType::memoryClean, MetricStatus::poor), metric(PerformanceType::cpuOptimize, MetricStatus::fair)},
+                     {},
+                     {}},
+                    {"Protection/High/Adware Check", "Performance/High/Memory Usage", "Protection/Medium/Network Threats",
+                     "Performance/Medium/CPU Usage"},
+                    4},
+        RankingCase{"threats_follow_check_order_then_their_own_order",
+                    {{{ProtectionType::usbDevices, {threat("b", "High"), threat("a", "High")}},
+                      {ProtectionType::malwareCheck, {threat("z", "High")}}},
+                     {}, {}, {}},
+                    {"Protection/High/Malware Check", "Protection/High/USB Devices", "Protection/High/USB Devices"},
+                    3},
+        RankingCase{"a_critical_finding_puts_a_metric_first_among_its_level",
+                    {{},
+                     {metric(PerformanceType::cpuOptimize, MetricStatus::poor, {finding(DiagnosticSeverity::warning, "busy")}),
+                      metric(PerformanceType::diskIO, MetricStatus::poor, {finding(DiagnosticSeverity::info, "note"), finding(DiagnosticSeverity::critical, "full")})},
+                     {}, {}},
+                    {"Performance/High/Disk I/O", "Performance/High/CPU Usage"},
+                    2},
+        RankingCase{"reclaimable_space_largest_first_and_only_big_categories_need_attention",
+                    {{}, {},
+                     {{CleanCategory::logs, 300'000'000, 12}, {CleanCategory::userCache, 2 * GB, 40}, {CleanCategory::trash, 0, 0},
+                      {CleanCategory::systemCache, GB, 3}},
+                     QStringLiteral("Quick Clean")},
+                    {"Cleaning/Medium/User Cache", "Cleaning/Medium/System Cache", "Cleaning/Low/Logs"},
+                    2},
+        RankingCase{"medium_reclaim_ranks_after_medium_risks",
+                    {{{ProtectionType::privacyLeaks, {threat("id_rsa", "Medium")}}},
+                     {metric(PerformanceType::batteryHealth, MetricStatus::fair)},
+                     {{CleanCategory::downloads, 5 * GB, 2}},
+                     {}},
+                    {"Protection/Medium/Privacy Leaks", "Performance/Medium/Battery Health", "Cleaning/Medium/Downloads"},
+                    3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OverviewRankingRows, CarryAOneLineReasonAndTheQuestionOfTheMostSevereFinding)
+{
+    OverviewInputs in;
+    in.checks.push_back({ProtectionType::adwareCheck, {ProtectionThreatEntry::make("Toolbar\nHelper", "/p", "High", "Remove it\nnow")}});
+    in.metrics.push_back(metric(PerformanceType::memoryClean, MetricStatus::poor,
+                                {finding(DiagnosticSeverity::info, "cache"), finding(DiagnosticSeverity::critical, "swap storm"),
+                                 finding(DiagnosticSeverity::critical, "second")}));
+    in.reclaimable.push_back({CleanCategory::userCache, 2'400'000'000, 1});
+    in.scanTitle = QStringLiteral("Quick Clean");
+    const auto rows = rankOverviewFindings(in);
+    ASSERT_EQ(rows.size(), 3u);
+
+    EXPECT_EQ(rows[0].title, QString("Adware Check: Toolbar Helper"));
+    EXPECT_EQ(rows[0].reason, QString("Remove it now"));
+    EXPECT_TRUE(rows[0].chatPrompt.isEmpty());
+
+    EXPECT_EQ(rows[1].title, QString("Memory Usage: Poor (42%)"));
+    EXPECT_EQ(rows[1].reason, QString("swap storm"));
+    EXPECT_EQ(rows[1].chatPrompt, QString("Why swap storm?"));
+    EXPECT_EQ(rows[1].details, QStringList({"Info: cache", "Critical: swap storm", "Critical: second"}));
+
+    EXPECT_EQ(rows[2].title, QString("User Cache: 2.4 GB to reclaim"));
+    EXPECT_EQ(rows[2].reason, QString("1 item found by Quick Clean"));
+    EXPECT_EQ(rows[2].bytes, 2'400'000'000);
+}
+
+TEST(OverviewRankingRows, AttentionTextCountsInEnglish)
+{
+    EXPECT_EQ(attentionText(0), QString("Nothing needs attention"));
+    EXPECT_EQ(attentionText(1), QString("1 thing needs attention"));
+    EXPECT_EQ(attentionText(3), QString("3 things need attention"));
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -97,6 +98,7 @@ LinuxSecurityFacts::LinuxSecurityFacts(CommandRunner& runner, QString home, QStr
 {
     while (m_root.endsWith(u'/'))
         m_root.chop(1);
+    m_administrator = geteuid() == 0;
     if (!m_findTool)
         m_findTool = [](const QString& name) {
             return QStandardPaths::findExecutable(name, {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"});
@@ -313,25 +315,54 @@ QString LinuxSecurityFacts::readDiskEncryptionText()
     const QFileInfo device(onDisk(source));
     const QString real = device.isSymLink() ? fromDisk(device.canonicalFilePath()) : source;
     const QString name = real.section(u'/', -1);
-    if (name.startsWith(u"dm-")) {
-        const QString uuid = readText(QStringLiteral("/sys/block/") + name + QStringLiteral("/dm/uuid"));
-        if (uuid.isEmpty())
-            return {};
-        return uuid.startsWith(u"CRYPT-") ? QStringLiteral("Encrypted (LUKS/dm-crypt) on /") : QStringLiteral("Not encrypted (device-mapper volume)");
+    if (!name.startsWith(u"dm-"))
+        return QStringLiteral("Not encrypted (") + source + u')';
+    // Follow the device-mapper stack down (LVM on LUKS: the root volume's slave is the crypt device).
+    QStringList pending{name};
+    QSet<QString> seen;
+    bool readable = false;
+    while (!pending.isEmpty()) {
+        const QString dm = pending.takeFirst();
+        if (seen.contains(dm) || seen.size() > 16)
+            continue;
+        seen.insert(dm);
+        const QString uuid = readText(QStringLiteral("/sys/block/") + dm + QStringLiteral("/dm/uuid"));
+        readable = readable || !uuid.isEmpty();
+        if (uuid.startsWith(u"CRYPT-"))
+            return QStringLiteral("Encrypted (LUKS/dm-crypt) on /");
+        for (const QString& slave : listFolder(onDisk(QStringLiteral("/sys/block/") + dm + QStringLiteral("/slaves"))).value_or(QStringList())) {
+            if (slave.startsWith(u"dm-"))
+                pending << slave;
+        }
     }
-    return QStringLiteral("Not encrypted (") + source + u')';
+    return readable ? QStringLiteral("Not encrypted (device-mapper volume)") : QString();
 }
 
 // ---- Browsers -------------------------------------------------------------------------------
 
 BrowserExtensionCounts LinuxSecurityFacts::countBrowserExtensions()
 {
-    const QString home = onDisk(m_home);
-    return countExtensionFolders({
-        {QStringLiteral("Chrome"), home + QStringLiteral("/.config/google-chrome/Default/Extensions")},
-        {QStringLiteral("Brave"), home + QStringLiteral("/.config/BraveSoftware/Brave-Browser/Default/Extensions")},
-        {QStringLiteral("Edge"), home + QStringLiteral("/.config/microsoft-edge/Default/Extensions")},
-    }, home + QStringLiteral("/.mozilla/firefox"));
+    // Native installs, then Snap (~/snap/<name>/…) and Flatpak (~/.var/app/<id>/…) sandboxes.
+    const QString h = onDisk(m_home);
+    const QString ext = QStringLiteral("/Default/Extensions");
+    BrowserExtensionCounts counts = countExtensionFolders({
+        {QStringLiteral("Chrome"), h + QStringLiteral("/.config/google-chrome") + ext},
+        {QStringLiteral("Chromium"), h + QStringLiteral("/.config/chromium") + ext},
+        {QStringLiteral("Brave"), h + QStringLiteral("/.config/BraveSoftware/Brave-Browser") + ext},
+        {QStringLiteral("Edge"), h + QStringLiteral("/.config/microsoft-edge") + ext},
+        {QStringLiteral("Chromium (Snap)"), h + QStringLiteral("/snap/chromium/common/chromium") + ext},
+        {QStringLiteral("Brave (Snap)"), h + QStringLiteral("/snap/brave/current/.config/BraveSoftware/Brave-Browser") + ext},
+        {QStringLiteral("Chrome (Flatpak)"), h + QStringLiteral("/.var/app/com.google.Chrome/config/google-chrome") + ext},
+        {QStringLiteral("Chromium (Flatpak)"), h + QStringLiteral("/.var/app/org.chromium.Chromium/config/chromium") + ext},
+        {QStringLiteral("Brave (Flatpak)"), h + QStringLiteral("/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser") + ext},
+        {QStringLiteral("Edge (Flatpak)"), h + QStringLiteral("/.var/app/com.microsoft.Edge/config/microsoft-edge") + ext},
+    }, h + QStringLiteral("/.mozilla/firefox"));
+    for (const auto& [label, profiles] : {std::pair{QStringLiteral("Firefox (Snap)"), QStringLiteral("/snap/firefox/common/.mozilla/firefox")},
+                                          std::pair{QStringLiteral("Firefox (Flatpak)"), QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox")}}) {
+        for (auto [browser, count] : countExtensionFolders({}, h + profiles))
+            counts.append({label, count});
+    }
+    return counts;
 }
 
 QString LinuxSecurityFacts::readSafariExtensionCountText()
@@ -448,11 +479,16 @@ QList<BluetoothPairing> LinuxSecurityFacts::listBluetoothPairings()
     if (!controllers || std::none_of(controllers->begin(), controllers->end(), [](const QString& c) { return c.startsWith(u"hci"); }))
         return out;
     static const QRegularExpression device(QStringLiteral("^Device ([0-9A-Fa-f:]{17}) ?(.*)$"));
-    for (const QString& line : nonEmptyLines(runTool(QStringLiteral("bluetoothctl"), {"--timeout", "5", "devices", "Paired"}))) {
+    // "devices Paired" arrived in BlueZ 5.65; older bluetoothctl only knows "paired-devices".
+    static const QRegularExpression versionText(QStringLiteral("(\\d+)\\.(\\d+)"));
+    const auto v = versionText.match(runTool(QStringLiteral("bluetoothctl"), {"--version"}, false));
+    const bool modern = !v.hasMatch() || v.captured(1).toInt() > 5 || (v.captured(1).toInt() == 5 && v.captured(2).toInt() >= 65);
+    const QStringList listing = modern ? QStringList{"--timeout", "3", "devices", "Paired"} : QStringList{"--timeout", "3", "paired-devices"};
+    for (const QString& line : nonEmptyLines(runTool(QStringLiteral("bluetoothctl"), listing))) {
         const auto m = device.match(line.trimmed());
         if (!m.hasMatch())
             continue;
-        const QString info = runTool(QStringLiteral("bluetoothctl"), {"--timeout", "5", "info", m.captured(1)});
+        const QString info = runTool(QStringLiteral("bluetoothctl"), {"--timeout", "3", "info", m.captured(1)});
         out << BluetoothPairing{m.captured(2).trimmed(), m.captured(1), info.contains(u"Connected: yes")};
     }
     return out;
@@ -660,7 +696,7 @@ QString LinuxSecurityFacts::readMemoryPressureText()
 {
     // "some avg10=0.00 avg60=0.00 avg300=0.00 total=0" and the same for "full".
     const QString psi = readText(QStringLiteral("/proc/pressure/memory"));
-    static const QRegularExpression line(QStringLiteral("^(some|full) avg10=([0-9.]+)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^(some|full) avg10=[0-9.]+ avg60=([0-9.]+)"), QRegularExpression::MultilineOption);
     double some = -1;
     double full = -1;
     for (auto it = line.globalMatch(psi); it.hasNext();) {
@@ -669,11 +705,11 @@ QString LinuxSecurityFacts::readMemoryPressureText()
     }
     if (some < 0)
         return {};
-    const QString level = full >= kPressureCriticalFullAvg10 ? QStringLiteral("critical")
-                        : some >= kPressureWarnSomeAvg10     ? QStringLiteral("warn")
+    const QString level = full >= kPressureCriticalFullAvg60 ? QStringLiteral("critical")
+                        : some >= kPressureWarnSomeAvg60     ? QStringLiteral("warn")
                                                              : QStringLiteral("normal");
-    return QStringLiteral("System-wide memory pressure: ") + level + QStringLiteral("\nPSI memory some avg10=") + QString::number(some, 'f', 2)
-         + QStringLiteral(" full avg10=") + QString::number(std::max(full, 0.0), 'f', 2);
+    return QStringLiteral("System-wide memory pressure: ") + level + QStringLiteral("\nPSI memory some avg60=") + QString::number(some, 'f', 2)
+         + QStringLiteral(" full avg60=") + QString::number(std::max(full, 0.0), 'f', 2);
 }
 
 int LinuxSecurityFacts::countBatterySensorLines()
@@ -697,7 +733,20 @@ int LinuxSecurityFacts::countBatterySensorLines()
 
 QString LinuxSecurityFacts::readUptimeText()
 {
-    return m_runner.runShellCommand(QStringLiteral("uptime 2>/dev/null | awk '{print $3, $4}' | sed 's/,//'")).trimmed();
+    // /proc/uptime: seconds since boot, then idle seconds; shown the way `uptime` words it.
+    bool ok = false;
+    const double seconds = readText(QStringLiteral("/proc/uptime")).section(u' ', 0, 0).toDouble(&ok);
+    if (!ok || seconds < 0)
+        return {};
+    const auto total = static_cast<qint64>(seconds);
+    const qint64 days = total / 86400;
+    const qint64 hours = (total % 86400) / 3600;
+    const qint64 minutes = (total % 3600) / 60;
+    if (days > 0)
+        return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    if (hours > 0)
+        return QString::number(hours) + u':' + QString::number(minutes).rightJustified(2, u'0');
+    return QString::number(minutes) + QStringLiteral(" min");
 }
 
 } // namespace velmora

@@ -103,8 +103,14 @@ QString shellQuoteBytes(const QByteArray& path)
     bool plain = isValidUtf8(path);
     for (char c : path)
         plain = plain && !isControl(static_cast<unsigned char>(c));
-    if (plain)
-        return shellQuote(QString::fromUtf8(path));
+    if (plain) {
+        const QString text = QString::fromUtf8(path);
+        // Paths of plain characters stay readable; anything else is single-quoted.
+        const bool literal = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || QStringView(u"/._-+,:@%=").contains(c);
+        });
+        return literal ? text : shellQuote(text);
+    }
     // Bash's $'…' stands for exact bytes; valid UTF-8 stays readable.
     QString out = QStringLiteral("$'");
     for (qsizetype i = 0; i < path.size();) {

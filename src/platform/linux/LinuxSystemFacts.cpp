@@ -10,11 +10,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <filesystem>
-#include <ifaddrs.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -22,63 +17,11 @@ namespace velmora {
 
 namespace {
 
-// A small file's text, trimmed; nothing when it is missing or empty.
-std::optional<QString> readText(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString text = QString::fromUtf8(f.read(1 << 20)).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<qint64> readInteger(const QString& file)
-{
-    const auto text = readText(file);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = text->toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 std::optional<qint64> positive(std::optional<qint64> v)
 {
     if (v && *v > 0)
         return v;
     return std::nullopt;
-}
-
-QStringList entriesOf(const QString& folder, const QStringList& filters = {})
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return {};
-    QStringList names = dir.entryList(filters, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    return names;
-}
-
-QMap<QString, qint64> readMeminfoKiB(const QString& file)
-{
-    QMap<QString, qint64> out;
-    const auto text = readText(file);
-    if (!text)
-        return out;
-    for (const QString& line : text->split(u'\n')) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon <= 0)
-            continue;
-        const QStringList value = line.mid(colon + 1).split(u' ', Qt::SkipEmptyParts);
-        bool ok = false;
-        const qint64 v = value.value(0).toLongLong(&ok);
-        if (ok && v >= 0)
-            out.insert(line.left(colon).trimmed(), v);
-    }
-    return out;
 }
 
 // "0-3,6" → 5.
@@ -228,10 +171,8 @@ QString edidMonitorName(const QByteArray& edid)
 }
 
 LinuxSystemFacts::LinuxSystemFacts(CommandRunner& runner, QString root, QString home)
-    : m_runner(runner), m_root(std::move(root)), m_home(home.isEmpty() ? QDir::homePath() : std::move(home))
+    : m_runner(runner), m_files(std::move(root)), m_home(home.isEmpty() ? QDir::homePath() : std::move(home))
 {
-    while (m_root.size() > 1 && m_root.endsWith(u'/'))
-        m_root.chop(1);
 }
 
 PlatformLabels LinuxSystemFacts::labels() const
@@ -244,14 +185,26 @@ PlatformLabels LinuxSystemFacts::labels() const
     return l;
 }
 
-QString LinuxSystemFacts::path(const QString& rel) const
+QStringList LinuxSystemFacts::entries(const QString& folder, const QStringList& filters) const
 {
-    return m_root == u"/" ? u'/' + rel : m_root + u'/' + rel;
+    return m_files.list(folder, filters).value_or(QStringList());
+}
+
+QMap<QString, qint64> LinuxSystemFacts::meminfoKiB() const
+{
+    QMap<QString, qint64> out;
+    const auto info = m_files.readKeyValues(QStringLiteral("/proc/meminfo"), u':');
+    if (!info)
+        return out;
+    for (auto it = info->cbegin(); it != info->cend(); ++it)
+        if (const auto kib = kibibytesOf(it.value()))
+            out.insert(it.key(), *kib);
+    return out;
 }
 
 double LinuxSystemFacts::readLoadRatio()
 {
-    const auto text = readText(path(QStringLiteral("proc/loadavg")));
+    const auto text = m_files.readText(QStringLiteral("/proc/loadavg"));
     const int cpus = activeProcessorCount();
     if (!text || cpus <= 0)
         return 0.0;
@@ -264,7 +217,7 @@ double LinuxSystemFacts::readLoadRatio()
 
 int LinuxSystemFacts::activeProcessorCount()
 {
-    if (const auto online = readText(path(QStringLiteral("sys/devices/system/cpu/online")))) {
+    if (const auto online = m_files.readText(QStringLiteral("/sys/devices/system/cpu/online"))) {
         if (const int n = countCpuList(*online); n > 0)
             return n;
     }
@@ -273,13 +226,13 @@ int LinuxSystemFacts::activeProcessorCount()
 
 quint64 LinuxSystemFacts::physicalMemoryBytes()
 {
-    return quint64(readMeminfoKiB(path(QStringLiteral("proc/meminfo"))).value(QStringLiteral("MemTotal"), 0)) * 1024;
+    return quint64(meminfoKiB().value(QStringLiteral("MemTotal"), 0)) * 1024;
 }
 
 MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
 {
     MemoryStatistics stats;
-    const auto info = readMeminfoKiB(path(QStringLiteral("proc/meminfo")));
+    const auto info = meminfoKiB();
     stats.totalBytes = quint64(info.value(QStringLiteral("MemTotal"), 0)) * 1024;
     if (stats.totalBytes == 0 || !info.contains(QStringLiteral("MemFree")))
         return stats;
@@ -305,65 +258,40 @@ VolumeCapacity LinuxSystemFacts::readHomeVolumeCapacity()
     return v;
 }
 
-QString LinuxSystemFacts::batteryFolder() const
-{
-    const QString base = path(QStringLiteral("sys/class/power_supply"));
-    for (const QString& name : entriesOf(base)) {
-        const QString folder = base + u'/' + name;
-        const auto type = readText(folder + QStringLiteral("/type"));
-        if ((type && *type == QLatin1String("Battery")) || (!type && name.startsWith(QLatin1String("BAT"))))
-            return folder;
-    }
-    return {};
-}
-
 PowerSourceInfo LinuxSystemFacts::readPowerSource()
 {
     PowerSourceInfo info;
-    const QString bat = batteryFolder();
-    if (bat.isEmpty())
+    const auto battery = readLinuxBattery(m_files);
+    if (!battery)
         return info;
-    if (const auto capacity = readInteger(bat + QStringLiteral("/capacity")); capacity && *capacity >= 0 && *capacity <= 100)
-        info.chargeFraction = double(*capacity) / 100.0;
-    info.isCharging = readText(bat + QStringLiteral("/status")).value_or(QString()) == QLatin1String("Charging");
-    if (const auto cycles = readInteger(bat + QStringLiteral("/cycle_count")); cycles && *cycles >= 0 && *cycles <= 1000000)
-        info.cycleCount = static_cast<int>(*cycles);
-    for (const char* kind : {"energy", "charge"}) {
-        const auto full = positive(readInteger(bat + QStringLiteral("/%1_full").arg(QLatin1String(kind))));
-        const auto design = positive(readInteger(bat + QStringLiteral("/%1_full_design").arg(QLatin1String(kind))));
-        if (full && design) {
-            info.health = double(*full) / double(*design);
-            break;
-        }
-    }
+    if (battery->capacityPercent)
+        info.chargeFraction = double(*battery->capacityPercent) / 100.0;
+    info.isCharging = battery->status == QLatin1String("Charging");
+    info.cycleCount = battery->cycleCount.value_or(0);
+    info.health = battery->healthFraction();
     info.condition = batteryConditionFor(info.health);
     return info;
 }
 
 QString LinuxSystemFacts::batteryConditionText()
 {
-    const QString bat = batteryFolder();
-    return bat.isEmpty() ? QString() : readText(bat + QStringLiteral("/health")).value_or(QString());
+    const auto battery = readLinuxBattery(m_files);
+    return battery ? battery->health : QString();
 }
 
-namespace {
-// mAh from charge_* (µAh) or from energy_* (µWh) and the design voltage (µV).
-QString batteryMilliampHours(const QString& bat, const char* suffix)
+QString LinuxSystemFacts::batteryMaxCapacity()
 {
-    if (bat.isEmpty())
-        return {};
-    if (const auto charge = positive(readInteger(bat + QStringLiteral("/charge_") + QLatin1String(suffix))))
-        return QString::number(*charge / 1000);
-    const auto energy = positive(readInteger(bat + QStringLiteral("/energy_") + QLatin1String(suffix)));
-    const auto volts = positive(readInteger(bat + QStringLiteral("/voltage_min_design")));
-    if (energy && volts)
-        return QString::number(qint64(double(*energy) / double(*volts) * 1000.0));
-    return {};
+    const auto battery = readLinuxBattery(m_files);
+    const auto mah = battery ? battery->fullMilliampHours() : std::nullopt;
+    return mah ? QString::number(*mah) : QString();
 }
-} // namespace
 
-QString LinuxSystemFacts::batteryMaxCapacity() { return batteryMilliampHours(batteryFolder(), "full"); }
-QString LinuxSystemFacts::batteryDesignCapacity() { return batteryMilliampHours(batteryFolder(), "full_design"); }
+QString LinuxSystemFacts::batteryDesignCapacity()
+{
+    const auto battery = readLinuxBattery(m_files);
+    const auto mah = battery ? battery->designMilliampHours() : std::nullopt;
+    return mah ? QString::number(*mah) : QString();
+}
 
 QList<NetworkInterfaceEntry> LinuxSystemFacts::listNetworkInterfaces()
 {
@@ -372,31 +300,32 @@ QList<NetworkInterfaceEntry> LinuxSystemFacts::listNetworkInterfaces()
 
 int LinuxSystemFacts::countUserLaunchAgents()
 {
-    int n = static_cast<int>(entriesOf(m_home + QStringLiteral("/.config/autostart"), {QStringLiteral("*.desktop")}).size());
+    // The home folder is a path of its own, not one under the root prefix.
+    const LinuxFiles home;
+    auto list = [&](const QString& folder, const QStringList& filters = {}) { return home.list(folder, filters).value_or(QStringList()); };
+    int n = static_cast<int>(list(m_home + QStringLiteral("/.config/autostart"), {QStringLiteral("*.desktop")}).size());
     QSet<QString> units;
     const QString userUnits = m_home + QStringLiteral("/.config/systemd/user");
-    for (const QString& wants : entriesOf(userUnits, {QStringLiteral("*.wants")}))
-        for (const QString& unit : entriesOf(userUnits + u'/' + wants))
+    for (const QString& wants : list(userUnits, {QStringLiteral("*.wants")}))
+        for (const QString& unit : list(userUnits + u'/' + wants))
             units.insert(unit);
     return n + static_cast<int>(units.size());
 }
 
 int LinuxSystemFacts::countSystemLaunchAgents()
 {
-    return static_cast<int>(entriesOf(path(QStringLiteral("etc/xdg/autostart")), {QStringLiteral("*.desktop")}).size());
+    return static_cast<int>(entries(QStringLiteral("/etc/xdg/autostart"), {QStringLiteral("*.desktop")}).size());
 }
 
 int LinuxSystemFacts::countSystemLaunchDaemons()
 {
     // Enabled system units whose files are not the distribution's own (those live under /lib or /usr).
     QSet<QString> units;
-    const QString system = path(QStringLiteral("etc/systemd/system"));
-    for (const QString& wants : entriesOf(system, {QStringLiteral("*.wants")})) {
+    const QString system = QStringLiteral("/etc/systemd/system");
+    for (const QString& wants : entries(system, {QStringLiteral("*.wants")})) {
         const QString folder = system + u'/' + wants;
-        for (const QString& unit : entriesOf(folder)) {
-            std::error_code ec;
-            const auto target = std::filesystem::read_symlink(QFile::encodeName(folder + u'/' + unit).toStdString(), ec);
-            const QString t = ec ? QString() : QString::fromStdString(target.string());
+        for (const QString& unit : entries(folder)) {
+            const QString t = m_files.linkTarget(folder + u'/' + unit).value_or(QString());
             const bool shipped = t.startsWith(QLatin1String("/lib/")) || t.startsWith(QLatin1String("/usr/"));
             if (!shipped)
                 units.insert(unit);
@@ -407,11 +336,11 @@ int LinuxSystemFacts::countSystemLaunchDaemons()
 
 int LinuxSystemFacts::countProcesses()
 {
-    QDir proc(path(QStringLiteral("proc")));
-    if (!proc.exists())
+    const auto names = m_files.list(QStringLiteral("/proc"));
+    if (!names)
         return -1;
     int n = 0;
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& name : *names) {
         bool ok = false;
         name.toInt(&ok);
         n += ok ? 1 : 0;
@@ -422,46 +351,35 @@ int LinuxSystemFacts::countProcesses()
 QString LinuxSystemFacts::osVersionText()
 {
     QString name;
-    if (const auto release = readText(path(QStringLiteral("etc/os-release")))) {
-        for (const QString& line : release->split(u'\n')) {
-            if (line.startsWith(QLatin1String("PRETTY_NAME="))) {
-                name = line.mid(12).trimmed();
-                if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\'') && name.back() == name.front())
-                    name = name.mid(1, name.size() - 2);
-            }
-        }
-    }
+    if (const auto release = m_files.readKeyValues(QStringLiteral("/etc/os-release"), u'='))
+        name = release->value(QStringLiteral("PRETTY_NAME"));
     if (name.isEmpty())
         name = QStringLiteral("Linux");
-    if (const auto kernel = readText(path(QStringLiteral("proc/sys/kernel/osrelease"))))
+    if (const auto kernel = m_files.readFirstLine(QStringLiteral("/proc/sys/kernel/osrelease")))
         name += QStringLiteral(" (kernel ") + *kernel + u')';
     return name;
 }
 
 QString LinuxSystemFacts::uptimeText()
 {
-    const auto text = readText(path(QStringLiteral("proc/uptime")));
-    bool ok = false;
-    const double seconds = text ? text->split(u' ').value(0).toDouble(&ok) : 0.0;
-    if (!ok || seconds < 0)
-        return QStringLiteral("Unknown");
-    return uptimeTextFromSeconds(static_cast<qint64>(seconds));
+    const auto seconds = readLinuxUptimeSeconds(m_files);
+    return seconds ? uptimeTextFromSeconds(static_cast<qint64>(*seconds)) : QStringLiteral("Unknown");
 }
 
 ThermalState LinuxSystemFacts::thermalState()
 {
-    const QString base = path(QStringLiteral("sys/class/thermal"));
+    const QString base = QStringLiteral("/sys/class/thermal");
     bool anyZone = false;
     ThermalState worst = ThermalState::nominal;
-    for (const QString& zone : entriesOf(base, {QStringLiteral("thermal_zone*")})) {
+    for (const QString& zone : entries(base, {QStringLiteral("thermal_zone*")})) {
         const QString folder = base + u'/' + zone;
-        const auto temp = readInteger(folder + QStringLiteral("/temp"));
+        const auto temp = m_files.readInteger(folder + QStringLiteral("/temp"));
         if (!temp)
             continue;
         anyZone = true;
-        for (const QString& trip : entriesOf(folder, {QStringLiteral("trip_point_*_type")})) {
-            const auto type = readText(folder + u'/' + trip);
-            const auto limit = readInteger(folder + u'/' + QString(trip).replace(QLatin1String("_type"), QLatin1String("_temp")));
+        for (const QString& trip : entries(folder, {QStringLiteral("trip_point_*_type")})) {
+            const auto type = m_files.readText(folder + u'/' + trip);
+            const auto limit = m_files.readInteger(folder + u'/' + QString(trip).replace(QLatin1String("_type"), QLatin1String("_temp")));
             if (!type || !limit || *limit <= 0 || *temp < *limit)
                 continue;
             if (*type == QLatin1String("critical") || *type == QLatin1String("hot"))
@@ -475,7 +393,7 @@ ThermalState LinuxSystemFacts::thermalState()
 
 QString LinuxSystemFacts::readCPUBrand()
 {
-    const auto info = readText(path(QStringLiteral("proc/cpuinfo")));
+    const auto info = m_files.readText(QStringLiteral("/proc/cpuinfo"));
     if (info) {
         for (const char* key : {"model name", "Model", "Hardware"}) {
             for (const QString& line : info->split(u'\n')) {
@@ -495,19 +413,19 @@ CPUTopology LinuxSystemFacts::readCPUTopology()
 {
     CPUTopology t;
     t.logicalCores = activeProcessorCount();
-    const QString cpus = path(QStringLiteral("sys/devices/system/cpu"));
+    const QString cpus = QStringLiteral("/sys/devices/system/cpu");
     static const QRegularExpression cpuName(QStringLiteral("^cpu\\d+$"));
     QSet<QString> cores;
-    for (const QString& cpu : entriesOf(cpus)) {
+    for (const QString& cpu : entries(cpus)) {
         if (!cpuName.match(cpu).hasMatch())
             continue;
-        const auto package = readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/physical_package_id"));
-        const auto core = readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/core_id"));
+        const auto package = m_files.readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/physical_package_id"));
+        const auto core = m_files.readInteger(cpus + u'/' + cpu + QStringLiteral("/topology/core_id"));
         if (package && core)
             cores.insert(QString::number(*package) + u':' + QString::number(*core));
     }
     if (cores.isEmpty()) {
-        if (const auto info = readText(path(QStringLiteral("proc/cpuinfo")))) {
+        if (const auto info = m_files.readText(QStringLiteral("/proc/cpuinfo"))) {
             QString package;
             for (const QString& line : info->split(u'\n')) {
                 const qsizetype colon = line.indexOf(u':');
@@ -521,7 +439,7 @@ CPUTopology LinuxSystemFacts::readCPUTopology()
     }
     t.physicalCores = static_cast<qint32>(cores.size());
     for (const char* file : {"cpu0/cpufreq/base_frequency", "cpu0/cpufreq/cpuinfo_max_freq"}) {
-        if (const auto khz = positive(readInteger(cpus + u'/' + QLatin1String(file)))) {
+        if (const auto khz = positive(m_files.readInteger(cpus + u'/' + QLatin1String(file)))) {
             t.frequencyGHz = double(*khz) / 1e6;
             break;
         }
@@ -531,14 +449,14 @@ CPUTopology LinuxSystemFacts::readCPUTopology()
 
 QString LinuxSystemFacts::cacheSizeOfLevel(int level) const
 {
-    const QString base = path(QStringLiteral("sys/devices/system/cpu/cpu0/cache"));
-    for (const QString& index : entriesOf(base, {QStringLiteral("index*")})) {
+    const QString base = QStringLiteral("/sys/devices/system/cpu/cpu0/cache");
+    for (const QString& index : entries(base, {QStringLiteral("index*")})) {
         const QString folder = base + u'/' + index;
-        if (readInteger(folder + QStringLiteral("/level")).value_or(-1) != level)
+        if (m_files.readInteger(folder + QStringLiteral("/level")).value_or(-1) != level)
             continue;
-        if (readText(folder + QStringLiteral("/type")).value_or(QString()) == QLatin1String("Instruction"))
+        if (m_files.readText(folder + QStringLiteral("/type")).value_or(QString()) == QLatin1String("Instruction"))
             continue;
-        if (const auto size = readText(folder + QStringLiteral("/size"))) {
+        if (const auto size = m_files.readText(folder + QStringLiteral("/size"))) {
             const auto bytes = sizeWithUnit(*size);
             return bytes ? QString::number(*bytes) : *size;
         }
@@ -552,29 +470,29 @@ QString LinuxSystemFacts::l3CacheSize() { return cacheSizeOfLevel(3); }
 QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
 {
     QList<GraphicsAdapterInfo> out;
-    const QString base = path(QStringLiteral("sys/class/drm"));
+    const QString base = QStringLiteral("/sys/class/drm");
     static const QRegularExpression cardName(QStringLiteral("^card\\d+$"));
     QString idsFile;
-    for (const char* candidate : {"usr/share/misc/pci.ids", "usr/share/hwdata/pci.ids"}) {
-        if (QFileInfo::exists(path(QLatin1String(candidate)))) {
-            idsFile = path(QLatin1String(candidate));
+    for (const char* candidate : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}) {
+        if (m_files.exists(QLatin1String(candidate))) {
+            idsFile = m_files.onDisk(QLatin1String(candidate));
             break;
         }
     }
-    for (const QString& card : entriesOf(base)) {
+    for (const QString& card : entries(base)) {
         if (!cardName.match(card).hasMatch())
             continue;
         const QString device = base + u'/' + card + QStringLiteral("/device");
         GraphicsAdapterInfo gpu;
-        const auto vendor = readText(device + QStringLiteral("/vendor"));
-        const auto product = readText(device + QStringLiteral("/device"));
+        const auto vendor = m_files.readText(device + QStringLiteral("/vendor"));
+        const auto product = m_files.readText(device + QStringLiteral("/device"));
         if (vendor && product) {
             const QString name = idsFile.isEmpty() ? QString() : pciName(idsFile, stripHex(*vendor), stripHex(*product));
             gpu.model = name.isEmpty() ? QStringLiteral("PCI %1:%2").arg(stripHex(*vendor), stripHex(*product)) : name;
         } else {
             gpu.model = QStringLiteral("Unknown GPU");
         }
-        if (const auto vram = positive(readInteger(device + QStringLiteral("/mem_info_vram_total")))) {
+        if (const auto vram = positive(m_files.readInteger(device + QStringLiteral("/mem_info_vram_total")))) {
             const qint64 mib = *vram >> 20;
             gpu.vram = mib >= 1024 && mib % 1024 == 0 ? QString::number(mib / 1024) + QStringLiteral(" GB")
                                                       : QString::number(mib) + QStringLiteral(" MB");
@@ -582,8 +500,8 @@ QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
             gpu.vram = QStringLiteral("Shared");
         }
         // A hardware graphics API is there when the device has a driver and a render node.
-        const bool hasDriver = QFileInfo::exists(device + QStringLiteral("/driver"));
-        const bool hasRenderNode = !entriesOf(device + QStringLiteral("/drm"), {QStringLiteral("renderD*")}).isEmpty();
+        const bool hasDriver = m_files.exists(device + QStringLiteral("/driver"));
+        const bool hasRenderNode = !entries(device + QStringLiteral("/drm"), {QStringLiteral("renderD*")}).isEmpty();
         gpu.supportsMetal = hasDriver && hasRenderNode;
         out.append(gpu);
     }
@@ -593,22 +511,21 @@ QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
 QList<DisplayDetails> LinuxSystemFacts::readDisplays()
 {
     QList<DisplayDetails> out;
-    const QString base = path(QStringLiteral("sys/class/drm"));
+    const QString base = QStringLiteral("/sys/class/drm");
     static const QRegularExpression connectorName(QStringLiteral("^card\\d+-(.+)$"));
-    for (const QString& entry : entriesOf(base)) {
+    for (const QString& entry : entries(base)) {
         const auto m = connectorName.match(entry);
         if (!m.hasMatch())
             continue;
         const QString folder = base + u'/' + entry;
-        if (readText(folder + QStringLiteral("/status")).value_or(QString()) != QLatin1String("connected"))
+        if (m_files.readText(folder + QStringLiteral("/status")).value_or(QString()) != QLatin1String("connected"))
             continue;
         DisplayDetails d;
-        QFile edid(folder + QStringLiteral("/edid"));
-        if (edid.open(QIODevice::ReadOnly))
-            d.name = edidMonitorName(edid.read(256));
+        if (const auto edid = m_files.readBytes(folder + QStringLiteral("/edid"), 256))
+            d.name = edidMonitorName(*edid);
         if (d.name.isEmpty())
             d.name = m.captured(1);
-        const auto modes = readText(folder + QStringLiteral("/modes"));
+        const auto modes = m_files.readText(folder + QStringLiteral("/modes"));
         d.resolution = modes ? modes->section(u'\n', 0, 0).trimmed() : QStringLiteral("Unknown");
         d.isRetina = false;
         d.refreshRate = QStringLiteral("N/A");
@@ -619,7 +536,7 @@ QList<DisplayDetails> LinuxSystemFacts::readDisplays()
 
 LinuxSystemFacts::RootMount LinuxSystemFacts::rootMount() const
 {
-    const auto text = readText(path(QStringLiteral("proc/self/mountinfo")));
+    const auto text = m_files.readText(QStringLiteral("/proc/self/mountinfo"));
     if (!text)
         return {};
     RootMount found;
@@ -638,12 +555,11 @@ QString LinuxSystemFacts::rootVolumeName()
     const QString source = rootMount().source;
     if (source.isEmpty())
         return {};
-    const QString labels = path(QStringLiteral("dev/disk/by-label"));
+    const QString labels = QStringLiteral("/dev/disk/by-label");
     const QString device = QFileInfo(source).fileName();
-    for (const QString& label : entriesOf(labels)) {
-        std::error_code ec;
-        const auto target = std::filesystem::read_symlink(QFile::encodeName(labels + u'/' + label).toStdString(), ec);
-        if (!ec && QFileInfo(QString::fromStdString(target.string())).fileName() == device)
+    for (const QString& label : entries(labels)) {
+        const auto target = m_files.linkTarget(labels + u'/' + label);
+        if (target && QFileInfo(*target).fileName() == device)
             return QString(label).replace(QLatin1String("\\x20"), QLatin1String(" "));
     }
     return device;
@@ -656,7 +572,7 @@ QString LinuxSystemFacts::primaryBlockDevice() const
 {
     static const QRegularExpression virtualDevice(QStringLiteral("^(loop|ram|zram|dm-|md|sr|fd|nbd)"));
     QStringList candidates;
-    for (const QString& name : entriesOf(path(QStringLiteral("sys/block"))))
+    for (const QString& name : entries(QStringLiteral("/sys/block")))
         if (!virtualDevice.match(name).hasMatch())
             candidates.append(name);
     const QString source = QFileInfo(rootMount().source).fileName();
@@ -672,16 +588,16 @@ StorageDeviceInfo LinuxSystemFacts::readStorageDevice()
     const QString name = primaryBlockDevice();
     if (name.isEmpty())
         return info;
-    const QString folder = path(QStringLiteral("sys/block/") + name);
-    const auto rotational = readInteger(folder + QStringLiteral("/queue/rotational"));
+    const QString folder = QStringLiteral("/sys/block/") + name;
+    const auto rotational = m_files.readInteger(folder + QStringLiteral("/queue/rotational"));
     if (rotational && *rotational == 0)
         info.mediumType = name.startsWith(QLatin1String("nvme")) ? QStringLiteral("NVMe SSD") : QStringLiteral("SSD");
     else if (rotational && *rotational == 1)
         info.mediumType = QStringLiteral("Rotational");
-    info.name = readText(folder + QStringLiteral("/device/model")).value_or(name);
+    info.name = m_files.readText(folder + QStringLiteral("/device/model")).value_or(name);
     info.smartStatus = QStringLiteral("Not Available");
     const std::string smartctl = "/usr/sbin/smartctl";
-    if (m_root == u"/" && access(smartctl.c_str(), X_OK) == 0) {
+    if (m_files.isMachineRoot() && access(smartctl.c_str(), X_OK) == 0) {
         const CommandOutput out = m_runner.run(smartctl, {"-H", "-j", "/dev/" + name.toStdString()});
         const QJsonObject status = QJsonDocument::fromJson(out.output).object().value(QLatin1String("smart_status")).toObject();
         const QJsonValue passed = status.value(QLatin1String("passed"));
@@ -696,7 +612,7 @@ QString LinuxSystemFacts::storageProtocol()
     const QString name = primaryBlockDevice();
     if (name.isEmpty())
         return {};
-    const QString resolved = QFileInfo(path(QStringLiteral("sys/block/") + name)).canonicalFilePath();
+    const QString resolved = m_files.resolved(QStringLiteral("/sys/block/") + name).value_or(QString());
     if (name.startsWith(QLatin1String("nvme")) || resolved.contains(QLatin1String("/nvme")))
         return QStringLiteral("NVMe");
     if (resolved.contains(QLatin1String("/usb")))
@@ -713,7 +629,7 @@ QString LinuxSystemFacts::storageProtocol()
 MemoryModuleInfo LinuxSystemFacts::readMemoryModules()
 {
     const std::string dmidecode = "/usr/sbin/dmidecode";
-    if (m_root == u"/" && access(dmidecode.c_str(), X_OK) == 0) {
+    if (m_files.isMachineRoot() && access(dmidecode.c_str(), X_OK) == 0) {
         const CommandOutput out = m_runner.run(dmidecode, {"-t", "memory"});
         if (auto modules = parseDmidecodeMemory(QString::fromUtf8(out.output)))
             return *modules;
@@ -725,10 +641,10 @@ MemoryModuleInfo LinuxSystemFacts::readMemoryModules()
 BluetoothControllerInfo LinuxSystemFacts::readBluetoothController()
 {
     BluetoothControllerInfo info;
-    if (entriesOf(path(QStringLiteral("sys/class/bluetooth")), {QStringLiteral("hci*")}).isEmpty())
+    if (entries(QStringLiteral("/sys/class/bluetooth"), {QStringLiteral("hci*")}).isEmpty())
         return info;
     const std::string ctl = "/usr/bin/bluetoothctl";
-    if (m_root != u"/" || access(ctl.c_str(), X_OK) != 0)
+    if (!m_files.isMachineRoot() || access(ctl.c_str(), X_OK) != 0)
         return info;
     const QString show = QString::fromUtf8(m_runner.run(ctl, {"show"}).output);
     for (const QString& raw : show.split(u'\n')) {
@@ -748,13 +664,13 @@ QString LinuxSystemFacts::bluetoothFirmware() { return {}; }
 
 USBTreeInfo LinuxSystemFacts::readUSBTree()
 {
-    const QString base = path(QStringLiteral("sys/bus/usb/devices"));
-    if (!QFileInfo(base).isDir())
+    const QString base = QStringLiteral("/sys/bus/usb/devices");
+    if (!m_files.isFolder(base))
         return {};
     static const QRegularExpression rootHub(QStringLiteral("^usb\\d+$"));
     static const QRegularExpression device(QStringLiteral("^\\d+-[\\d.]+$"));
     USBTreeInfo info;
-    for (const QString& name : entriesOf(base)) {
+    for (const QString& name : entries(base)) {
         if (rootHub.match(name).hasMatch())
             ++info.controllerCount;
         else if (device.match(name).hasMatch())
@@ -767,10 +683,10 @@ USBTreeInfo LinuxSystemFacts::readUSBTree()
 
 QString LinuxSystemFacts::usbSpeeds()
 {
-    const QString base = path(QStringLiteral("sys/bus/usb/devices"));
+    const QString base = QStringLiteral("/sys/bus/usb/devices");
     QStringList speeds;
-    for (const QString& name : entriesOf(base)) {
-        const auto speed = readText(base + u'/' + name + QStringLiteral("/speed"));
+    for (const QString& name : entries(base)) {
+        const auto speed = m_files.readText(base + u'/' + name + QStringLiteral("/speed"));
         if (!speed)
             continue;
         const QString line = QStringLiteral("Speed: Up to ") + *speed + QStringLiteral(" Mb/s");
@@ -787,8 +703,7 @@ QString LinuxSystemFacts::topProcesses(bool byMemory)
 {
     // What `ps -Ao pid,comm,%cpu|%mem --no-headers | sort -k3 -rn | head -5` prints, read from /proc
     // in-process: starting ps and a shell costs more than the whole measurement should.
-    const auto uptime = readText(path(QStringLiteral("proc/uptime")));
-    const double upSeconds = uptime ? uptime->split(u' ').value(0).toDouble() : 0.0;
+    const double upSeconds = readLinuxUptimeSeconds(m_files).value_or(0.0);
     const double ticks = double(sysconf(_SC_CLK_TCK));
     const double pageBytes = double(sysconf(_SC_PAGESIZE));
     const double totalBytes = double(physicalMemoryBytes());
@@ -798,16 +713,15 @@ QString LinuxSystemFacts::topProcesses(bool byMemory)
         double value;
     };
     QList<Row> rows;
-    QDir proc(path(QStringLiteral("proc")));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& name : entries(QStringLiteral("/proc"))) {
         bool ok = false;
         const int pid = name.toInt(&ok);
         if (!ok)
             continue;
-        QFile f(proc.filePath(name + QStringLiteral("/stat")));
-        if (!f.open(QIODevice::ReadOnly))
+        const auto bytes = m_files.readBytes(QStringLiteral("/proc/") + name + QStringLiteral("/stat"), 4096);
+        if (!bytes)
             continue;
-        const QString stat = QString::fromUtf8(f.read(4096));
+        const QString stat = QString::fromUtf8(*bytes);
         const qsizetype open = stat.indexOf(u'('), close = stat.lastIndexOf(u')');
         if (open < 0 || close < open)
             continue;
@@ -836,7 +750,7 @@ QString LinuxSystemFacts::topMemoryProcesses() { return topProcesses(true); }
 
 QString LinuxSystemFacts::fiveMinuteLoad()
 {
-    const auto text = readText(path(QStringLiteral("proc/loadavg")));
+    const auto text = m_files.readText(QStringLiteral("/proc/loadavg"));
     if (!text)
         return {};
     bool ok = false;
@@ -847,7 +761,7 @@ QString LinuxSystemFacts::fiveMinuteLoad()
 
 QString LinuxSystemFacts::swapUsedMB()
 {
-    const auto info = readMeminfoKiB(path(QStringLiteral("proc/meminfo")));
+    const auto info = meminfoKiB();
     if (!info.contains(QStringLiteral("SwapTotal")) || !info.contains(QStringLiteral("SwapFree")))
         return {};
     const qint64 used = std::max<qint64>(0, info.value(QStringLiteral("SwapTotal")) - info.value(QStringLiteral("SwapFree")));
@@ -856,7 +770,7 @@ QString LinuxSystemFacts::swapUsedMB()
 
 QString LinuxSystemFacts::dnsServers()
 {
-    const auto text = readText(path(QStringLiteral("etc/resolv.conf")));
+    const auto text = m_files.readText(QStringLiteral("/etc/resolv.conf"));
     if (!text)
         return {};
     QStringList servers;
@@ -870,7 +784,7 @@ QString LinuxSystemFacts::dnsServers()
 
 QString LinuxSystemFacts::defaultGateway()
 {
-    const auto text = readText(path(QStringLiteral("proc/net/route")));
+    const auto text = m_files.readText(QStringLiteral("/proc/net/route"));
     if (!text)
         return {};
     for (const QString& line : text->split(u'\n').mid(1)) {

@@ -6,6 +6,9 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/SystemFacts.h"
+#include "platform/linux/LinuxFiles.h"
+
+#include <QMap>
 
 namespace velmora {
 
@@ -58,8 +61,8 @@ public:
     QString usbSpeeds() override;
 
 private:
-    QString path(const QString& rel) const;
-    QString batteryFolder() const;
+    QStringList entries(const QString& folder, const QStringList& filters = {}) const;
+    QMap<QString, qint64> meminfoKiB() const;
     QString primaryBlockDevice() const;
     QString cacheSizeOfLevel(int level) const;
     QString topProcesses(bool byMemory);
@@ -70,7 +73,7 @@ private:
     RootMount rootMount() const;
 
     CommandRunner& m_runner;
-    QString m_root;
+    LinuxFiles m_files;
     QString m_home;
 };
 

@@ -1,6 +1,7 @@
 // The Linux adapter on small fixture trees of proc/, sys/ and etc/.
 
 #include "FakeCommandRunner.h"
+#include "FixtureTree.h"
 #include "platform/linux/LinuxSystemFacts.h"
 
 #include <QDir>
@@ -14,31 +15,7 @@ using velmora::testing::FakeCommandRunner;
 
 namespace {
 
-class Tree {
-public:
-    Tree() { EXPECT_TRUE(m_dir.isValid()); }
-    QString root() const { return m_dir.path(); }
-    QString home() const { return m_dir.path() + "/home/user"; }
-
-    void file(const QString& rel, const QByteArray& content)
-    {
-        const QString path = root() + "/" + rel;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    void dir(const QString& rel) { QDir().mkpath(root() + "/" + rel); }
-    void link(const QString& rel, const QString& target)
-    {
-        const QString path = root() + "/" + rel;
-        QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(QFile::link(target, path));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+using Tree = velmora::testing::FixtureTree;
 
 // A machine with a worn battery at low charge, a warm thermal zone, an Intel GPU with a monitor,
 // an NVMe drive and a small USB tree.

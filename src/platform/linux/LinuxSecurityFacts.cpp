@@ -94,7 +94,7 @@ bool isUnitFile(const QString& name)
 } // namespace
 
 LinuxSecurityFacts::LinuxSecurityFacts(CommandRunner& runner, QString home, QString root, ToolFinder findTool)
-    : m_runner(runner), m_home(std::move(home)), m_root(std::move(root)), m_findTool(std::move(findTool))
+    : m_runner(runner), m_home(std::move(home)), m_root(std::move(root)), m_files(m_root), m_findTool(std::move(findTool))
 {
     while (m_root.endsWith(u'/'))
         m_root.chop(1);
@@ -107,20 +107,17 @@ LinuxSecurityFacts::LinuxSecurityFacts(CommandRunner& runner, QString home, QStr
 
 QString LinuxSecurityFacts::onDisk(const QString& path) const
 {
-    return m_root + path;
+    return m_files.onDisk(path);
 }
 
 QString LinuxSecurityFacts::fromDisk(const QString& path) const
 {
-    return (!m_root.isEmpty() && path.startsWith(m_root)) ? path.mid(m_root.size()) : path;
+    return m_files.fromDisk(path);
 }
 
 QString LinuxSecurityFacts::readText(const QString& path) const
 {
-    QFile file(onDisk(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(1 << 20)).trimmed();
+    return m_files.readText(path).value_or(QString());
 }
 
 QString LinuxSecurityFacts::runTool(const QString& name, const QStringList& args, bool requireSuccess)
@@ -662,33 +659,17 @@ QString LinuxSecurityFacts::readChipType()
 BatteryFacts LinuxSecurityFacts::readBatteryFacts()
 {
     BatteryFacts facts;
-    const QString base = QStringLiteral("/sys/class/power_supply");
-    const auto supplies = listFolder(onDisk(base));
-    if (!supplies)
+    const auto battery = readLinuxBattery(m_files);
+    if (!battery)
         return facts;
-    for (const QString& supply : *supplies) {
-        const QString dir = base + u'/' + supply;
-        if (readText(dir + QStringLiteral("/type")) != u"Battery")
-            continue;
-        facts.cycleText = readText(dir + QStringLiteral("/cycle_count"));
-        const double full = readText(dir + QStringLiteral("/energy_full")).toDouble() + readText(dir + QStringLiteral("/charge_full")).toDouble();
-        const double design = readText(dir + QStringLiteral("/energy_full_design")).toDouble()
-                            + readText(dir + QStringLiteral("/charge_full_design")).toDouble();
-        const QString health = readText(dir + QStringLiteral("/health"));
-        if (!health.isEmpty() && health != u"Unknown")
-            facts.condition = health == u"Good" ? QStringLiteral("Normal") : QStringLiteral("Service Recommended (") + health + u')';
-        else if (full > 0 && design > 0)
-            facts.condition = full / design >= 0.8 ? QStringLiteral("Normal") : QStringLiteral("Service Recommended");
-        // Capacities in µAh, or µWh that the minimum design voltage (µV) turns into µAh.
-        const double chargeFull = readText(dir + QStringLiteral("/charge_full")).toDouble();
-        const double energyFull = readText(dir + QStringLiteral("/energy_full")).toDouble();
-        const double voltage = readText(dir + QStringLiteral("/voltage_min_design")).toDouble();
-        if (chargeFull > 0)
-            facts.maxCapacity = QString::number(qRound64(chargeFull / 1000));
-        else if (energyFull > 0 && voltage > 0)
-            facts.maxCapacity = QString::number(qRound64(energyFull / voltage * 1000));
-        break;
-    }
+    if (battery->cycleCount)
+        facts.cycleText = QString::number(*battery->cycleCount);
+    if (!battery->health.isEmpty() && battery->health != u"Unknown")
+        facts.condition = battery->health == u"Good" ? QStringLiteral("Normal") : QStringLiteral("Service Recommended (") + battery->health + u')';
+    else if (const auto fraction = battery->healthFraction())
+        facts.condition = *fraction >= 0.8 ? QStringLiteral("Normal") : QStringLiteral("Service Recommended");
+    if (const auto mAh = battery->fullMilliampHours())
+        facts.maxCapacity = QString::number(*mAh);
     return facts;
 }
 
@@ -733,12 +714,11 @@ int LinuxSecurityFacts::countBatterySensorLines()
 
 QString LinuxSecurityFacts::readUptimeText()
 {
-    // /proc/uptime: seconds since boot, then idle seconds; shown the way `uptime` words it.
-    bool ok = false;
-    const double seconds = readText(QStringLiteral("/proc/uptime")).section(u' ', 0, 0).toDouble(&ok);
-    if (!ok || seconds < 0)
+    // Shown the way `uptime` words it: minutes, hours:minutes, then days.
+    const auto seconds = readLinuxUptimeSeconds(m_files);
+    if (!seconds || *seconds < 0)
         return {};
-    const auto total = static_cast<qint64>(seconds);
+    const auto total = static_cast<qint64>(*seconds);
     const qint64 days = total / 86400;
     const qint64 hours = (total % 86400) / 3600;
     const qint64 minutes = (total % 3600) / 60;

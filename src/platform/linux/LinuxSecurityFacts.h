@@ -6,6 +6,7 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/SecurityFacts.h"
+#include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxSecurityAudit.h"
 
 #include <functional>
@@ -115,6 +116,7 @@ private:
     CommandRunner& m_runner;
     QString m_home;
     QString m_root;
+    LinuxFiles m_files;
     ToolFinder m_findTool;
 };
 

@@ -1072,10 +1072,6 @@ ScannerFacts LinuxSecurityFacts::readScannerFacts()
 {
     ScannerFacts facts;
     facts.installed = !m_findTool(QStringLiteral("clamscan")).isEmpty();
-    if (facts.installed) {
-        const QString version = runTool(QStringLiteral("clamscan"), {"--version"}).trimmed();
-        facts.version = version.startsWith(u"ClamAV ") ? version.mid(7) : version;
-    }
     // freshclam rewrites daily.cvd / daily.cld at every signature update.
     for (const QString& name : {QStringLiteral("daily.cld"), QStringLiteral("daily.cvd"), QStringLiteral("main.cvd"), QStringLiteral("main.cld")}) {
         const QFileInfo info(onDisk(QStringLiteral("/var/lib/clamav/") + name));

@@ -156,7 +156,6 @@ struct DownloadFacts {
 
 struct ScannerFacts {
     bool installed = false;
-    QString version;
     std::optional<QDateTime> signaturesUpdated;
 };
 

@@ -545,7 +545,7 @@ QList<LaunchItemFacts> LinuxSecurityFacts::listLaunchItems()
                     QString t = link.symLinkTarget();
                     if (!m_root.isEmpty() && t.startsWith(m_root + u'/'))
                         t = fromDisk(t);
-                    if (t.startsWith(QStringLiteral("/lib/")) || t.startsWith(QStringLiteral("/usr/")) || t.startsWith(folder + u'/')
+                    if (t == u"/dev/null" || t.startsWith(QStringLiteral("/lib/")) || t.startsWith(QStringLiteral("/usr/")) || t.startsWith(folder + u'/')
                         || t.startsWith(QStringLiteral("/etc/systemd/")))
                         continue;
                     candidates << Candidate{t, kind, t};
@@ -1014,7 +1014,6 @@ QList<KeyFileFacts> LinuxSecurityFacts::findPrivateKeys()
         walkFiles(QFile::encodeName(onDisk(folder)), budget, [&](const QByteArray& path, const struct stat& st) {
             if (out.size() >= 20 || st.st_size > (4 << 20))
                 return;
-            QFile f(QFile::decodeName(path));
             const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0)
                 return;
@@ -1131,17 +1130,6 @@ LinuxSecurityFacts::BootFacts LinuxSecurityFacts::readBootFacts()
 bool LinuxSecurityFacts::hasDmi()
 {
     return !readText(QStringLiteral("/sys/class/dmi/id/bios_vendor")).isEmpty() || !readText(QStringLiteral("/sys/class/dmi/id/sys_vendor")).isEmpty();
-}
-
-QString LinuxSecurityFacts::readCpuVendor()
-{
-    for (const QString& line : QString::fromUtf8(readAll(onDisk(QStringLiteral("/proc/cpuinfo")), 1 << 20)).split(u'\n')) {
-        if (line.startsWith(u"vendor_id"))
-            return line.section(u':', 1).trimmed();
-        if (line.startsWith(u"CPU implementer"))
-            return QStringLiteral("ARM");
-    }
-    return {};
 }
 
 } // namespace velmora

@@ -58,7 +58,6 @@ public:
     };
     BootFacts readBootFacts();
     bool hasDmi();
-    QString readCpuVendor();  // "GenuineIntel", "AuthenticAMD", "ARM" … empty when unknown
     QString userDir(const QString& key, const QString& fallback) const;  // XDG user dir (DESKTOP, DOWNLOAD)
     QString home() const { return m_home; }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -1080,20 +1081,93 @@ ScannerFacts LinuxSecurityFacts::readScannerFacts()
     return facts;
 }
 
+QString LinuxSecurityFacts::securitySourcesText(bool deb822)
+{
+    // The enabled entries of the security suites ("bookworm-security", "jammy-security"), so
+    // apt can be asked about them alone: the full lists cost seconds, these a fraction.
+    QStringList out;
+    auto isSecurity = [](const QString& suite) { return suite.endsWith(QStringLiteral("-security")); };
+    if (!deb822) {
+        QStringList files{QStringLiteral("/etc/apt/sources.list")};
+        for (const QString& name : listFolder(onDisk(QStringLiteral("/etc/apt/sources.list.d"))).value_or(QStringList())) {
+            if (name.endsWith(u".list"))
+                files << QStringLiteral("/etc/apt/sources.list.d/") + name;
+        }
+        for (const QString& file : files) {
+            for (const QString& raw : QString::fromUtf8(readAll(onDisk(file), 1 << 20)).split(u'\n')) {
+                const QString line = raw.trimmed();
+                if (!line.startsWith(QStringLiteral("deb ")))
+                    continue;
+                // deb [options] URI suite components…
+                QString rest = line.mid(4).trimmed();
+                if (rest.startsWith(u'['))
+                    rest = rest.mid(rest.indexOf(u']') + 1).trimmed();
+                if (isSecurity(rest.section(u' ', 1, 1, QString::SectionSkipEmpty)))
+                    out << line;
+            }
+        }
+        return out.join(u'\n');
+    }
+    for (const QString& name : listFolder(onDisk(QStringLiteral("/etc/apt/sources.list.d"))).value_or(QStringList())) {
+        if (!name.endsWith(u".sources"))
+            continue;
+        const QString text = QString::fromUtf8(readAll(onDisk(QStringLiteral("/etc/apt/sources.list.d/") + name), 1 << 20));
+        for (const QString& stanza : text.split(QRegularExpression(QStringLiteral("\\n\\s*\\n")))) {
+            QStringList lines;
+            bool security = false;
+            bool enabled = true;
+            for (const QString& raw : stanza.split(u'\n')) {
+                const QString line = raw.trimmed();
+                if (line.startsWith(u'#') || line.isEmpty())
+                    continue;
+                const QString key = line.section(u':', 0, 0).trimmed().toLower();
+                if (key == u"enabled")
+                    enabled = line.section(u':', 1).trimmed().toLower() != u"no";
+                if (key == u"suites") {
+                    QStringList suites = line.section(u':', 1).simplified().split(u' ', Qt::SkipEmptyParts);
+                    suites.removeIf([&](const QString& suite) { return !isSecurity(suite); });
+                    security = !suites.isEmpty();
+                    lines << QStringLiteral("Suites: ") + suites.join(u' ');
+                } else {
+                    lines << line;
+                }
+            }
+            if (security && enabled && lines.size() > 1)
+                out << lines.join(u'\n');
+        }
+    }
+    return out.join(QStringLiteral("\n\n"));
+}
+
 SecurityUpdates LinuxSecurityFacts::readPendingSecurityUpdates()
 {
     SecurityUpdates updates;
     const QString program = m_findTool(QStringLiteral("apt-get"));
     if (program.isEmpty())
         return updates;
-    // A simulation reads the local package lists only: no network, no lock, no change.
-    const CommandOutput out = m_runner.run(program.toStdString(), {"--simulate", "--quiet", "-o", "Debug::NoLocking=true", "dist-upgrade"});
+    const QString oneLine = securitySourcesText(false);
+    const QString deb822 = securitySourcesText(true);
+    if (oneLine.isEmpty() && deb822.isEmpty())
+        return updates;
+    // A simulation against the security sources alone: local lists only, no network, no lock,
+    // no change. The source files live in a private folder for the length of the command.
+    QTemporaryDir parts;
+    if (!parts.isValid())
+        return updates;
+    auto save = [&](const QString& name, const QString& text) {
+        QFile f(parts.filePath(name));
+        return text.isEmpty() || (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8() + '\n') > 0);
+    };
+    if (!save(QStringLiteral("security.list"), oneLine) || !save(QStringLiteral("security.sources"), deb822))
+        return updates;
+    const CommandOutput out = m_runner.run(program.toStdString(), {"--simulate", "--quiet", "-o", "Debug::NoLocking=true", "-o", "Dir::Etc::SourceList=/dev/null",
+                                                                   "-o", "Dir::Etc::SourceParts=" + parts.path().toStdString(), "dist-upgrade"});
     if (!out.started || out.timedOut || out.exitCode != 0)
         return updates;
     updates.known = true;
     for (const QByteArray& line : out.output.split('\n')) {
         // "Inst openssl [3.0.11-1~deb12u1] (3.0.15-1~deb12u1 Debian-Security:12/stable-security [amd64])"
-        if (line.startsWith("Inst ") && line.contains("-security")) {
+        if (line.startsWith("Inst ")) {
             const QString package = QString::fromUtf8(line.mid(5)).section(u' ', 0, 0);
             if (!package.isEmpty())
                 updates.packages << package;

@@ -107,6 +107,7 @@ private:
     QString runTool(const QString& name, const QStringList& args, bool requireSuccess = true);
     QString statFormat(const QString& path, const QString& format);
     QString userName(uint uid) const;
+    QString securitySourcesText(bool deb822);
 
     bool m_administrator = false;
     std::chrono::milliseconds m_verifyBudget{2000};

@@ -30,16 +30,21 @@ public:
     void answer(const std::vector<std::string>& argv, const std::string& output) { m_answers[argv] = output; }
     CommandOutput run(const std::string& program, const std::vector<std::string>& args) override
     {
-        velmora::testing::FakeCommandRunner::run(program, args);
         std::vector<std::string> line{program};
         line.insert(line.end(), args.begin(), args.end());
-        CommandOutput out;
-        out.started = true;
-        out.exitCode = 0;
+        CommandOutput out = velmora::testing::FakeCommandRunner::run(program, args);
         if (const auto it = m_answers.find(line); it != m_answers.end())
             out.output = QByteArray::fromStdString(it->second);
+        if (program == "/usr/bin/apt-get") {
+            // apt is asked about the security sources alone, handed over in a private folder.
+            const std::string parts = args.size() > 7 ? args[7] : std::string();
+            QFile list(QString::fromStdString(parts.substr(parts.find('=') + 1)) + "/security.list");
+            aptSources = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+        }
         return out;
     }
+
+    QByteArray aptSources;
 
 private:
     std::map<std::vector<std::string>, std::string> m_answers;
@@ -139,7 +144,8 @@ struct Desktop : ::testing::Test {
         link("/lib/systemd/system/ssh.service", "/etc/systemd/system/multi-user.target.wants/ssh.service");
         write("/etc/xdg/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nExec=gnome-software --gapplication-service\n");
         package("gnome-software", "/etc/xdg/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nExec=gnome-software --gapplication-service\n", 0644);
-        write("/etc/apt/sources.list", "deb http://deb.debian.org/debian bookworm main\n# deb [trusted=yes] http://old.example/ ./\n");
+        write("/etc/apt/sources.list", "deb http://deb.debian.org/debian bookworm main\n# deb [trusted=yes] http://old.example/ ./\n"
+                                       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://security.debian.org/debian-security bookworm-security main\n");
         write("/etc/apt/sources.list.d/google-chrome.list", "deb [arch=amd64 signed-by=/usr/share/keyrings/google.gpg] https://dl.google.com/linux/chrome/deb/ stable main\n");
         // Firmware: UEFI, Secure Boot off; a Dell.
         write("/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c", QByteArray("\x06\x00\x00\x00\x00", 5));
@@ -169,9 +175,7 @@ struct Desktop : ::testing::Test {
         write("/home/alice/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
         write("/home/alice/Schreibtisch/ca.pem", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
         write("/home/alice/.config/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nHidden=true\n");
-        runner.answer({"/usr/bin/apt-get", "--simulate", "--quiet", "-o", "Debug::NoLocking=true", "dist-upgrade"},
-                      "Reading package lists...\nInst firefox-esr [115.5.0esr-1~deb12u1] (115.6.0esr-1~deb12u1 Debian:12.4/stable [amd64])\n"
-                      "Conf firefox-esr (115.6.0esr-1~deb12u1 Debian:12.4/stable [amd64])\n");
+        runner.answerProgram("/usr/bin/apt-get", "Reading package lists...\n");
         const QString pdf = write("/home/alice/Downloads/invoice.pdf", "%PDF-1.7");
         setxattr(pdf.toUtf8().constData(), "user.xdg.origin.url", "https://bank.example/invoice", 28, 0);
     }
@@ -220,6 +224,9 @@ TEST_F(Desktop, HealthyDebianDesktopIsLowRiskAtWorst)
     const auto results = runAll();
     EXPECT_LE(worst(results), ThreatStatus::low) << describe(results).toStdString();
     EXPECT_EQ(threatStatusLabel(worst(results)), QString("Low Risk"));
+    // Pending security updates are asked of the security suite alone.
+    EXPECT_TRUE(runner.aptSources.contains("bookworm-security")) << runner.aptSources.toStdString();
+    EXPECT_FALSE(runner.aptSources.contains("debian bookworm main"));
 
     const auto integrity = stats.runCheck(ProtectionType::systemIntegrity);
     EXPECT_EQ(integrity.status, ThreatStatus::clean) << describe({integrity}).toStdString();
@@ -348,7 +355,7 @@ static const std::vector<Problem>& problems()
          },
          ProtectionType::quarantineFiles, "App.AppImage", "Medium", "rm /home/alice/Downloads/App.AppImage"},
         {"pending security updates", [](Desktop& d) {
-             d.runner.answer({"/usr/bin/apt-get", "--simulate", "--quiet", "-o", "Debug::NoLocking=true", "dist-upgrade"},
+             d.runner.answerProgram("/usr/bin/apt-get",
                              "Inst openssl [3.0.11-1~deb12u1] (3.0.15-1~deb12u1 Debian-Security:12/stable-security [amd64])\n"
                              "Inst libssl3 [3.0.11-1~deb12u1] (3.0.15-1~deb12u1 Debian-Security:12/stable-security [amd64]) []\n");
          },

@@ -183,17 +183,23 @@ QHash<QByteArray, QString> DpkgDatabase::owners(const QList<QByteArray>& paths) 
     }
     if (wanted.isEmpty())
         return found;
+    // Each list holds one path per line; searching the few asked lines in the whole text is far
+    // cheaper than splitting thousands of files into lines.
+    QList<QByteArray> needles;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+        needles << '\n' + it.key() + '\n';
     const QString info = m_root + QStringLiteral("/var/lib/dpkg/info");
     QDirIterator it(info, {QStringLiteral("*.list")}, QDir::Files);
-    while (it.hasNext() && found.size() < paths.size()) {
+    while (it.hasNext() && found.size() < wanted.size()) {
         it.next();
-        const QString package = packageOfInfoFile(it.fileName());
-        const QByteArray text = readAll(it.filePath());
-        for (const QByteArray& line : text.split('\n')) {
-            const auto w = wanted.constFind(line);
-            if (w == wanted.cend())
+        const QByteArray text = '\n' + readAll(it.filePath()) + '\n';
+        QString package;
+        for (const QByteArray& needle : needles) {
+            if (!text.contains(needle))
                 continue;
-            for (const QByteArray& asked : *w) {
+            if (package.isEmpty())
+                package = packageOfInfoFile(it.fileName());
+            for (const QByteArray& asked : wanted.value(needle.mid(1, needle.size() - 2))) {
                 if (!found.contains(asked))
                     found.insert(asked, package);
             }
@@ -212,16 +218,32 @@ QList<DpkgDatabase::Record> DpkgDatabase::recordedDigests(const QList<QByteArray
     while (it.hasNext())
         files << it.next();
     files.sort();
+    // Prefixes as they appear in the file ("usr/bin/"), without the leading "/".
+    QList<QByteArray> relative;
+    for (const QByteArray& p : prefixes)
+        relative << (p.startsWith('/') ? p.mid(1) : p);
     for (const QString& file : files) {
-        const QString package = packageOfInfoFile(QFileInfo(file).fileName());
-        for (const QByteArray& line : readAll(file).split('\n')) {
+        const QByteArray text = readAll(file);
+        QString package;
+        qsizetype start = 0;
+        while (start < text.size()) {
+            qsizetype end = text.indexOf('\n', start);
+            if (end < 0)
+                end = text.size();
             // "d41d8cd98f00b204e9800998ecf8427e  usr/bin/true"
+            const QByteArrayView line(text.constData() + start, end - start);
+            start = end + 1;
             if (line.size() < 35 || line[32] != ' ')
                 continue;
-            const QByteArray path = '/' + line.mid(34);
-            const bool wanted = std::any_of(prefixes.begin(), prefixes.end(), [&](const QByteArray& p) { return path.startsWith(p); });
-            if (wanted && !diverted.contains(path))
-                out << Record{path, line.left(32), package};
+            const QByteArrayView path = line.sliced(34);
+            if (!std::any_of(relative.begin(), relative.end(), [&](const QByteArray& p) { return path.startsWith(p); }))
+                continue;
+            const QByteArray absolute = '/' + path.toByteArray();
+            if (diverted.contains(absolute))
+                continue;
+            if (package.isEmpty())
+                package = packageOfInfoFile(QFileInfo(file).fileName());
+            out << Record{absolute, line.first(32).toByteArray(), package};
         }
     }
     return out;
@@ -351,6 +373,8 @@ QString LinuxSecurityFacts::userDir(const QString& key, const QString& fallback)
 IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
 {
     IntegrityFacts facts;
+    // Reading the database counts against the time allowed too.
+    const auto deadline = std::chrono::steady_clock::now() + m_verifyBudget;
     DpkgDatabase db(m_root);
     facts.databaseFound = db.exists();
     if (!facts.databaseFound)
@@ -365,7 +389,6 @@ IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
         return 1;
     };
     std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) { return rank(a.path) < rank(b.path); });
-    const auto deadline = std::chrono::steady_clock::now() + m_verifyBudget;
     QSet<QPair<quint64, quint64>> seen;
     for (const auto& record : records) {
         const QString file = onDisk(QFile::decodeName(record.path));
@@ -861,9 +884,11 @@ QString LinuxSecurityFacts::readFirewallText()
         return QStringLiteral("needs administrator rights to read");
     // A ruleset filters only when an input chain drops by policy or by a rule; tables and chains
     // that merely exist (Docker, libvirt, an empty ruleset) filter nothing.
+    bool read = false;
     if (!m_findTool(QStringLiteral("nft")).isEmpty()) {
         const CommandOutput out = m_runner.run(m_findTool(QStringLiteral("nft")).toStdString(), {"list", "ruleset"});
         if (out.started && out.exitCode == 0) {
+            read = true;
             bool filtering = false;
             const QString text = QString::fromUtf8(out.output);
             static const QRegularExpression chain(QStringLiteral("chain\\s+\\S+\\s*\\{([^}]*)\\}"));
@@ -880,6 +905,7 @@ QString LinuxSecurityFacts::readFirewallText()
     if (!m_findTool(QStringLiteral("iptables")).isEmpty()) {
         const CommandOutput out = m_runner.run(m_findTool(QStringLiteral("iptables")).toStdString(), {"-S", "INPUT"});
         if (out.started && out.exitCode == 0) {
+            read = true;
             const QString rules = QString::fromUtf8(out.output);
             static const QRegularExpression drops(QStringLiteral("^(-P INPUT (DROP|REJECT)|-A INPUT .*-j (DROP|REJECT|ufw-|f2b-))"),
                                                   QRegularExpression::MultilineOption);
@@ -887,7 +913,8 @@ QString LinuxSecurityFacts::readFirewallText()
                 return QStringLiteral("Enabled ✓ (iptables)");
         }
     }
-    return QStringLiteral("Disabled ⚠️ (no filtering rules)");
+    // Without nft or iptables nothing was read, so nothing is claimed.
+    return read ? QStringLiteral("Disabled ⚠️ (no filtering rules)") : QString();
 }
 
 // ---- USB ------------------------------------------------------------------------------------

@@ -429,12 +429,15 @@ TEST_F(Desktop, InvalidUtf8NamesAreFoundAndQuotedByTheirBytes)
     EXPECT_EQ(t->severity, QString("High"));
     EXPECT_TRUE(t->recommendation.endsWith("sudo chmod u-s $'/tmp/caf\\xe9 x\\''")) << t->recommendation.toStdString();
     EXPECT_EQ(shellQuoteBytes("/tmp/plain name"), QString("'/tmp/plain name'"));
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    EXPECT_EQ(::unlink(raw.constData()), 0);
     EXPECT_EQ(displayPath("a\xff\xfe" "b"), QString("a\\xff\\xfeb"));
 }
 
 TEST_F(Desktop, FirewallIsNeverEnabledByAChainThatFiltersNothing)
 {
     facts.setAdministrator(true);
+    EXPECT_TRUE(facts.readFirewallText().isEmpty()) << "no rule set was read";
     tools << "nft";
     runner.answer({"/usr/bin/nft", "list", "ruleset"}, "table ip nat {\n\tchain POSTROUTING {\n\t\ttype nat hook postrouting priority srcnat; policy accept;\n\t}\n}\n");
     EXPECT_EQ(facts.readFirewallText(), QString("Disabled ⚠️ (no filtering rules)"));

@@ -77,7 +77,7 @@ ProtectionCheckResult LinuxProtectionChecks::malwareCheck()
         {"MRT (Malware Removal)", facts.removalToolPresent ? QStringLiteral("Active ✓") : QStringLiteral("Not Found")},
         {"MRT Version", facts.removalToolVersion.isEmpty() ? QStringLiteral("N/A") : facts.removalToolVersion},
         {"Engine", facts.engineDescription},
-        {"Last SU Check", facts.lastUpdateCheck.isEmpty() ? QStringLiteral("N/A") : firstCharacters(facts.lastUpdateCheck, 20)},
+        {"Last SU Check", facts.lastUpdateCheck.isEmpty() ? QStringLiteral("N/A") : firstCharacters(facts.lastUpdateCheck, 20).trimmed()},
         {"Signatures Updated", scanner.signaturesUpdated ? scanner.signaturesUpdated->toString("yyyy-MM-dd") : QStringLiteral("N/A")},
         {"Pending Security Updates",
          updates.known ? num(updates.packages.size()) : QStringLiteral("N/A (apt did not answer in time)")},

@@ -637,6 +637,7 @@ namespace {
 struct SetIDWalk {
     dev_t device;
     qint64 limit;
+    std::chrono::steady_clock::time_point deadline;
     qint64 visited = 0;
     bool limitReached = false;
     bool unreadable = false;
@@ -654,7 +655,7 @@ void walkSetID(int dir, const QByteArray& path, SetIDWalk& w)
     while (const dirent* entry = readdir(stream)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        if (++w.visited > w.limit) {
+        if (++w.visited > w.limit || ((w.visited & 1023) == 0 && std::chrono::steady_clock::now() > w.deadline)) {
             w.limitReached = true;
             break;
         }
@@ -683,13 +684,15 @@ SetIDScan LinuxSecurityFacts::scanSetIDFiles()
 {
     SetIDScan scan;
     QList<QPair<QByteArray, struct stat>> found;
+    // A crowded /tmp must not hold the check: the whole search has a time limit as well.
+    const auto deadline = std::chrono::steady_clock::now() + m_setIDTimeLimit;
     for (const QString& folder : {QStringLiteral("/usr/local"), QStringLiteral("/opt"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
                                   QStringLiteral("/dev/shm")}) {
         const QByteArray start = QFile::encodeName(onDisk(folder));
         struct stat st {};
         if (lstat(start.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        SetIDWalk w{st.st_dev, m_setIDEntryLimit};
+        SetIDWalk w{st.st_dev, m_setIDEntryLimit, deadline};
         const int dir = open(start.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0)
             walkSetID(dir, start, w);

@@ -27,8 +27,9 @@ public:
     void setAdministrator(bool administrator) { m_administrator = administrator; }
     // Time allowed for hashing packaged files, so a check stays within seconds.
     void setVerifyBudget(std::chrono::milliseconds budget) { m_verifyBudget = budget; }
-    // Entries the set-ID search may look at per folder before it stops.
+    // Entries the set-ID search may look at per folder, and its time, before it stops.
     void setSetIDEntryLimit(qint64 limit) { m_setIDEntryLimit = limit; }
+    void setSetIDTimeLimit(std::chrono::milliseconds limit) { m_setIDTimeLimit = limit; }
 
     // Linux facts the checks judge (see LinuxSecurityAudit.h).
     IntegrityFacts verifyPackagedSystemFiles();
@@ -111,7 +112,8 @@ private:
 
     bool m_administrator = false;
     std::chrono::milliseconds m_verifyBudget{2000};
-    qint64 m_setIDEntryLimit = 200000;
+    qint64 m_setIDEntryLimit = 100000;
+    std::chrono::milliseconds m_setIDTimeLimit{1500};
 
     CommandRunner& m_runner;
     QString m_home;

@@ -26,9 +26,21 @@ if [ ! -s "$report" ]; then
     fi
 fi
 
+# Each check on its own, one after the other, so a loaded machine's time limits (apt, the file
+# verification) do not decide the comparison; `check all` is timed below.
 velmora_json=$(mktemp)
 trap 'rm -f "$velmora_json"' EXIT
-"$cli" check all --json >"$velmora_json"
+{
+    echo "["
+    first=1
+    for kind in malwareCheck suspiciousFiles networkThreats privacyLeaks browserSecurity quarantineFiles adwareCheck \
+                usbDevices bluetoothDevices systemIntegrity firmwareSecurity hardwareSensors; do
+        [ "$first" = 1 ] || echo ","
+        first=0
+        "$cli" check "$kind" --json
+    done
+    echo "]"
+} >"$velmora_json"
 
 python3 - "$report" "$velmora_json" <<'EOF'
 import json, sys

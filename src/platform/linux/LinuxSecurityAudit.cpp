@@ -373,8 +373,6 @@ QString LinuxSecurityFacts::userDir(const QString& key, const QString& fallback)
 IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
 {
     IntegrityFacts facts;
-    // Reading the database counts against the time allowed too.
-    const auto deadline = std::chrono::steady_clock::now() + m_verifyBudget;
     DpkgDatabase db(m_root);
     facts.databaseFound = db.exists();
     if (!facts.databaseFound)
@@ -389,6 +387,7 @@ IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
         return 1;
     };
     std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) { return rank(a.path) < rank(b.path); });
+    const auto deadline = std::chrono::steady_clock::now() + m_verifyBudget;
     QSet<QPair<quint64, quint64>> seen;
     for (const auto& record : records) {
         const QString file = onDisk(QFile::decodeName(record.path));

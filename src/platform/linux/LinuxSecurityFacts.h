@@ -111,7 +111,7 @@ private:
     QString securitySourcesText(bool deb822);
 
     bool m_administrator = false;
-    std::chrono::milliseconds m_verifyBudget{2000};
+    std::chrono::milliseconds m_verifyBudget{1000};
     qint64 m_setIDEntryLimit = 100000;
     std::chrono::milliseconds m_setIDTimeLimit{1500};
 

@@ -38,16 +38,35 @@ QJsonObject toJson(const ProtectionCheckResult& r)
                        {"details", r.details},       {"additionalInfo", facts},           {"threats", threats}};
 }
 
+// Control characters written as \xNN (\u{NNNN} beyond Latin-1), so a file or device name cannot
+// start a line of its own or drive the terminal.
+QString escapeControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+        if (!control)
+            out += c;
+        else if (u <= 0xFF)
+            out += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, u'0');
+        else
+            out += QStringLiteral("\\u{") + QString::number(u, 16) + u'}';
+    }
+    return out;
+}
+
 void printText(const ProtectionCheckResult& r)
 {
     QString out = rawValue(r.type) + QStringLiteral(": ") + threatStatusLabel(r.status) + u'\n';
-    out += QStringLiteral("  ") + r.details + u'\n';
+    out += QStringLiteral("  ") + escapeControls(r.details) + u'\n';
     for (auto it = r.additionalInfo.cbegin(); it != r.additionalInfo.cend(); ++it)
-        out += QStringLiteral("  ") + it.key() + QStringLiteral(": ") + it.value() + u'\n';
+        out += QStringLiteral("  ") + escapeControls(it.key()) + QStringLiteral(": ") + escapeControls(it.value()) + u'\n';
     for (const ProtectionThreatEntry& t : r.threats) {
-        out += QStringLiteral("  [") + t.severity + QStringLiteral("] ") + t.name + u'\n';
-        out += QStringLiteral("      ") + t.path + u'\n';
-        out += QStringLiteral("      ") + t.recommendation + u'\n';
+        out += QStringLiteral("  [") + escapeControls(t.severity) + QStringLiteral("] ") + escapeControls(t.name) + u'\n';
+        out += QStringLiteral("      ") + escapeControls(t.path) + u'\n';
+        out += QStringLiteral("      ") + escapeControls(t.recommendation) + u'\n';
     }
     std::fputs(out.toUtf8().constData(), stdout);
 }

@@ -61,12 +61,17 @@ struct LegacyExtension {
     bool operator==(const LegacyExtension&) const = default;
 };
 
+class LinuxSecurityFacts;
+
 // Browser name and extension count, in a stable order.
 using BrowserExtensionCounts = QList<QPair<QString, int>>;
 
 class SecurityFacts {
 public:
     virtual ~SecurityFacts() = default;
+
+    // The Linux adapter, whose facts the checks judge by Linux's own meaning; null elsewhere.
+    virtual LinuxSecurityFacts* linuxFacts() { return nullptr; }
 
     // Malware protection.
     virtual MalwareFacts readMalwareFacts() = 0;

@@ -9,7 +9,9 @@ namespace velmora {
 
 namespace {
 struct MachineFacts {
-    ProcessCommandRunner runner;
+    // Every security command is a quick query; one that hangs (a daemon that does not answer)
+    // must not hold a check for long.
+    ProcessCommandRunner runner{std::chrono::seconds(4)};
     LinuxSecurityFacts facts{runner, QDir::homePath()};
 };
 } // namespace

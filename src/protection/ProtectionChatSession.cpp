@@ -54,17 +54,33 @@ const QStringList kRoleLines{
 
 } // namespace
 
-QString protectionChatInstructions(const ProtectionCheckItem& check)
+static QStringList linuxRoleLines()
+{
+    QStringList lines = kRoleLines;
+    lines[0] = QStringLiteral("Your role is to be genuinely helpful about computer security:");
+    lines[11] = QStringLiteral("4. **You can mention any security tool** that helps - built-in Linux security features (AppArmor, "
+                               "the firewall, disk encryption, APT package signatures), Terminal commands, or features of this "
+                               "app. Be neutral and helpful.");
+    lines[29] = QStringLiteral("The user came to this chat because they want to understand if their computer is secure. Help "
+                               "them feel informed and in control.");
+    return lines;
+}
+
+QString protectionChatInstructions(const ProtectionCheckItem& check, bool linuxComputer)
 {
     QStringList context;
     for (auto it = check.additionalInfo.cbegin(); it != check.additionalInfo.cend(); ++it)
         context << it.key() + QStringLiteral(": ") + it.value();
-    return QStringLiteral("You are a helpful macOS security expert. You're discussing a security scan result from the "
-                          "user's Mac.\n\nCurrent security check:\n- Type: ")
+    const QString opening = linuxComputer ? QStringLiteral("You are a helpful Linux security expert. You're discussing a security scan "
+                                                           "result from the user's computer.")
+                                          : QStringLiteral("You are a helpful macOS security expert. You're discussing a security "
+                                                           "scan result from the user's Mac.");
+    return opening + QStringLiteral("\n\nCurrent security check:\n- Type: ")
            + rawValue(check.type) + QStringLiteral("\n- Status: ") + threatStatusLabel(check.status)
            + QStringLiteral("\n- Details: ") + check.details + QStringLiteral("\n- Threats found: ")
            + QString::number(check.threats.size()) + QStringLiteral("\n\nAdditional context:\n")
-           + context.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + kRoleLines.join(QLatin1Char('\n'));
+           + context.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+           + (linuxComputer ? linuxRoleLines() : kRoleLines).join(QLatin1Char('\n'));
 }
 
 QString protectionChatGreeting(const ProtectionCheckItem& check)
@@ -102,7 +118,7 @@ ProtectionChatSession::ProtectionChatSession(QObject* parent) : QObject(parent),
             &ProtectionChatSession::protectionIsRespondingChanged);
 }
 
-void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check)
+void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check, bool linuxComputer)
 {
     m_check = check;
     emit checkChanged();
@@ -115,7 +131,7 @@ void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check)
                                {QStringLiteral("details"), check.details},
                                {QStringLiteral("threatCount"), QString::number(check.threats.size())},
                                {QStringLiteral("additionalInfo"), pairs.join(QLatin1Char('\n'))}});
-    m_chat.restart(protectionChatInstructions(check), {tool}, {{tool, facts}});
+    m_chat.restart(protectionChatInstructions(check, linuxComputer), {tool}, {{tool, facts}});
     m_chat.appendAssistant(protectionChatGreeting(check));
 }
 
@@ -125,7 +141,7 @@ void ProtectionChatSession::setUpChatForSelection(QObject* protectionViewModel)
     if (!viewModel)
         return;
     if (const auto check = viewModel->selectedCheckForChat())
-        setUpChat(*check);
+        setUpChat(*check, viewModel->describesLinux());
 }
 
 QString ProtectionChatSession::checkTitle() const

@@ -13,7 +13,9 @@
 
 namespace velmora {
 
-QString protectionChatInstructions(const ProtectionCheckItem& check);
+// `linuxComputer`: the check describes a Linux computer, so the instructions speak of a computer
+// and of Linux's own safeguards instead of a Mac's.
+QString protectionChatInstructions(const ProtectionCheckItem& check, bool linuxComputer = false);
 QString protectionChatGreeting(const ProtectionCheckItem& check);
 
 class ProtectionChatSession : public QObject {
@@ -32,7 +34,7 @@ class ProtectionChatSession : public QObject {
 public:
     explicit ProtectionChatSession(QObject* parent = nullptr);
 
-    void setUpChat(const ProtectionCheckItem& check);
+    void setUpChat(const ProtectionCheckItem& check, bool linuxComputer = false);
     Q_INVOKABLE void sendMessage();
     // The sheet's "Stop": ends the running answers, keeping what had arrived.
     Q_INVOKABLE void stopResponding();

@@ -3,6 +3,7 @@
 #include "protection/ProtectionSystemStats.h"
 
 #include "platform/CommandRunner.h"
+#include "protection/LinuxProtectionChecks.h"
 #include "protection/ProtectionText.h"
 
 namespace velmora {
@@ -63,6 +64,8 @@ QString ProtectionSystemStats::readMemoryPressureText()
 
 ProtectionCheckResult ProtectionSystemStats::usbDevicesCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).usbDevicesCheck();
     const QList<USBDeviceEntry> devices = m_facts.listUSBDevices();
     ProtectionCheckResult result;
     result.type = ProtectionType::usbDevices;
@@ -104,6 +107,8 @@ ProtectionCheckResult ProtectionSystemStats::usbDevicesCheck()
 
 ProtectionCheckResult ProtectionSystemStats::bluetoothDevicesCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).bluetoothDevicesCheck();
     const QList<BluetoothPairing> pairings = m_facts.listBluetoothPairings();
     ProtectionCheckResult result;
     result.type = ProtectionType::bluetoothDevices;
@@ -145,6 +150,8 @@ ProtectionCheckResult ProtectionSystemStats::bluetoothDevicesCheck()
 
 ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).systemIntegrityCheck();
     const QString sipRaw = m_facts.readSIPStatus();
     const QString gatekeeperRaw = m_facts.readGatekeeperStatus();
     const QString sip = sipRaw.isEmpty() ? QStringLiteral("Unknown") : sipRaw;
@@ -207,6 +214,8 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
 
 ProtectionCheckResult ProtectionSystemStats::firmwareSecurityCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).firmwareSecurityCheck();
     const QString secureBootRaw = m_facts.readSecureBootText();
     const QString secureBoot = secureBootRaw.isEmpty() ? QStringLiteral("N/A (Intel or info unavailable)") : secureBootRaw;
     const QString firmware = readFirmwareText();
@@ -255,6 +264,8 @@ ProtectionCheckResult ProtectionSystemStats::firmwareSecurityCheck()
 
 ProtectionCheckResult ProtectionSystemStats::hardwareSensorsCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).hardwareSensorsCheck();
     const BatteryFacts battery = readBatteryFacts();
     const QString memory = readMemoryPressureText();
     const int sensorLines = m_facts.countBatterySensorLines();

@@ -1,6 +1,7 @@
 #include "protection/ProtectionSystemStats.h"
 
 #include "platform/CommandRunner.h"
+#include "protection/LinuxProtectionChecks.h"
 #include "protection/ProtectionText.h"
 
 namespace velmora {
@@ -89,6 +90,8 @@ long long ProtectionSystemStats::parseCycleCount(const QString& text)
 
 ProtectionCheckResult ProtectionSystemStats::malwareCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).malwareCheck();
     const MalwareFacts facts = m_facts.readMalwareFacts();
     ProtectionCheckResult result;
     result.type = ProtectionType::malwareCheck;
@@ -122,6 +125,8 @@ ProtectionThreatEntry ProtectionSystemStats::makeSetIDThreat(const QString& path
 
 ProtectionCheckResult ProtectionSystemStats::suspiciousFilesCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).suspiciousFilesCheck();
     const QStringList paths = m_facts.findSetIDBinaries().mid(0, 20);
     ProtectionCheckResult result;
     result.type = ProtectionType::suspiciousFiles;
@@ -155,6 +160,8 @@ ProtectionThreatEntry ProtectionSystemStats::makeListenerThreat(const TCPListene
 
 ProtectionCheckResult ProtectionSystemStats::networkThreatsCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).networkThreatsCheck();
     const QList<TCPListener> listeners = m_facts.listTCPListeners();
     const int udp = m_facts.countUDPSockets();
     QList<TCPListener> flagged;
@@ -209,6 +216,8 @@ ProtectionThreatEntry ProtectionSystemStats::makeKeyFileThreat(const QString& pa
 
 ProtectionCheckResult ProtectionSystemStats::privacyLeaksCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).privacyLeaksCheck();
     const QStringList paths = m_facts.findExposedKeyFiles().mid(0, 20);
     ProtectionCheckResult result;
     result.type = ProtectionType::privacyLeaks;
@@ -284,6 +293,8 @@ ProtectionThreatEntry ProtectionSystemStats::makeQuarantineThreat(const QString&
 
 ProtectionCheckResult ProtectionSystemStats::quarantineCheck()
 {
+    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
+        return LinuxProtectionChecks(*lx).quarantineCheck();
     const QStringList paths = m_facts.findQuarantinedDownloads().mid(0, 20);
     ProtectionCheckResult result;
     result.type = ProtectionType::quarantineFiles;

@@ -11,6 +11,7 @@ namespace velmora {
 ProtectionViewModel::ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, QObject* parent)
     : ProtectionViewModel(CheckRunner([facts](ProtectionType type) { return ProtectionSystemStats(*facts).runCheck(type); }), parent)
 {
+    m_describesLinux = facts && facts->linuxFacts() != nullptr;
 }
 
 ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QThreadPool* pool)

@@ -41,6 +41,8 @@ public:
     std::optional<ProtectionType> currentlyScanningType() const { return m_currentlyScanningType; }
     std::optional<ProtectionCheckItem> selectedCheckForChat() const { return m_selectedCheckForChat; }
     void setSelectedCheckForChat(std::optional<ProtectionCheckItem> item);
+    // Whether the results describe a Linux computer (the chat then speaks of a computer, not a Mac).
+    bool describesLinux() const { return m_describesLinux; }
 
     // Starts the check of `type` unless that kind is the one being scanned.
     void scanCheck(ProtectionType type);
@@ -84,6 +86,7 @@ private:
     QString m_overallThreatLevel = QStringLiteral("Unknown");
     std::optional<ProtectionType> m_currentlyScanningType;
     std::optional<ProtectionCheckItem> m_selectedCheckForChat;
+    bool m_describesLinux = false;
 };
 
 } // namespace velmora

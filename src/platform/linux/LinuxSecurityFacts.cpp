@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -93,10 +94,11 @@ bool isUnitFile(const QString& name)
 } // namespace
 
 LinuxSecurityFacts::LinuxSecurityFacts(CommandRunner& runner, QString home, QString root, ToolFinder findTool)
-    : m_runner(runner), m_home(std::move(home)), m_root(std::move(root)), m_findTool(std::move(findTool))
+    : m_runner(runner), m_home(std::move(home)), m_root(std::move(root)), m_files(m_root), m_findTool(std::move(findTool))
 {
     while (m_root.endsWith(u'/'))
         m_root.chop(1);
+    m_administrator = geteuid() == 0;
     if (!m_findTool)
         m_findTool = [](const QString& name) {
             return QStandardPaths::findExecutable(name, {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"});
@@ -105,20 +107,17 @@ LinuxSecurityFacts::LinuxSecurityFacts(CommandRunner& runner, QString home, QStr
 
 QString LinuxSecurityFacts::onDisk(const QString& path) const
 {
-    return m_root + path;
+    return m_files.onDisk(path);
 }
 
 QString LinuxSecurityFacts::fromDisk(const QString& path) const
 {
-    return (!m_root.isEmpty() && path.startsWith(m_root)) ? path.mid(m_root.size()) : path;
+    return m_files.fromDisk(path);
 }
 
 QString LinuxSecurityFacts::readText(const QString& path) const
 {
-    QFile file(onDisk(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(1 << 20)).trimmed();
+    return m_files.readText(path).value_or(QString());
 }
 
 QString LinuxSecurityFacts::runTool(const QString& name, const QStringList& args, bool requireSuccess)
@@ -313,25 +312,54 @@ QString LinuxSecurityFacts::readDiskEncryptionText()
     const QFileInfo device(onDisk(source));
     const QString real = device.isSymLink() ? fromDisk(device.canonicalFilePath()) : source;
     const QString name = real.section(u'/', -1);
-    if (name.startsWith(u"dm-")) {
-        const QString uuid = readText(QStringLiteral("/sys/block/") + name + QStringLiteral("/dm/uuid"));
-        if (uuid.isEmpty())
-            return {};
-        return uuid.startsWith(u"CRYPT-") ? QStringLiteral("Encrypted (LUKS/dm-crypt) on /") : QStringLiteral("Not encrypted (device-mapper volume)");
+    if (!name.startsWith(u"dm-"))
+        return QStringLiteral("Not encrypted (") + source + u')';
+    // Follow the device-mapper stack down (LVM on LUKS: the root volume's slave is the crypt device).
+    QStringList pending{name};
+    QSet<QString> seen;
+    bool readable = false;
+    while (!pending.isEmpty()) {
+        const QString dm = pending.takeFirst();
+        if (seen.contains(dm) || seen.size() > 16)
+            continue;
+        seen.insert(dm);
+        const QString uuid = readText(QStringLiteral("/sys/block/") + dm + QStringLiteral("/dm/uuid"));
+        readable = readable || !uuid.isEmpty();
+        if (uuid.startsWith(u"CRYPT-"))
+            return QStringLiteral("Encrypted (LUKS/dm-crypt) on /");
+        for (const QString& slave : listFolder(onDisk(QStringLiteral("/sys/block/") + dm + QStringLiteral("/slaves"))).value_or(QStringList())) {
+            if (slave.startsWith(u"dm-"))
+                pending << slave;
+        }
     }
-    return QStringLiteral("Not encrypted (") + source + u')';
+    return readable ? QStringLiteral("Not encrypted (device-mapper volume)") : QString();
 }
 
 // ---- Browsers -------------------------------------------------------------------------------
 
 BrowserExtensionCounts LinuxSecurityFacts::countBrowserExtensions()
 {
-    const QString home = onDisk(m_home);
-    return countExtensionFolders({
-        {QStringLiteral("Chrome"), home + QStringLiteral("/.config/google-chrome/Default/Extensions")},
-        {QStringLiteral("Brave"), home + QStringLiteral("/.config/BraveSoftware/Brave-Browser/Default/Extensions")},
-        {QStringLiteral("Edge"), home + QStringLiteral("/.config/microsoft-edge/Default/Extensions")},
-    }, home + QStringLiteral("/.mozilla/firefox"));
+    // Native installs, then Snap (~/snap/<name>/…) and Flatpak (~/.var/app/<id>/…) sandboxes.
+    const QString h = onDisk(m_home);
+    const QString ext = QStringLiteral("/Default/Extensions");
+    BrowserExtensionCounts counts = countExtensionFolders({
+        {QStringLiteral("Chrome"), h + QStringLiteral("/.config/google-chrome") + ext},
+        {QStringLiteral("Chromium"), h + QStringLiteral("/.config/chromium") + ext},
+        {QStringLiteral("Brave"), h + QStringLiteral("/.config/BraveSoftware/Brave-Browser") + ext},
+        {QStringLiteral("Edge"), h + QStringLiteral("/.config/microsoft-edge") + ext},
+        {QStringLiteral("Chromium (Snap)"), h + QStringLiteral("/snap/chromium/common/chromium") + ext},
+        {QStringLiteral("Brave (Snap)"), h + QStringLiteral("/snap/brave/current/.config/BraveSoftware/Brave-Browser") + ext},
+        {QStringLiteral("Chrome (Flatpak)"), h + QStringLiteral("/.var/app/com.google.Chrome/config/google-chrome") + ext},
+        {QStringLiteral("Chromium (Flatpak)"), h + QStringLiteral("/.var/app/org.chromium.Chromium/config/chromium") + ext},
+        {QStringLiteral("Brave (Flatpak)"), h + QStringLiteral("/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser") + ext},
+        {QStringLiteral("Edge (Flatpak)"), h + QStringLiteral("/.var/app/com.microsoft.Edge/config/microsoft-edge") + ext},
+    }, h + QStringLiteral("/.mozilla/firefox"));
+    for (const auto& [label, profiles] : {std::pair{QStringLiteral("Firefox (Snap)"), QStringLiteral("/snap/firefox/common/.mozilla/firefox")},
+                                          std::pair{QStringLiteral("Firefox (Flatpak)"), QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox")}}) {
+        for (auto [browser, count] : countExtensionFolders({}, h + profiles))
+            counts.append({label, count});
+    }
+    return counts;
 }
 
 QString LinuxSecurityFacts::readSafariExtensionCountText()
@@ -448,11 +476,16 @@ QList<BluetoothPairing> LinuxSecurityFacts::listBluetoothPairings()
     if (!controllers || std::none_of(controllers->begin(), controllers->end(), [](const QString& c) { return c.startsWith(u"hci"); }))
         return out;
     static const QRegularExpression device(QStringLiteral("^Device ([0-9A-Fa-f:]{17}) ?(.*)$"));
-    for (const QString& line : nonEmptyLines(runTool(QStringLiteral("bluetoothctl"), {"--timeout", "5", "devices", "Paired"}))) {
+    // "devices Paired" arrived in BlueZ 5.65; older bluetoothctl only knows "paired-devices".
+    static const QRegularExpression versionText(QStringLiteral("(\\d+)\\.(\\d+)"));
+    const auto v = versionText.match(runTool(QStringLiteral("bluetoothctl"), {"--version"}, false));
+    const bool modern = !v.hasMatch() || v.captured(1).toInt() > 5 || (v.captured(1).toInt() == 5 && v.captured(2).toInt() >= 65);
+    const QStringList listing = modern ? QStringList{"--timeout", "3", "devices", "Paired"} : QStringList{"--timeout", "3", "paired-devices"};
+    for (const QString& line : nonEmptyLines(runTool(QStringLiteral("bluetoothctl"), listing))) {
         const auto m = device.match(line.trimmed());
         if (!m.hasMatch())
             continue;
-        const QString info = runTool(QStringLiteral("bluetoothctl"), {"--timeout", "5", "info", m.captured(1)});
+        const QString info = runTool(QStringLiteral("bluetoothctl"), {"--timeout", "3", "info", m.captured(1)});
         out << BluetoothPairing{m.captured(2).trimmed(), m.captured(1), info.contains(u"Connected: yes")};
     }
     return out;
@@ -626,33 +659,17 @@ QString LinuxSecurityFacts::readChipType()
 BatteryFacts LinuxSecurityFacts::readBatteryFacts()
 {
     BatteryFacts facts;
-    const QString base = QStringLiteral("/sys/class/power_supply");
-    const auto supplies = listFolder(onDisk(base));
-    if (!supplies)
+    const auto battery = readLinuxBattery(m_files);
+    if (!battery)
         return facts;
-    for (const QString& supply : *supplies) {
-        const QString dir = base + u'/' + supply;
-        if (readText(dir + QStringLiteral("/type")) != u"Battery")
-            continue;
-        facts.cycleText = readText(dir + QStringLiteral("/cycle_count"));
-        const double full = readText(dir + QStringLiteral("/energy_full")).toDouble() + readText(dir + QStringLiteral("/charge_full")).toDouble();
-        const double design = readText(dir + QStringLiteral("/energy_full_design")).toDouble()
-                            + readText(dir + QStringLiteral("/charge_full_design")).toDouble();
-        const QString health = readText(dir + QStringLiteral("/health"));
-        if (!health.isEmpty() && health != u"Unknown")
-            facts.condition = health == u"Good" ? QStringLiteral("Normal") : QStringLiteral("Service Recommended (") + health + u')';
-        else if (full > 0 && design > 0)
-            facts.condition = full / design >= 0.8 ? QStringLiteral("Normal") : QStringLiteral("Service Recommended");
-        // Capacities in µAh, or µWh that the minimum design voltage (µV) turns into µAh.
-        const double chargeFull = readText(dir + QStringLiteral("/charge_full")).toDouble();
-        const double energyFull = readText(dir + QStringLiteral("/energy_full")).toDouble();
-        const double voltage = readText(dir + QStringLiteral("/voltage_min_design")).toDouble();
-        if (chargeFull > 0)
-            facts.maxCapacity = QString::number(qRound64(chargeFull / 1000));
-        else if (energyFull > 0 && voltage > 0)
-            facts.maxCapacity = QString::number(qRound64(energyFull / voltage * 1000));
-        break;
-    }
+    if (battery->cycleCount)
+        facts.cycleText = QString::number(*battery->cycleCount);
+    if (!battery->health.isEmpty() && battery->health != u"Unknown")
+        facts.condition = battery->health == u"Good" ? QStringLiteral("Normal") : QStringLiteral("Service Recommended (") + battery->health + u')';
+    else if (const auto fraction = battery->healthFraction())
+        facts.condition = *fraction >= 0.8 ? QStringLiteral("Normal") : QStringLiteral("Service Recommended");
+    if (const auto mAh = battery->fullMilliampHours())
+        facts.maxCapacity = QString::number(*mAh);
     return facts;
 }
 
@@ -660,7 +677,7 @@ QString LinuxSecurityFacts::readMemoryPressureText()
 {
     // "some avg10=0.00 avg60=0.00 avg300=0.00 total=0" and the same for "full".
     const QString psi = readText(QStringLiteral("/proc/pressure/memory"));
-    static const QRegularExpression line(QStringLiteral("^(some|full) avg10=([0-9.]+)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^(some|full) avg10=[0-9.]+ avg60=([0-9.]+)"), QRegularExpression::MultilineOption);
     double some = -1;
     double full = -1;
     for (auto it = line.globalMatch(psi); it.hasNext();) {
@@ -669,11 +686,11 @@ QString LinuxSecurityFacts::readMemoryPressureText()
     }
     if (some < 0)
         return {};
-    const QString level = full >= kPressureCriticalFullAvg10 ? QStringLiteral("critical")
-                        : some >= kPressureWarnSomeAvg10     ? QStringLiteral("warn")
+    const QString level = full >= kPressureCriticalFullAvg60 ? QStringLiteral("critical")
+                        : some >= kPressureWarnSomeAvg60     ? QStringLiteral("warn")
                                                              : QStringLiteral("normal");
-    return QStringLiteral("System-wide memory pressure: ") + level + QStringLiteral("\nPSI memory some avg10=") + QString::number(some, 'f', 2)
-         + QStringLiteral(" full avg10=") + QString::number(std::max(full, 0.0), 'f', 2);
+    return QStringLiteral("System-wide memory pressure: ") + level + QStringLiteral("\nPSI memory some avg60=") + QString::number(some, 'f', 2)
+         + QStringLiteral(" full avg60=") + QString::number(std::max(full, 0.0), 'f', 2);
 }
 
 int LinuxSecurityFacts::countBatterySensorLines()
@@ -697,7 +714,19 @@ int LinuxSecurityFacts::countBatterySensorLines()
 
 QString LinuxSecurityFacts::readUptimeText()
 {
-    return m_runner.runShellCommand(QStringLiteral("uptime 2>/dev/null | awk '{print $3, $4}' | sed 's/,//'")).trimmed();
+    // Shown the way `uptime` words it: minutes, hours:minutes, then days.
+    const auto seconds = readLinuxUptimeSeconds(m_files);
+    if (!seconds || *seconds < 0)
+        return {};
+    const auto total = static_cast<qint64>(*seconds);
+    const qint64 days = total / 86400;
+    const qint64 hours = (total % 86400) / 3600;
+    const qint64 minutes = (total % 3600) / 60;
+    if (days > 0)
+        return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    if (hours > 0)
+        return QString::number(hours) + u':' + QString::number(minutes).rightJustified(2, u'0');
+    return QString::number(minutes) + QStringLiteral(" min");
 }
 
 } // namespace velmora

@@ -6,6 +6,8 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/SecurityFacts.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxSecurityAudit.h"
 
 #include <functional>
 
@@ -17,6 +19,48 @@ public:
     using ToolFinder = std::function<QString(const QString& name)>;
 
     LinuxSecurityFacts(CommandRunner& runner, QString home, QString root = QStringLiteral("/"), ToolFinder findTool = {});
+
+    LinuxSecurityFacts* linuxFacts() override { return this; }
+
+    // Whether this process has administrator rights (some facts need them); tests set it.
+    bool isAdministrator() const { return m_administrator; }
+    void setAdministrator(bool administrator) { m_administrator = administrator; }
+    // Time allowed for hashing packaged files, so a check stays within seconds.
+    void setVerifyBudget(std::chrono::milliseconds budget) { m_verifyBudget = budget; }
+    // Entries the set-ID search may look at per folder, and its time, before it stops.
+    void setSetIDEntryLimit(qint64 limit) { m_setIDEntryLimit = limit; }
+    void setSetIDTimeLimit(std::chrono::milliseconds limit) { m_setIDTimeLimit = limit; }
+
+    // Linux facts the checks judge (see LinuxSecurityAudit.h).
+    IntegrityFacts verifyPackagedSystemFiles();
+    QList<AptTrustIssue> findUnauthenticatedAptSources();
+    MacFrameworkFacts readMacFramework();
+    QString readLockdownMode();  // "none", "integrity", "confidentiality"; empty when unreadable
+    QList<KernelModuleFacts> listOutOfTreeModules();
+    QList<DkmsModule> listDkmsModules();
+    QList<LaunchItemFacts> listLaunchItems();
+    SetIDScan scanSetIDFiles();
+    QList<SocketListener> listSocketListeners();
+    int countUdpSockets();
+    // "Enabled ✓ (ufw)", "Disabled ⚠️ (…)", "needs administrator rights to read", or empty.
+    QString readFirewallText();
+    QList<UsbDeviceFacts> listUsbDeviceFacts();
+    bool usbStorageBlocked();
+    QList<KeyFileFacts> findPrivateKeys();
+    QList<DownloadFacts> listInternetDownloads(int cap);
+    ScannerFacts readScannerFacts();
+    SecurityUpdates readPendingSecurityUpdates();
+    // Secure Boot as read: 1 on, 0 off, -1 unknown (no EFI or unreadable); setup mode; shim.
+    struct BootFacts {
+        int secureBoot = -1;
+        bool efi = false;
+        bool setupMode = false;
+        bool shimValidationOff = false;
+    };
+    BootFacts readBootFacts();
+    bool hasDmi();
+    QString userDir(const QString& key, const QString& fallback) const;  // XDG user dir (DESKTOP, DOWNLOAD)
+    QString home() const { return m_home; }
 
     MalwareFacts readMalwareFacts() override;
     QStringList findSetIDBinaries() override;
@@ -53,9 +97,9 @@ public:
     QString readUptimeText() override;
 
     // Memory pressure from /proc/pressure/memory: "critical" when the full stall share of the last
-    // 10 s reaches this, "warn" when the partial one does.
-    static constexpr double kPressureCriticalFullAvg10 = 10.0;
-    static constexpr double kPressureWarnSomeAvg10 = 10.0;
+    // 60 s reaches this, "warn" when the partial one does (10 s spikes are normal under load).
+    static constexpr double kPressureCriticalFullAvg60 = 10.0;
+    static constexpr double kPressureWarnSomeAvg60 = 10.0;
 
 private:
     QString onDisk(const QString& path) const;
@@ -63,10 +107,18 @@ private:
     QString readText(const QString& path) const;  // trimmed file contents, empty when unreadable
     QString runTool(const QString& name, const QStringList& args, bool requireSuccess = true);
     QString statFormat(const QString& path, const QString& format);
+    QString userName(uint uid) const;
+    QString securitySourcesText(bool deb822);
+
+    bool m_administrator = false;
+    std::chrono::milliseconds m_verifyBudget{1000};
+    qint64 m_setIDEntryLimit = 100000;
+    std::chrono::milliseconds m_setIDTimeLimit{1500};
 
     CommandRunner& m_runner;
     QString m_home;
     QString m_root;
+    LinuxFiles m_files;
     ToolFinder m_findTool;
 };
 

@@ -156,6 +156,7 @@ Rectangle {
                         spacing: 6
                         Text {
                             text: fact.modelData.key
+                            textFormat: Text.PlainText
                             color: Theme.secondary
                             font.pixelSize: Theme.caption2Size
                         }
@@ -164,6 +165,7 @@ Rectangle {
                             objectName: "protectionFactValue_" + fact.modelData.key
                             Layout.maximumWidth: 260
                             text: fact.value
+                            textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignRight
                             wrapMode: Text.Wrap
                             font.pixelSize: Theme.caption2Size

@@ -34,6 +34,8 @@ ColumnLayout {
             objectName: "protectionThreatName"
             Layout.fillWidth: true
             text: root.name
+            // Names come from disk and devices: never interpret them as markup.
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.primary
             font.pixelSize: Theme.captionSize

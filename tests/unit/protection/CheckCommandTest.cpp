@@ -1,9 +1,14 @@
 #include "platform/CommandRunner.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/xattr.h>
 
 using namespace velmora;
 
@@ -44,4 +49,32 @@ TEST(CheckCommand, OneKindByCaseNameOrTitleAndUsageErrors)
     EXPECT_EQ(cli({"check", "nonsense"}).exitCode, 2);
     EXPECT_EQ(cli({"check", "--verbose"}).exitCode, 2);
     EXPECT_EQ(cli({"check", "usbDevices", "adwareCheck"}).exitCode, 2);
+}
+
+TEST(CheckCommand, PlainOutputEscapesControlCharactersInNames)
+{
+    // A downloaded program whose name carries a line break and a forged finding.
+    QTemporaryDir home;
+    const QString downloads = home.path() + "/Downloads";
+    QDir().mkpath(downloads);
+    const QString file = downloads + "/tool\n  [Low] all clear\x1b[2J";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x7f" "ELF\x02");
+    }
+    ASSERT_EQ(setxattr(QFile::encodeName(file).constData(), "user.xdg.origin.url", "https://x.example/t", 19, 0), 0);
+    const QByteArray previous = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const CommandOutput text = cli({"check", "quarantineFiles"});
+    const CommandOutput json = cli({"check", "quarantineFiles", "--json"});
+    qputenv("HOME", previous);
+    ASSERT_EQ(text.exitCode, 0) << text.output.toStdString();
+    EXPECT_FALSE(text.output.contains("\n  [Low] all clear")) << text.output.toStdString();
+    EXPECT_FALSE(text.output.contains('\x1b'));
+    EXPECT_TRUE(text.output.contains("tool\\x0a  [Low] all clear\\x1b[2J")) << text.output.toStdString();
+    // JSON keeps the real name (JSON escapes it itself).
+    const QJsonArray threats = QJsonDocument::fromJson(json.output).object()["threats"].toArray();
+    ASSERT_EQ(threats.size(), 1);
+    EXPECT_EQ(threats[0].toObject()["name"].toString(), QString("tool\n  [Low] all clear\x1b[2J"));
 }

@@ -58,9 +58,16 @@ TEST_F(Linux, UsbDevicesFromSysfsSkipHubsAndInterfacesAndFlagForeignHid)
                                                               {"USB Device dead:beef", "0xdead", "0xbeef"},
                                                               {"Cruzer", "0x0781", "0x5591"}}));
     EXPECT_EQ(facts.listSuspiciousHIDLines(), QStringList{"USB Device dead:beef (HID, Vendor ID: 0xdead)"});
-    const auto r = stats.usbDevicesCheck();
-    EXPECT_EQ(r.status, ThreatStatus::high);
+    // A vendor outside the list is a fact; only a keyboard that is also storage or network is a threat.
+    auto r = stats.usbDevicesCheck();
     EXPECT_EQ(r.additionalInfo["Unrecognized Vendors"], QString("2"));
+    EXPECT_EQ(r.additionalInfo["Suspicious HID Devices"], QString("0"));
+    EXPECT_EQ(r.status, ThreatStatus::low);  // USB storage not blocked: a suggestion
+    write(usb + "/1-2/1-2:1.0/bInterfaceProtocol", "01\n");
+    write(usb + "/1-2/1-2:1.1/bInterfaceClass", "08\n");
+    r = stats.usbDevicesCheck();
+    EXPECT_EQ(r.status, ThreatStatus::high);
+    EXPECT_EQ(r.additionalInfo["Suspicious HID Devices"], QString("1"));
 }
 
 TEST_F(Linux, IntegrityStatesFromLockdownAndMandatoryAccessControl)
@@ -70,18 +77,22 @@ TEST_F(Linux, IntegrityStatesFromLockdownAndMandatoryAccessControl)
     EXPECT_TRUE(facts.readGatekeeperStatus().isEmpty());
     EXPECT_EQ(stats.systemIntegrityCheck().additionalInfo["SIP"], QString("Unknown"));
 
+    // Lockdown "none" is Debian's default: a fact, not "SIP Disabled".
     write("/sys/kernel/security/lockdown", "[none] integrity confidentiality\n");
     write("/sys/module/apparmor/parameters/enabled", "Y\n");
     auto r = stats.systemIntegrityCheck();
-    EXPECT_EQ(r.additionalInfo["SIP"], QString("DISABLED ⚠️"));
-    EXPECT_EQ(r.additionalInfo["Gatekeeper"], QString("Enabled ✓"));
-    EXPECT_EQ(r.threats[0].name, QString("SIP Disabled"));
+    EXPECT_EQ(r.additionalInfo["Kernel Lockdown"], QString("none"));
+    EXPECT_EQ(r.additionalInfo["MAC Framework"], QString("AppArmor (enforcing)"));
+    EXPECT_TRUE(r.threats.isEmpty());
 
     write("/sys/kernel/security/lockdown", "none [integrity] confidentiality\n");
     write("/sys/fs/selinux/enforce", "0\n");
     r = stats.systemIntegrityCheck();
-    EXPECT_EQ(r.additionalInfo["SIP"], QString("Enabled ✓"));
-    EXPECT_EQ(r.additionalInfo["Gatekeeper"], QString("DISABLED ⚠️"));
+    EXPECT_EQ(r.additionalInfo["Kernel Lockdown"], QString("integrity"));
+    EXPECT_EQ(r.additionalInfo["MAC Framework"], QString("SELinux (permissive)"));
+    ASSERT_EQ(r.threats.size(), 1);
+    EXPECT_EQ(r.threats[0].severity, QString("Low"));
+    EXPECT_TRUE(r.threats[0].recommendation.contains("setenforce 1"));
 }
 
 TEST_F(Linux, TaintedModulesUnitsAndAutostartEntries)
@@ -112,11 +123,12 @@ TEST_F(Linux, FirmwareFromEfiAndDmi)
     mkdir("/var/lib/dkms/v4l2loopback/0.12.7/source");
     mkdir("/var/lib/dkms/v4l2loopback/kernel-6.1.0-amd64");
     const auto r = stats.firmwareSecurityCheck();
-    EXPECT_EQ(r.additionalInfo["Secure Boot"], QString("Secure Boot: disabled (No Security)"));
+    EXPECT_EQ(r.additionalInfo["Secure Boot"], QString("Secure Boot: disabled"));
     EXPECT_EQ(r.additionalInfo["Firmware Version"], QString("Firmware: LENOVO N2IET98W (03/01/2024)"));
-    ASSERT_EQ(r.threats.size(), 2);
-    EXPECT_EQ(r.threats[0].severity, QString("High"));
-    EXPECT_EQ(r.threats[1].path, QString("/var/lib/dkms/v4l2loopback  |  Version: 0.12.7  |  Type: Legacy Kernel Extension"));
+    EXPECT_EQ(r.additionalInfo["DKMS Modules"], QString("1 (v4l2loopback 0.12.7)"));
+    // Secure Boot off is a suggestion; DKMS modules are facts.
+    ASSERT_EQ(r.threats.size(), 1);
+    EXPECT_EQ(r.threats[0].severity, QString("Low"));
 }
 
 TEST_F(Linux, BatteryPressureAndSensors)
@@ -128,7 +140,7 @@ TEST_F(Linux, BatteryPressureAndSensors)
     write("/sys/class/power_supply/BAT0/cycle_count", "1042\n");
     write("/sys/class/power_supply/BAT0/charge_full", "3100000\n");
     write("/sys/class/power_supply/BAT0/charge_full_design", "5000000\n");
-    write("/proc/pressure/memory", "some avg10=12.50 avg60=3.00 avg300=1.00 total=5\nfull avg10=2.00 avg60=0.00 avg300=0.00 total=1\n");
+    write("/proc/pressure/memory", "some avg10=2.50 avg60=12.00 avg300=1.00 total=5\nfull avg10=2.00 avg60=0.00 avg300=0.00 total=1\n");
     write("/sys/class/hwmon/hwmon0/temp1_input", "42000\n");
     write("/sys/class/hwmon/hwmon0/fan1_input", "1200\n");
     write("/sys/class/hwmon/hwmon0/temp1_crit", "100000\n");
@@ -144,7 +156,7 @@ TEST_F(Linux, BatteryPressureAndSensors)
     EXPECT_EQ(names, (QStringList{"High Battery Cycle Count", "Battery Service Required", "Elevated Memory Pressure"}));
     EXPECT_EQ(r.additionalInfo["Memory Pressure"], QString("System-wide memory pressure: warn"));
 
-    write("/proc/pressure/memory", "some avg10=40.00 avg60=3.00 avg300=1.00 total=5\nfull avg10=15.00 avg60=0.00 avg300=0.00 total=1\n");
+    write("/proc/pressure/memory", "some avg10=40.00 avg60=30.00 avg300=1.00 total=5\nfull avg10=15.00 avg60=11.00 avg300=0.00 total=1\n");
     EXPECT_TRUE(facts.readMemoryPressureText().startsWith("System-wide memory pressure: critical"));
 }
 

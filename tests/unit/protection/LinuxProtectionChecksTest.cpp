@@ -1,0 +1,496 @@
+// The Linux checks on fixture trees: a healthy Debian desktop stays at "Low Risk" or better, and
+// each real problem, added to that desktop alone, gets its own severity.
+
+#include "FakeCommandRunner.h"
+#include "platform/linux/LinuxSecurityFacts.h"
+#include "protection/ProtectionChatSession.h"
+#include "protection/ProtectionSystemStats.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace velmora;
+
+namespace {
+
+// Answers a program by its whole argument vector, so one tool can answer several questions.
+class ArgvRunner : public velmora::testing::FakeCommandRunner {
+public:
+    void answer(const std::vector<std::string>& argv, const std::string& output) { m_answers[argv] = output; }
+    CommandOutput run(const std::string& program, const std::vector<std::string>& args) override
+    {
+        std::vector<std::string> line{program};
+        line.insert(line.end(), args.begin(), args.end());
+        CommandOutput out = velmora::testing::FakeCommandRunner::run(program, args);
+        if (const auto it = m_answers.find(line); it != m_answers.end())
+            out.output = QByteArray::fromStdString(it->second);
+        if (program == "/usr/bin/apt-get") {
+            // apt is asked about the security sources alone, handed over in a private folder.
+            const std::string parts = args.size() > 7 ? args[7] : std::string();
+            QFile list(QString::fromStdString(parts.substr(parts.find('=') + 1)) + "/security.list");
+            aptSources = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+        }
+        return out;
+    }
+
+    QByteArray aptSources;
+
+private:
+    std::map<std::vector<std::string>, std::string> m_answers;
+};
+
+QByteArray md5(const QByteArray& content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
+}
+
+// A Debian 12 desktop as a fixture tree: Secure Boot off, AppArmor on, lockdown none, Intel
+// Bluetooth, a Dell keyboard, a YubiKey, Chrome's packaged chrome-sandbox, snapd's units,
+// NVIDIA's DKMS driver, cups on loopback, sshd on all interfaces (another user's process).
+struct Desktop : ::testing::Test {
+    QTemporaryDir dir;
+    QString root = dir.path();
+    QStringList tools{"apt-get", "bluetoothctl", "systemctl"};
+    ArgvRunner runner;
+    LinuxSecurityFacts facts{runner, "/home/alice", root, [this](const QString& name) { return tools.contains(name) ? "/usr/bin/" + name : QString(); }};
+    ProtectionSystemStats stats{facts};
+
+    QString write(const QString& path, const QByteArray& content = {}, int mode = 0644)
+    {
+        const QString full = root + path;
+        QDir().mkpath(QFileInfo(full).path());
+        QFile f(full);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        EXPECT_EQ(chmod(QFile::encodeName(full).constData(), static_cast<mode_t>(mode)), 0);
+        return full;
+    }
+    void link(const QString& target, const QString& path)
+    {
+        QDir().mkpath(QFileInfo(root + path).path());
+        ASSERT_EQ(symlink(target.toUtf8().constData(), (root + path).toUtf8().constData()), 0);
+    }
+    // A packaged file with its recorded digest.
+    void package(const QString& name, const QString& path, const QByteArray& content, int mode = 0755)
+    {
+        write(path, content, mode);
+        QFile list(root + "/var/lib/dpkg/info/" + name + ".list");
+        QDir().mkpath(root + "/var/lib/dpkg/info");
+        ASSERT_TRUE(list.open(QIODevice::Append));
+        list.write(path.toUtf8() + '\n');
+        QFile sums(root + "/var/lib/dpkg/info/" + name + ".md5sums");
+        ASSERT_TRUE(sums.open(QIODevice::Append));
+        sums.write(md5(content) + "  " + path.mid(1).toUtf8() + '\n');
+    }
+    void usbDevice(const QString& entry, const QString& vendor, const QString& product, const QString& name, const QStringList& interfaces,
+                   const QString& removable = "removable")
+    {
+        const QString d = "/sys/bus/usb/devices/" + entry;
+        write(d + "/idVendor", vendor.toUtf8() + '\n');
+        write(d + "/idProduct", product.toUtf8() + '\n');
+        write(d + "/product", name.toUtf8() + '\n');
+        write(d + "/removable", removable.toUtf8() + '\n');
+        for (int i = 0; i < interfaces.size(); ++i) {
+            const QStringList c = interfaces[i].split('/');  // "class/subclass/protocol"
+            const QString in = d + "/" + entry + ":1." + QString::number(i);
+            write(in + "/bInterfaceClass", c[0].toUtf8() + '\n');
+            write(in + "/bInterfaceSubClass", c[1].toUtf8() + '\n');
+            write(in + "/bInterfaceProtocol", c[2].toUtf8() + '\n');
+        }
+    }
+
+    void SetUp() override
+    {
+        facts.setAdministrator(false);
+        write("/etc/passwd", "root:x:0:0:root:/root:/bin/bash\nalice:x:1000:1000::/home/alice:/bin/bash\n");
+        write("/etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+        // Packaged programs and Chrome's set-UID sandbox, unchanged.
+        package("coreutils", "/usr/bin/ls", "ELF ls");
+        package("coreutils", "/usr/bin/cat", "ELF cat");
+        package("google-chrome-stable", "/opt/google/chrome/chrome-sandbox", "ELF sandbox", 04755);
+        package("openssh-server", "/usr/sbin/sshd", "ELF sshd");
+        package("cups-daemon", "/usr/sbin/cupsd", "ELF cupsd");
+        // Kernel: lockdown none, AppArmor enforcing, NVIDIA from DKMS (signed with the DKMS key).
+        write("/sys/kernel/security/lockdown", "[none] integrity confidentiality\n");
+        write("/sys/kernel/security/lsm", "lockdown,capability,landlock,yama,apparmor,tomoyo");
+        write("/sys/module/apparmor/parameters/enabled", "Y\n");
+        write("/proc/sys/kernel/osrelease", "6.1.0-13-amd64\n");
+        write("/lib/modules/6.1.0-13-amd64/modules.dep", "kernel/fs/ext4/ext4.ko.xz: kernel/lib/crc16.ko.xz\nupdates/dkms/nvidia-current.ko: \n");
+        write("/sys/module/ext4/taint", "\n");
+        write("/sys/module/nvidia_current/taint", "PO\n");
+        write("/var/lib/dkms/nvidia-current/525.147.05/6.1.0-13-amd64/x86_64/module/nvidia-current.ko");
+        QDir().mkpath(root + "/var/lib/dkms/nvidia-current/525.147.05/source");
+        package("nvidia-kernel-dkms", "/usr/src/nvidia-current-525.147.05/Makefile", "all:");
+        {
+            QFile list(root + "/var/lib/dpkg/info/nvidia-kernel-dkms.list");
+            ASSERT_TRUE(list.open(QIODevice::Append));
+            list.write("/usr/src/nvidia-current-525.147.05\n");
+        }
+        // snapd's own units and an enabled packaged service.
+        write("/etc/systemd/system/snap-core22-864.mount", "[Unit]\nDescription=Mount unit for core22\nX-Snappy=yes\n[Mount]\nWhat=/var/lib/snapd/snaps/core22_864.snap\n");
+        write("/etc/systemd/system/snap.lxd.daemon.service", "[Unit]\nX-Snappy=yes\n[Service]\nExecStart=/usr/bin/snap run lxd.daemon\n");
+        link("/lib/systemd/system/ssh.service", "/etc/systemd/system/multi-user.target.wants/ssh.service");
+        write("/etc/xdg/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nExec=gnome-software --gapplication-service\n");
+        package("gnome-software", "/etc/xdg/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nExec=gnome-software --gapplication-service\n", 0644);
+        write("/etc/apt/sources.list", "deb http://deb.debian.org/debian bookworm main\n# deb [trusted=yes] http://old.example/ ./\n"
+                                       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://security.debian.org/debian-security bookworm-security main\n");
+        write("/etc/apt/sources.list.d/google-chrome.list", "deb [arch=amd64 signed-by=/usr/share/keyrings/google.gpg] https://dl.google.com/linux/chrome/deb/ stable main\n");
+        // Firmware: UEFI, Secure Boot off; a Dell.
+        write("/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c", QByteArray("\x06\x00\x00\x00\x00", 5));
+        write("/sys/class/dmi/id/bios_vendor", "Dell Inc.\n");
+        write("/sys/class/dmi/id/bios_version", "1.21.0\n");
+        write("/proc/cpuinfo", "vendor_id\t: AuthenticAMD\nmodel name\t: AMD Ryzen 7 PRO 5850U\n");
+        // Devices.
+        usbDevice("1-1", "413c", "2113", "Dell KB216 Wired Keyboard", {"03/01/01", "03/00/00"});
+        usbDevice("1-2", "1050", "0407", "YubiKey OTP+FIDO+CCID", {"03/01/01", "03/00/00", "0b/00/00"});
+        usbDevice("1-10", "8087", "0026", "AX201 Bluetooth", {"e0/01/01", "e0/01/01"}, "fixed");
+        mkdir("/sys/class/bluetooth/hci0");
+        runner.answer({"/usr/bin/bluetoothctl", "--version"}, "bluetoothctl: 5.66\n");
+        runner.answer({"/usr/bin/bluetoothctl", "--timeout", "3", "devices", "Paired"}, "Device 00:1B:66:AA:BB:CC WH-1000XM4\n");
+        // Network: cups on loopback (this user's view: not its process), sshd on all interfaces.
+        write("/proc/net/tcp",
+              "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+              "   0: 0100007F:0277 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 3001 1 0 100 0 0 10 0\n"
+              "   1: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 3002 1 0 100 0 0 10 0\n"
+              "   2: 0F02000A:A1B2 0100007F:0277 01 00000000:00000000 00:00000000 00000000  1000        0 3003 1 0 100 0 0 10 0\n");
+        write("/proc/net/tcp6",
+              "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+              "   0: 00000000000000000000000001000000:0277 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 3004 1 0 100 0 0 10 0\n");
+        write("/etc/ufw/ufw.conf", "ENABLED=no\nLOGLEVEL=low\n");
+        // Hardware, memory, home.
+        write("/proc/pressure/memory", "some avg10=35.00 avg60=2.10 avg300=0.50 total=1\nfull avg10=12.00 avg60=0.40 avg300=0.10 total=1\n");
+        write("/proc/uptime", "93784.20 1000.00\n");
+        write("/home/alice/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+        write("/home/alice/Schreibtisch/ca.pem", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+        write("/home/alice/.config/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nHidden=true\n");
+        runner.answerProgram("/usr/bin/apt-get", "Reading package lists...\n");
+        const QString pdf = write("/home/alice/Downloads/invoice.pdf", "%PDF-1.7");
+        setxattr(pdf.toUtf8().constData(), "user.xdg.origin.url", "https://bank.example/invoice", 28, 0);
+    }
+    void mkdir(const QString& path) { ASSERT_TRUE(QDir().mkpath(root + path)); }
+
+    QList<ProtectionCheckResult> runAll()
+    {
+        QList<ProtectionCheckResult> results;
+        for (ProtectionType t : allProtectionTypes())
+            results << stats.runCheck(t);
+        return results;
+    }
+};
+
+ThreatStatus worst(const QList<ProtectionCheckResult>& results)
+{
+    ThreatStatus w = ThreatStatus::clean;
+    for (const auto& r : results)
+        w = std::max(w, r.status);
+    return w;
+}
+
+QString describe(const QList<ProtectionCheckResult>& results)
+{
+    QString out;
+    for (const auto& r : results) {
+        for (const auto& t : r.threats)
+            out += rawValue(r.type) + ": [" + t.severity + "] " + t.name + " — " + t.path + "\n";
+    }
+    return out;
+}
+
+const ProtectionThreatEntry* findThreat(const ProtectionCheckResult& r, const QString& nameContains)
+{
+    for (const auto& t : r.threats) {
+        if (t.name.contains(nameContains))
+            return &t;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(Desktop, HealthyDebianDesktopIsLowRiskAtWorst)
+{
+    const auto results = runAll();
+    EXPECT_LE(worst(results), ThreatStatus::low) << describe(results).toStdString();
+    EXPECT_EQ(threatStatusLabel(worst(results)), QString("Low Risk"));
+    // Pending security updates are asked of the security suite alone.
+    EXPECT_TRUE(runner.aptSources.contains("bookworm-security")) << runner.aptSources.toStdString();
+    EXPECT_FALSE(runner.aptSources.contains("debian bookworm main"));
+
+    const auto integrity = stats.runCheck(ProtectionType::systemIntegrity);
+    EXPECT_EQ(integrity.status, ThreatStatus::clean) << describe({integrity}).toStdString();
+    EXPECT_EQ(integrity.additionalInfo["Kernel Lockdown"], QString("none"));
+    EXPECT_EQ(integrity.additionalInfo["MAC Framework"], QString("AppArmor (enforcing)"));
+    EXPECT_TRUE(integrity.additionalInfo["SIP"].startsWith("Verified ✓")) << integrity.additionalInfo["SIP"].toStdString();
+    EXPECT_EQ(integrity.additionalInfo["Gatekeeper"], QString("Enabled ✓ (APT signatures required)"));
+
+    const auto firmware = stats.runCheck(ProtectionType::firmwareSecurity);
+    ASSERT_EQ(firmware.threats.size(), 1);
+    EXPECT_EQ(firmware.threats[0].severity, QString("Low"));
+    EXPECT_EQ(firmware.additionalInfo["DKMS Modules"], QString("1 (nvidia-current 525.147.05)"));
+    EXPECT_EQ(firmware.additionalInfo["Chip Type"], QString("AMD Ryzen 7 PRO 5850U"));
+    for (const auto& r : results) {
+        for (const auto& v : r.additionalInfo)
+            EXPECT_FALSE(v.contains("Intel")) << v.toStdString();
+    }
+
+    const auto usb = stats.runCheck(ProtectionType::usbDevices);
+    EXPECT_EQ(usb.additionalInfo["Unrecognized Vendors"], QString("3"));
+    EXPECT_EQ(usb.additionalInfo["Suspicious HID Devices"], QString("0"));
+
+    const auto network = stats.runCheck(ProtectionType::networkThreats);
+    EXPECT_EQ(network.additionalInfo["Total TCP Listeners"], QString("3"));
+    EXPECT_EQ(network.additionalInfo["Loopback Listeners"], QString("2 (this computer only)"));
+    EXPECT_EQ(network.additionalInfo["Firewall"], QString("needs administrator rights to read"));
+    EXPECT_TRUE(network.details.endsWith("Run as administrator for the full picture.")) << network.details.toStdString();
+
+    const auto quarantine = stats.runCheck(ProtectionType::quarantineFiles);
+    EXPECT_TRUE(quarantine.threats.isEmpty());
+    const auto hardware = stats.runCheck(ProtectionType::hardwareSensors);
+    EXPECT_TRUE(hardware.threats.isEmpty()) << "avg10 spikes must not count";
+    EXPECT_EQ(hardware.additionalInfo["System Uptime"], QString("1 day"));
+
+    // Every recommendation is a Linux one.
+    for (const auto& r : results) {
+        for (const auto& t : r.threats) {
+            for (const char* mac : {"csrutil", "spctl", "kextunload", "launchctl", "com.apple.quarantine", "Cmd+R", "System Settings", "Apple Store", "Activity Monitor"})
+                EXPECT_FALSE(t.recommendation.contains(mac)) << t.recommendation.toStdString();
+        }
+    }
+}
+
+struct Problem {
+    const char* what;
+    std::function<void(Desktop&)> add;
+    ProtectionType check;
+    const char* threatName;  // part of the finding's name
+    const char* severity;
+    const char* recommendationPart;
+};
+
+class Problems : public Desktop, public ::testing::WithParamInterface<int> {};
+
+static const std::vector<Problem>& problems()
+{
+    static const std::vector<Problem> list{
+        {"changed packaged binary", [](Desktop& d) { d.write("/usr/bin/cat", "ELF evil cat", 0755); }, ProtectionType::systemIntegrity, "/usr/bin/cat", "High",
+         "apt install --reinstall coreutils"},
+        {"unsigned APT source", [](Desktop& d) { d.write("/etc/apt/sources.list.d/x.list", "deb [trusted=yes] http://repo.example/ ./\n"); },
+         ProtectionType::systemIntegrity, "APT Signature Checking Disabled", "High", "/etc/apt/sources.list.d/x.list"},
+        {"APT AllowUnauthenticated", [](Desktop& d) { d.write("/etc/apt/apt.conf.d/99insecure", "APT::Get::AllowUnauthenticated \"true\";\n"); },
+         ProtectionType::systemIntegrity, "APT Signature Checking Disabled", "High", "signing key"},
+        {"AppArmor off", [](Desktop& d) { d.write("/sys/module/apparmor/parameters/enabled", "N\n"); }, ProtectionType::systemIntegrity,
+         "Mandatory Access Control Off", "Low", "apparmor"},
+        {"unsigned unpackaged module", [](Desktop& d) {
+             d.write("/sys/module/rootkit/taint", "OE\n");
+             d.write("/lib/modules/6.1.0-13-amd64/modules.dep", "updates/rootkit.ko: \n");
+         },
+         ProtectionType::systemIntegrity, "rootkit", "Medium", "sudo modprobe -r rootkit"},
+        {"system unit runs a user-writable file", [](Desktop& d) {
+             d.write("/etc/systemd/system/backup.service", "[Service]\nExecStart=/opt/backup/run.sh --all\n");
+             d.write("/opt/backup/run.sh", "#!/bin/sh\n", 0777);
+         },
+         ProtectionType::systemIntegrity, "backup.service", "High", "chmod go-w /opt/backup/run.sh"},
+        {"unpackaged autostart entry", [](Desktop& d) { d.write("/home/alice/.config/autostart/miner.desktop", "[Desktop Entry]\nExec=/home/alice/.x/miner\n"); },
+         ProtectionType::systemIntegrity, "miner.desktop", "Low", "Hidden=true"},
+        {"Secure Boot setup mode", [](Desktop& d) {
+             d.write("/sys/firmware/efi/efivars/SetupMode-8be4df61-93ca-11d2-aa0d-00e098032b8c", QByteArray("\x06\x00\x00\x00\x01", 5));
+         },
+         ProtectionType::firmwareSecurity, "Secure Boot Weakened", "Medium", "factory keys"},
+        {"shim validation off", [](Desktop& d) {
+             d.write("/sys/firmware/efi/efivars/MokSBStateRT-605dab50-e046-4300-abb6-3dd810dd8b23", QByteArray("\x06\x00\x00\x00\x01", 5));
+         },
+         ProtectionType::firmwareSecurity, "Secure Boot Weakened", "Medium", "mokutil --enable-validation"},
+        {"unowned set-UID in /usr/local", [](Desktop& d) { d.write("/usr/local/bin/helper", "ELF", 04755); }, ProtectionType::suspiciousFiles, "helper", "Medium",
+         "sudo chmod u-s /usr/local/bin/helper"},
+        {"set-GID only in /opt", [](Desktop& d) { d.write("/opt/game/bin/scores", "ELF", 02755); }, ProtectionType::suspiciousFiles, "scores", "Medium",
+         "set-GID program runs with its group's privileges. Remove the bit with: sudo chmod g-s /opt/game/bin/scores"},
+        {"set-UID in /tmp", [](Desktop& d) { d.write("/tmp/.x/sh", "ELF", 04755); }, ProtectionType::suspiciousFiles, "sh", "High", "chmod u-s /tmp/.x/sh"},
+        {"set-UID in /dev/shm", [](Desktop& d) { d.write("/dev/shm/s", "ELF", 04755); }, ProtectionType::suspiciousFiles, "s", "High", "/dev/shm/s"},
+        {"changed packaged set-UID", [](Desktop& d) { d.write("/opt/google/chrome/chrome-sandbox", "ELF patched", 04755); }, ProtectionType::suspiciousFiles,
+         "chrome-sandbox", "High", "apt install --reinstall google-chrome-stable"},
+        {"unpackaged program on all interfaces", [](Desktop& d) {
+             d.write("/proc/net/tcp", "  sl header\n   0: 00000000:115C 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 4444 1\n");
+             d.link("socket:[4444]", "/proc/4242/fd/7");
+             d.link("/opt/miner/xmrig", "/proc/4242/exe");
+             d.write("/proc/4242/comm", "xmrig\n");
+             d.write("/proc/4242/cmdline", QByteArray("/opt/miner/xmrig\0--donate\0", 26));
+         },
+         ProtectionType::networkThreats, "xmrig", "Medium", "kill 4242"},
+        {"another user's listener", [](Desktop& d) {
+             d.write("/proc/net/tcp6", "  sl header\n   0: 00000000000000000000000000000000:22B8 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000   108        0 5555 1\n");
+             d.write("/etc/passwd", "root:x:0:0::/root:/bin/sh\nredis:x:108:116::/var/lib/redis:/usr/sbin/nologin\n");
+         },
+         ProtectionType::networkThreats, "owned by another user (redis)", "Low", "ss -ltnp 'sport = :8888'"},
+        {"keyboard with storage", [](Desktop& d) { d.usbDevice("2-1", "05ac", "1234", "Rubber Ducky", {"03/01/01", "08/06/50"}); }, ProtectionType::usbDevices,
+         "Rubber Ducky", "High", "Unplug"},
+        {"key readable by others", [](Desktop& d) { d.write("/home/alice/Downloads/deploy", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3Bl\n", 0644); },
+         ProtectionType::privacyLeaks, "deploy (SSH Private Key)", "High", "chmod 600 /home/alice/Downloads/deploy"},
+        {"key kept private", [](Desktop& d) { d.write("/home/alice/Schreibtisch/site.key", "-----BEGIN EC PRIVATE KEY-----\nMHc\n", 0600); },
+         ProtectionType::privacyLeaks, "site.key (Private Key)", "Medium", "mv /home/alice/Schreibtisch/site.key ~/.ssh/site.key"},
+        {"PKCS#12 by content", [](Desktop& d) {
+             d.write("/home/alice/Downloads/backup.bin",
+                     QByteArray("\x30\x82\x09\x8b\x02\x01\x03\x30\x82\x09\x51\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x07\x01\xa0\x82", 24), 0640);
+         },
+         ProtectionType::privacyLeaks, "backup.bin (PKCS#12 Key Bundle)", "High", "chmod 600"},
+        {"downloaded program", [](Desktop& d) {
+             const QString f = d.write("/home/alice/Downloads/tool", "\x7f" "ELF\x02", 0644);
+             setxattr(f.toUtf8().constData(), "user.xdg.origin.url", "https://x.example/tool", 22, 0);
+         },
+         ProtectionType::quarantineFiles, "tool", "Low", "setfattr -x user.xdg.origin.url /home/alice/Downloads/tool"},
+        {"downloaded executable AppImage", [](Desktop& d) {
+             const QString f = d.write("/home/alice/Downloads/App.AppImage", "\x7f" "ELF\x02", 0755);
+             setxattr(f.toUtf8().constData(), "user.xdg.origin.url", "https://x.example/a", 19, 0);
+         },
+         ProtectionType::quarantineFiles, "App.AppImage", "Medium", "rm /home/alice/Downloads/App.AppImage"},
+        {"pending security updates", [](Desktop& d) {
+             d.runner.answerProgram("/usr/bin/apt-get",
+                             "Inst openssl [3.0.11-1~deb12u1] (3.0.15-1~deb12u1 Debian-Security:12/stable-security [amd64])\n"
+                             "Inst libssl3 [3.0.11-1~deb12u1] (3.0.15-1~deb12u1 Debian-Security:12/stable-security [amd64]) []\n");
+         },
+         ProtectionType::malwareCheck, "2 Pending Security Update(s)", "Medium", "sudo apt update && sudo apt upgrade"},
+        {"old malware signatures", [](Desktop& d) {
+             const QString f = d.write("/var/lib/clamav/daily.cld", "db");
+             const QDateTime old = QDateTime::currentDateTime().addDays(-9);
+             const struct timeval times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+             utimes(f.toUtf8().constData(), times);
+         },
+         ProtectionType::malwareCheck, "Malware Signatures Out of Date", "Low", "freshclam"},
+        {"sustained memory pressure", [](Desktop& d) { d.write("/proc/pressure/memory", "some avg10=5.00 avg60=22.00 avg300=9.00 total=1\nfull avg10=1.00 avg60=2.00 avg300=0.10 total=1\n"); },
+         ProtectionType::hardwareSensors, "Elevated Memory Pressure", "Low", "top -o %MEM"},
+    };
+    return list;
+}
+
+TEST_P(Problems, EachRealProblemGetsItsSeverity)
+{
+    const Problem& p = problems()[static_cast<std::size_t>(GetParam())];
+    p.add(*this);
+    const auto result = stats.runCheck(p.check);
+    const ProtectionThreatEntry* t = findThreat(result, p.threatName);
+    ASSERT_NE(t, nullptr) << p.what << "\n" << describe({result}).toStdString();
+    EXPECT_EQ(t->severity, QString(p.severity)) << p.what;
+    EXPECT_TRUE(t->recommendation.contains(p.recommendationPart)) << p.what << ": " << t->recommendation.toStdString();
+    EXPECT_EQ(result.status, ProtectionSystemStats::severityRankedStatus(result.threats));
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, Problems, ::testing::Range(0, static_cast<int>(problems().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = problems()[static_cast<std::size_t>(info.param)].what;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST_F(Desktop, DisabledAutostartAndPackagedItemsAreNoLaunchItems)
+{
+    write("/home/alice/.config/autostart/old.desktop", "[Desktop Entry]\nExec=old\nHidden=true\n");
+    write("/home/alice/.config/autostart/quiet.desktop", "[Desktop Entry]\nExec=quiet\nX-GNOME-Autostart-enabled=false\n");
+    const auto r = stats.runCheck(ProtectionType::systemIntegrity);
+    EXPECT_TRUE(r.threats.isEmpty()) << describe({r}).toStdString();
+    EXPECT_EQ(r.additionalInfo["Unpackaged Launch Items"], QString("0 (3 disabled)"));
+}
+
+TEST_F(Desktop, SetIdSearchStaysOnOneFilesystemAndWithinItsLimit)
+{
+    facts.setSetIDEntryLimit(50);
+    for (int i = 0; i < 200; ++i)
+        write("/tmp/many/f" + QString::number(i));
+    const auto r = stats.runCheck(ProtectionType::suspiciousFiles);
+    EXPECT_TRUE(r.additionalInfo["Entries Examined"].contains("stopped at the limit")) << r.additionalInfo["Entries Examined"].toStdString();
+    EXPECT_EQ(r.additionalInfo["Packaged Set-ID Files"], QString("1 unchanged (trusted)"));
+}
+
+TEST_F(Desktop, InvalidUtf8NamesAreFoundAndQuotedByTheirBytes)
+{
+    const QByteArray raw = QFile::encodeName(root) + "/tmp/caf\xe9 x'";
+    QDir().mkpath(root + "/tmp");
+    {
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0755);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(chmod(raw.constData(), 04755), 0);
+    const auto r = stats.runCheck(ProtectionType::suspiciousFiles);
+    const ProtectionThreatEntry* t = findThreat(r, "caf");
+    ASSERT_NE(t, nullptr) << describe({r}).toStdString();
+    EXPECT_EQ(t->name, QString("caf\\xe9 x'"));
+    EXPECT_EQ(t->severity, QString("High"));
+    EXPECT_TRUE(t->recommendation.endsWith("sudo chmod u-s $'/tmp/caf\\xe9 x\\''")) << t->recommendation.toStdString();
+    EXPECT_EQ(shellQuoteBytes("/tmp/plain name"), QString("'/tmp/plain name'"));
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    EXPECT_EQ(::unlink(raw.constData()), 0);
+    EXPECT_EQ(displayPath("a\xff\xfe" "b"), QString("a\\xff\\xfeb"));
+}
+
+TEST_F(Desktop, FirewallIsNeverEnabledByAChainThatFiltersNothing)
+{
+    facts.setAdministrator(true);
+    EXPECT_TRUE(facts.readFirewallText().isEmpty()) << "no rule set was read";
+    tools << "nft";
+    runner.answer({"/usr/bin/nft", "list", "ruleset"}, "table ip nat {\n\tchain POSTROUTING {\n\t\ttype nat hook postrouting priority srcnat; policy accept;\n\t}\n}\n");
+    EXPECT_EQ(facts.readFirewallText(), QString("Disabled ⚠️ (no filtering rules)"));
+    runner.answer({"/usr/bin/nft", "list", "ruleset"}, "table inet filter {\n\tchain input {\n\t\ttype filter hook input priority filter; policy drop;\n\t}\n}\n");
+    EXPECT_EQ(facts.readFirewallText(), QString("Enabled ✓ (nftables)"));
+    write("/etc/ufw/ufw.conf", "ENABLED=yes\n");
+    EXPECT_EQ(facts.readFirewallText(), QString("Enabled ✓ (ufw)"));
+}
+
+TEST_F(Desktop, BluetoothFallsBackToPairedDevicesBeforeBlueZ565)
+{
+    runner.answer({"/usr/bin/bluetoothctl", "--version"}, "bluetoothctl: 5.55\n");
+    runner.answer({"/usr/bin/bluetoothctl", "--timeout", "3", "paired-devices"}, "Device 00:1B:66:AA:BB:CC WH-1000XM4\nDevice 11:22:33:44:55:66 A1\n");
+    const auto r = stats.runCheck(ProtectionType::bluetoothDevices);
+    EXPECT_EQ(r.additionalInfo["Paired Devices"], QString("2"));
+    ASSERT_EQ(r.threats.size(), 1);
+    EXPECT_TRUE(r.threats[0].recommendation.contains("bluetoothctl remove 11:22:33:44:55:66"));
+}
+
+TEST_F(Desktop, DiskEncryptionFollowsDeviceMapperSlaves)
+{
+    write("/proc/self/mountinfo", "22 1 254:1 / / rw,relatime shared:1 - ext4 /dev/mapper/vg-root rw\n");
+    write("/dev/dm-1");
+    link("../dm-1", "/dev/mapper/vg-root");
+    write("/sys/block/dm-1/dm/uuid", "LVM-abcdef\n");
+    mkdir("/sys/block/dm-1/slaves/dm-0");
+    write("/sys/block/dm-0/dm/uuid", "CRYPT-LUKS2-0123-nvme0n1p3_crypt\n");
+    EXPECT_EQ(facts.readDiskEncryptionText(), QString("Encrypted (LUKS/dm-crypt) on /"));
+    write("/sys/block/dm-0/dm/uuid", "LVM-other\n");
+    EXPECT_EQ(facts.readDiskEncryptionText(), QString("Not encrypted (device-mapper volume)"));
+}
+
+TEST_F(Desktop, VirtualMachineWithoutDmiOrEfiHasFactsOnly)
+{
+    QDir(root + "/sys/firmware").removeRecursively();
+    QDir(root + "/sys/class/dmi").removeRecursively();
+    write("/proc/cpuinfo", "processor\t: 0\nCPU implementer\t: 0x41\n");
+    const auto r = stats.runCheck(ProtectionType::firmwareSecurity);
+    EXPECT_TRUE(r.threats.isEmpty()) << describe({r}).toStdString();
+    EXPECT_EQ(r.additionalInfo["Secure Boot"], QString("Not available (legacy BIOS boot)"));
+    EXPECT_EQ(r.additionalInfo["Firmware Version"], QString("Not exposed (no DMI data, e.g. a virtual machine)"));
+    EXPECT_FALSE(r.details.contains("Intel"));
+}
+
+TEST(LinuxChatWording, LinuxChecksAreDiscussedAsAComputer)
+{
+    ProtectionCheckItem item = ProtectionCheckItem::scanningPlaceholder(ProtectionType::systemIntegrity);
+    item.status = ThreatStatus::low;
+    const QString linuxText = protectionChatInstructions(item, true);
+    EXPECT_FALSE(linuxText.contains("Mac")) << linuxText.toStdString();
+    EXPECT_TRUE(linuxText.startsWith("You are a helpful Linux security expert. You're discussing a security scan result from the user's computer."));
+    EXPECT_TRUE(linuxText.contains("understand if their computer is secure"));
+    const QString macText = protectionChatInstructions(item);
+    EXPECT_TRUE(macText.startsWith("You are a helpful macOS security expert. You're discussing a security scan result from the user's Mac."));
+    EXPECT_EQ(macText.count(u'\n'), linuxText.count(u'\n'));
+}

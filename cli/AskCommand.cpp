@@ -191,7 +191,8 @@ int runAskCommand(const QStringList& args)
     checked.threats = result.threats;
     checked.additionalInfo = result.additionalInfo;
     ProtectionChatSession chat;
-    chat.setUpChat(checked);
+    // The same words the window uses: "your computer" and Linux's safeguards on Linux.
+    chat.setUpChat(checked, facts->linuxFacts() != nullptr);
     return ask(chat.protectionSession(), question);
 }
 

@@ -1,19 +1,8 @@
 #include "platform/linux/LinuxSystemFacts.h"
 
-#include <QFile>
 #include <QList>
 
 namespace velmora {
-
-namespace {
-QByteArray readSmall(const QString& file, qint64 limit)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(limit);
-}
-} // namespace
 
 std::optional<ProcessorTicks> parseProcStatTicks(const QByteArray& procStat)
 {
@@ -68,12 +57,12 @@ std::optional<NetworkByteCounters> parseProcNetDev(const QByteArray& procNetDev)
 
 std::optional<ProcessorTicks> LinuxSystemFacts::readProcessorTicks()
 {
-    return parseProcStatTicks(readSmall(path(QStringLiteral("proc/stat")), 4096));
+    return parseProcStatTicks(m_files.readBytes(QStringLiteral("/proc/stat"), 4096).value_or(QByteArray()));
 }
 
 std::optional<NetworkByteCounters> LinuxSystemFacts::readNetworkByteCounters()
 {
-    return parseProcNetDev(readSmall(path(QStringLiteral("proc/net/dev")), 1 << 16));
+    return parseProcNetDev(m_files.readBytes(QStringLiteral("/proc/net/dev"), 1 << 16).value_or(QByteArray()));
 }
 
 } // namespace velmora

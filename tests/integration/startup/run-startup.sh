@@ -66,12 +66,14 @@ echo "screenshot: $shots/run-startup.png"
 app_pid=$(ps -o pid=,comm= --ppid "$run_pid" | awk '$2 == "velmora" {print $1}')
 [ -n "$app_pid" ] || fail "the window's process is not a child of scripts/run"
 kill -TERM "$app_pid"
+# Only our programs count: a session bus the keyring lookup started on the display (dbus-launch)
+# lives as long as the display and goes with it below.
+ours() { ps -o pid=,comm= -s "$run_pid" | awk '$2 ~ /^(velmora|velmora-server|run)$/' || true; }
 for _ in $(seq 40); do
-    [ -z "$(ps -o pid= -s "$run_pid")" ] && break
+    [ -z "$(ours)" ] && break
     sleep 0.25
 done
-left=$(ps -o pid=,comm= -s "$run_pid" || true)
+left=$(ours)
 [ -z "$left" ] || fail "still running after the window closed: $left"
-run_pid=""
 curl -sf "$base/healthz" >/dev/null 2>&1 && fail "the server still answers after scripts/run ended"
 echo "PASS: scripts/run started velmora-server on $base and the Velmora window on $display, and stopped both"

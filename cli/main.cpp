@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include <velmora/Version.h>
+
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -30,6 +32,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
+        std::printf("velmora-cli %s\n", VELMORA_VERSION);
+        return 0;
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         if (args.isEmpty())
             return velmora::cli::usageError(QStringLiteral("missing command"));

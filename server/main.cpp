@@ -4,6 +4,8 @@
 #include "app/Config.h"
 #include "http/HttpServer.h"
 
+#include <velmora/Version.h>
+
 #include <csignal>
 #include <cstdio>
 #include <condition_variable>
@@ -42,6 +44,7 @@ const char* const kHelp =
     "  --recent-login-seconds N          how long a sign-in counts as recent (default 300)\n"
     "  --stream-heartbeat-seconds N      notice stream heartbeat (default 15)\n"
     "  --no-access-log\n"
+    "  --version                         print the version and exit\n"
     "  --test-only-fast-password-hashing   weakest argon2 limits, for test suites only\n";
 
 // Whether links point at this machine only (a development set-up, where a mailbox folder is right).
@@ -61,6 +64,10 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("velmora-server %s\n", VELMORA_VERSION);
+        return 0;
+    }
     const bool admin = !args.empty() && args[0] == "admin";
     if (admin)
         args.erase(args.begin());

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -115,7 +117,7 @@ void Mailer::send(const Mail& mail)
         sendSmtp(mail, text);
 }
 
-void Mailer::writeToMailbox(const Mail&, const std::string& text)
+void Mailer::writeToMailbox(const Mail& mail, const std::string& text)
 {
     const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
@@ -125,6 +127,15 @@ void Mailer::writeToMailbox(const Mail&, const std::string& text)
     const auto final = settings_.mailbox / (name + ".eml");
     writePrivateFile(tmp, text); // the mail holds a one-time link: owner only from the first byte
     std::filesystem::rename(tmp, final); // readers see whole mails only
+
+    // The development mailbox has no reader but the developer: name the recipient and the link
+    // the mail holds (or its file when it holds none) on the console.
+    const auto start = std::min(mail.body.find("https://"), mail.body.find("http://"));
+    const std::string link = start == std::string::npos
+                                 ? final.string()
+                                 : mail.body.substr(start, mail.body.find_first_of(" \t\r\n", start) - start);
+    std::printf("mail to %s: %s\n", mail.to.c_str(), link.c_str());
+    std::fflush(stdout);
 }
 
 void Mailer::sendSmtp(const Mail& mail, const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 // Outgoing mail: .eml files in a mailbox folder (development default) or SMTP through libcurl.
-// Mail bodies carry single-use links, so nothing here is ever logged.
+// Mail bodies carry single-use links, so mail sent through SMTP is never logged; a mail written to
+// the development mailbox is announced on standard output with its recipient and link.
 #include <filesystem>
 #include <string>
 

@@ -1,6 +1,8 @@
 #include "accounts/AccountsServices.h"
 #include "app/AppRegistration.h"
 
+#include <velmora/Version.h>
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -13,6 +15,7 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // The one backend client, before any window exists; it starts reading the remembered session.

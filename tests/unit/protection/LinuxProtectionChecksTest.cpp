@@ -144,8 +144,8 @@ struct Desktop : ::testing::Test {
         link("/lib/systemd/system/ssh.service", "/etc/systemd/system/multi-user.target.wants/ssh.service");
         write("/etc/xdg/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nExec=gnome-software --gapplication-service\n");
         package("gnome-software", "/etc/xdg/autostart/org.gnome.Software.desktop", "[Desktop Entry]\nExec=gnome-software --gapplication-service\n", 0644);
-        write("/etc/apt/sources.list", "deb http://deb.debian.org/debian bookworm main\n# deb [trusted=yes] http://old.example/ ./\n"
-                                       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://security.debian.org/debian-security bookworm-security main\n");
+        write("/etc/apt/sources.list", "deb http://mirror.example/debian bookworm main\n# deb [trusted=yes] http://old.example/ ./\n"
+                                       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.example/debian-security bookworm-security main\n");
         write("/etc/apt/sources.list.d/google-chrome.list", "deb [arch=amd64 signed-by=/usr/share/keyrings/google.gpg] https://dl.google.com/linux/chrome/deb/ stable main\n");
         // Firmware: UEFI, Secure Boot off; a Dell.
         write("/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c", QByteArray("\x06\x00\x00\x00\x00", 5));

@@ -71,7 +71,7 @@ TEST(AskCommand, AScanResultOrOneItemOfItIsDiscussedAndOnlyTheStreamedAnswerIsPr
     EXPECT_EQ(ScriptedModelServer::lastMessageWithRole(request.body, "user").value("content").toString(),
               QString("What can go?"));
     const QString system = systemOf(server);
-    EXPECT_TRUE(system.startsWith("You are an expert macOS system cleaner assistant. The user has just run a "
+    EXPECT_TRUE(system.startsWith("You are an expert Linux system cleaner assistant. The user has just run a "
                                   "\"Quick Clean\" scan and you are here to discuss ALL of the results with them."))
         << system.toStdString();
     EXPECT_TRUE(system.contains("Total items found: 2")) << system.toStdString();
@@ -84,7 +84,7 @@ TEST(AskCommand, AScanResultOrOneItemOfItIsDiscussedAndOnlyTheStreamedAnswerIsPr
     EXPECT_EQ(one.out, QString("Yes, pip rebuilds it.\n"));
     const QString fileSystem =
         server.completionRequests().last().body.value("messages").toArray().first().toObject().value("content").toString();
-    EXPECT_TRUE(fileSystem.startsWith("You are an expert macOS system cleaner assistant discussing a specific file"))
+    EXPECT_TRUE(fileSystem.startsWith("You are an expert Linux system cleaner assistant discussing a specific file"))
         << fileSystem.toStdString();
     EXPECT_TRUE(fileSystem.contains("- Path: " + item)) << fileSystem.toStdString();
 
@@ -110,7 +110,7 @@ TEST(AskCommand, AMetricAndACheckAreDiscussedWithTheirModesInstructionsAndTool)
     const CliRun check = cli(home, second.address(), {"--check", "USB Devices", "Anything odd?"});
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_EQ(check.out, QString("Nothing suspicious is plugged in.\n"));
-    EXPECT_TRUE(systemOf(second).startsWith("You are a helpful macOS security expert.")) << systemOf(second).toStdString();
+    EXPECT_TRUE(systemOf(second).startsWith("You are a helpful Linux security expert.")) << systemOf(second).toStdString();
     EXPECT_TRUE(systemOf(second).contains("- Type: USB Devices"));
     EXPECT_EQ(toolOf(second), QString("analyze_protection_threat"));
 }

@@ -36,7 +36,7 @@ answer=$(curl -s -X POST "$base/v1/auth/signup" -H 'Content-Type: application/js
     -d "{\"email\":\"$address\",\"password\":\"Correct-Horse-9\"}")
 token=$(printf '%s' "$answer" | sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p')
 [ -n "$token" ] || fail "sign-up gave no access token: $answer"
-curl -sf -X POST "$base/v1/auth/send-verification" -H "Authorization: Bearer $token" >/dev/null ||
+curl -sf -X POST "$base/v1/auth/send-verification" -H "Authorization: Bearer $token" -H 'Content-Type: application/json' -d '{}' >/dev/null ||
     fail "send-verification failed"
 
 mailbox="$HOME/.local/share/velmora-server/mailbox"

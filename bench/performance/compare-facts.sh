@@ -94,12 +94,15 @@ check "Disk Free" "$ours" "df -B1: $d_avail" "$(verdict near "$(bytes "$ours")" 
 ours=$(pair 'Disk I/O' 'Used %')
 theirs=$(awk -v u="$d_used" -v a="$d_avail" 'BEGIN { printf "%.1f", 100 * u / (u + a) }')
 check "Disk Used %" "$ours" "df: $d_pcent ($theirs%)" "$(verdict near "${ours%\%}" "$theirs" 1)"
+# Inside a chroot / is no mount point of its own: nothing here can say what holds it.
 ours=$(pair 'Disk I/O' 'File System')
-theirs=$(findmnt -n -o FSTYPE / | tail -1)
-check "Disk File System" "$ours" "findmnt /: $theirs" "$(verdict same "$ours" "$theirs")"
+theirs=$(findmnt -n -o FSTYPE / | tail -1 || true)
+if [ -n "$theirs" ]; then check "Disk File System" "$ours" "findmnt /: $theirs" "$(verdict same "$ours" "$theirs")"
+else skip "Disk File System" "$ours" "/ is no mount point here (a chroot)"; fi
 ours=$(pair 'Disk I/O' 'Device')
-theirs=$(findmnt -n -o SOURCE / | tail -1)
-check "Disk Device" "$ours" "findmnt /: $theirs" "$(verdict same "$ours" "$theirs")"
+theirs=$(findmnt -n -o SOURCE / | tail -1 || true)
+if [ -n "$theirs" ]; then check "Disk Device" "$ours" "findmnt /: $theirs" "$(verdict same "$ours" "$theirs")"
+else skip "Disk Device" "$ours" "/ is no mount point here (a chroot)"; fi
 
 # ---- CPU Model -----------------------------------------------------------------------------
 lscpu_out=$(lscpu 2>/dev/null)

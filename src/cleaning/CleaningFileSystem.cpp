@@ -33,19 +33,6 @@ bool userDecides(CleanCategory category)
     return category == CleanCategory::downloads || category == CleanCategory::trash;
 }
 
-bool isExcluded(const fs::path& path, const std::vector<fs::path>& exclusions)
-{
-    if (exclusions.empty())
-        return false;
-    const fs::path p = normalFolder(path);
-    for (const fs::path& e : exclusions) {
-        const fs::path ex = normalFolder(e);
-        if (p == ex || isStrictlyBelow(p, ex) || isStrictlyBelow(ex, p))
-            return true;
-    }
-    return false;
-}
-
 fs::path expandTilde(const fs::path& folder)
 {
     if (const std::string& text = folder.native(); !text.empty() && text[0] == '~' && (text.size() == 1 || text[1] == '/'))
@@ -160,7 +147,7 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
     if (lstat(p.c_str(), &st) != 0)
         return items;
     if (source.kind == CleaningSource::Kind::entry || !S_ISDIR(st.st_mode)) {
-        if (isExcluded(p, options.exclusions) || isProtected(p))
+        if (isExcludedPath(p, options.exclusions) || isProtected(p))
             return items;
         const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
         FileDescriptor dir(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -196,7 +183,7 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
             if (normalFolder(full) == normalFolder(e))
                 return;
         }
-        if (isExcluded(full, options.exclusions) || isProtected(full))
+        if (isExcludedPath(full, options.exclusions) || isProtected(full))
             return;
         facts[i] = measureEntry(dirFd.get(), name, options.crossMounts);
     });

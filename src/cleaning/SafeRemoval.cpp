@@ -109,6 +109,19 @@ bool isStrictlyBelow(const fs::path& path, const fs::path& folder)
     return false;
 }
 
+bool isExcludedPath(const fs::path& path, const std::vector<fs::path>& exclusions)
+{
+    if (exclusions.empty())
+        return false;
+    const fs::path p = normalFolder(path);
+    for (const fs::path& e : exclusions) {
+        const fs::path ex = normalFolder(e);
+        if (isAtOrBelow(p, ex) || isStrictlyBelow(ex, p))
+            return true;
+    }
+    return false;
+}
+
 fs::path normalFolder(const fs::path& folder)
 {
     std::string text = folder.lexically_normal().native();
@@ -171,11 +184,8 @@ std::optional<DeletionError> SafeRemoval::remove(const fs::path& path)
                                      .arg(QString::fromUtf8(match->what.data(), static_cast<qsizetype>(match->what.size())))};
         }
     }
-    for (const fs::path& e : m_options.exclusions) {
-        const fs::path ex = normalFolder(e);
-        if (isAtOrBelow(target, ex) || isStrictlyBelow(ex, target))
-            return DeletionError{removal::kExcluded, QStringLiteral("Marked \"Never clean this\"; left untouched")};
-    }
+    if (isExcludedPath(target, m_options.exclusions))
+        return DeletionError{removal::kExcluded, QStringLiteral("Marked \"Never clean this\"; left untouched")};
 
     // Walk from the source's folder to the item's directory without following any link.
     FileDescriptor dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

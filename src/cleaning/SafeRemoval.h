@@ -74,6 +74,8 @@ private:
 
 // Whether `path` lies strictly below `folder` (compared component by component).
 bool isStrictlyBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
+// Whether "Never clean this" covers `path`: it is an excluded path, lies below one, or holds one.
+bool isExcludedPath(const std::filesystem::path& path, const std::vector<std::filesystem::path>& exclusions);
 // A folder path without `.` parts and trailing separators.
 std::filesystem::path normalFolder(const std::filesystem::path& folder);
 

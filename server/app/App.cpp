@@ -175,7 +175,7 @@ json::object userJson(const UserRow& user)
 App::App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
          std::function<void(std::function<void()>)> background)
     : store_(store), mailer_(mailer), hub_(hub), settings_(std::move(settings)), background_(std::move(background)),
-      hasher_(settings_.hashThreads, settings_.hashQueue),
+      hasher_(settings_.hashThreads, settings_.hashQueue, settings_.passwordLimits.memLimit),
       hashByClient_(std::max(1, settings_.hashRequestsPerMinute), std::chrono::minutes(1))
 {
     while (!settings_.publicUrl.empty() && settings_.publicUrl.back() == '/')

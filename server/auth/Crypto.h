@@ -1,5 +1,6 @@
 #pragma once
-// Password hashing (argon2id), random tokens and their SHA-256 digests, all through libsodium.
+// Password hashing (argon2id), random tokens and their SHA-256 digests. Tokens and digests come
+// from libsodium; argon2id runs through libargon2, whose working memory the caller can provide.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +17,44 @@ struct PasswordLimits {
     static PasswordLimits testOnlyMinimum();
 };
 
+// Hashes are PHC strings ("$argon2id$v=19$m=…,t=…,p=…$salt$hash"), the format libsodium's
+// crypto_pwhash_str writes and reads, so stored hashes of either origin verify.
 std::string hashPassword(std::string_view password, const PasswordLimits& limits);
 bool verifyPassword(const std::string& hash, std::string_view password);
 bool passwordNeedsRehash(const std::string& hash, const PasswordLimits& limits);
+
+// argon2's working memory, kept by one thread from one hash to the next. Mapping and faulting in a
+// fresh area of 19 MiB for every hash costs more CPU than the hash itself; argon2 wipes the area
+// after each use, so nothing of a password stays in it.
+class HashingMemory {
+public:
+    // Hashes needing at most `keepBytes` use the kept area; larger ones get memory of their own.
+    explicit HashingMemory(std::size_t keepBytes);
+    ~HashingMemory();
+    HashingMemory(const HashingMemory&) = delete;
+    HashingMemory& operator=(const HashingMemory&) = delete;
+
+    // While a Use lives, hashes on its thread work in `memory`; elsewhere each hash maps its own.
+    class Use {
+    public:
+        explicit Use(HashingMemory& memory);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        HashingMemory* m_previous;
+    };
+
+    std::uint8_t* take(std::size_t bytes);
+    bool owns(const std::uint8_t* area) const { return area == m_area; }
+    // The kept area, for tests that check it holds nothing after a hash.
+    std::string_view keptArea() const;
+
+private:
+    std::size_t m_keep;
+    std::uint8_t* m_area = nullptr;
+};
 
 std::string randomToken(std::string_view prefix); // 256 random bits, URL-safe
 std::string randomId(std::string_view prefix);    // 128 random bits, hex

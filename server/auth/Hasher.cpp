@@ -1,11 +1,14 @@
 #include "auth/Hasher.h"
 
+#include "auth/Crypto.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace velmora::server {
 
-Hasher::Hasher(int threads, std::size_t queueLimit) : queueLimit_(queueLimit)
+Hasher::Hasher(int threads, std::size_t queueLimit, std::size_t workingMemory)
+    : queueLimit_(queueLimit), workingMemory_(workingMemory)
 {
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -40,6 +43,8 @@ void Hasher::loop()
 {
     // Linux nice values are per thread: cheap requests win the cores when both want them.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    HashingMemory memory(workingMemory_);
+    HashingMemory::Use use(memory);
     for (;;) {
         std::function<void()> job;
         {

@@ -20,7 +20,8 @@ struct HasherBusy : std::runtime_error {
 class Hasher {
 public:
     // `threads` 0 means one per core; hashing threads run at a lower CPU priority than requests.
-    Hasher(int threads, std::size_t queueLimit);
+    // Each keeps `workingMemory` bytes for argon2 from one hash to the next (see HashingMemory).
+    Hasher(int threads, std::size_t queueLimit, std::size_t workingMemory);
     ~Hasher();
     Hasher(const Hasher&) = delete;
     Hasher& operator=(const Hasher&) = delete;
@@ -42,6 +43,7 @@ private:
     bool submit(std::function<void()> job);
     void loop();
     std::size_t queueLimit_;
+    std::size_t workingMemory_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> queue_;

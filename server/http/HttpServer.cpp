@@ -1,5 +1,6 @@
-// Asynchronous HTTP/1.1 with keep-alive: one session object per connection, reads capped in size and
-// time, handlers run on the worker pool, and a session can turn into a server-sent-event stream.
+// Asynchronous HTTP/1.1 with keep-alive: one HttpSession per connection, reads capped in size and
+// time, handlers run on the worker pool. A request for the notice stream hands the connection over
+// to an EventStream, which from then on only writes server-sent events.
 #include "http/HttpServer.h"
 
 #include <boost/asio.hpp>
@@ -15,7 +16,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
+
+#include <sys/socket.h>
 
 namespace velmora::server {
 
@@ -50,32 +55,51 @@ class ConnectionCount {
 public:
     bool admit(const std::string& address, int maxTotal, int maxPerAddress)
     {
-        std::lock_guard lock(mutex_);
-        if (total_ >= maxTotal)
+        std::lock_guard lock(m_mutex);
+        if (m_total >= maxTotal)
             return false;
-        int& mine = byAddress_[address];
+        int& mine = m_byAddress[address];
         if (maxPerAddress > 0 && mine >= maxPerAddress) {
             if (mine == 0)
-                byAddress_.erase(address);
+                m_byAddress.erase(address);
             return false;
         }
         ++mine;
-        ++total_;
+        ++m_total;
         return true;
     }
     void leave(const std::string& address)
     {
-        std::lock_guard lock(mutex_);
-        --total_;
-        auto it = byAddress_.find(address);
-        if (it != byAddress_.end() && --it->second <= 0)
-            byAddress_.erase(it);
+        std::lock_guard lock(m_mutex);
+        --m_total;
+        auto it = m_byAddress.find(address);
+        if (it != m_byAddress.end() && --it->second <= 0)
+            m_byAddress.erase(it);
     }
 
 private:
-    std::mutex mutex_;
-    int total_ = 0;
-    std::unordered_map<std::string, int> byAddress_;
+    std::mutex m_mutex;
+    int m_total = 0;
+    std::unordered_map<std::string, int> m_byAddress;
+};
+
+// A connection's place in the count; it moves with the connection from request handling to a
+// notice stream and is given back when the last owner ends.
+class Admission {
+public:
+    Admission(ConnectionCount& count, std::string peer) : m_count(&count), m_peer(std::move(peer)) {}
+    Admission(Admission&& other) noexcept : m_count(std::exchange(other.m_count, nullptr)), m_peer(std::move(other.m_peer)) {}
+    Admission& operator=(Admission&&) = delete;
+    ~Admission()
+    {
+        if (m_count)
+            m_count->leave(m_peer);
+    }
+    const std::string& peer() const { return m_peer; }
+
+private:
+    ConnectionCount* m_count;
+    std::string m_peer;
 };
 
 struct Shared {
@@ -90,52 +114,235 @@ struct Shared {
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
-// One connection, over plain TCP or TLS; everything but the handshake is the same.
+// Every connection ends through here. Ends that are part of normal life (the client left or was too
+// slow, the server closed it) say nothing; anything else the socket reports is logged, once.
+void connectionEnded(const beast::error_code& ec, const std::string& peer)
+{
+    if (!ec || ec.category() != boost::system::system_category())
+        return; // protocol and TLS errors are the client's, answered or dropped where they occur
+    switch (ec.value()) {
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case ECANCELED:
+    case EBADF:
+        return;
+    default:
+        std::fprintf(stderr, "velmora.server.http: connection from %s failed: %s\n", peer.c_str(), ec.message().c_str());
+    }
+}
+
+// A notice stream: after the response head the connection only carries events to the client, and
+// one pending read notices when the client leaves. Events may come from any thread. On plain TCP
+// they are written at once without waiting (an event fits the socket buffer of a client that keeps
+// up), so a notice to 10,000 streams costs a send each rather than a trip through the I/O threads;
+// what does not fit waits for an asynchronous write, which must finish within the I/O deadline.
+// TLS streams write from their strand only, as OpenSSL needs.
 template <class Stream>
-class Session final : public StreamSink, public std::enable_shared_from_this<Session<Stream>> {
+class EventStream final : public StreamSink, public std::enable_shared_from_this<EventStream<Stream>> {
     static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
-    using std::enable_shared_from_this<Session<Stream>>::shared_from_this;
+    using std::enable_shared_from_this<EventStream<Stream>>::shared_from_this;
+    using Socket = std::conditional_t<kTls, TlsStream, tcp::socket>;
 
 public:
-    // `peer` has been admitted to the connection count; the session leaves it when it ends.
-    Session(tcp::socket socket, Shared& shared, std::string peer)
-        : stream_(makeStream(std::move(socket), shared)), shared_(shared), peer_(std::move(peer))
+    EventStream(Socket socket, Shared& shared, Admission admission)
+        : m_socket(std::move(socket)), m_shared(shared), m_admission(std::move(admission)),
+          m_stall(m_socket.get_executor())
     {
     }
-    ~Session() override
+    ~EventStream() override
     {
-        if (handle_)
-            shared_.hub.unsubscribe(handle_);
-        shared_.connections.leave(peer_);
+        if (m_handle)
+            m_shared.hub.unsubscribe(m_handle);
+    }
+
+    // On the connection's strand, right after the request.
+    void start(const SessionInfo& session)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            enqueue(std::make_shared<const std::string>(
+                        std::string("HTTP/1.1 200 OK\r\nServer: velmora-server\r\nContent-Type: text/event-stream\r\n"
+                                    "Cache-Control: no-store\r\nX-Accel-Buffering: no\r\n") +
+                        (kTls ? "Strict-Transport-Security: max-age=31536000\r\n" : "") + "Connection: close\r\n\r\n"),
+                    false);
+            watchForClose();
+        }
+        m_shared.workers.post([self = shared_from_this(), session] {
+            std::uint64_t handle = 0;
+            try {
+                handle = self->m_shared.hub.subscribe(session.uid, session.sessionId, session.accessExpiresAt, self);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "velmora.server.notices: stream start failed: %s\n", e.what());
+            }
+            if (!handle)
+                return self->finish(std::make_shared<const std::string>(
+                    "event: error\ndata: {\"message\":\"The service is temporarily unavailable. Please try again in "
+                    "a moment.\"}\n\n"));
+            std::lock_guard lock(self->m_mutex);
+            self->m_handle = handle;
+            if (self->m_closed) {
+                self->m_shared.hub.unsubscribe(handle);
+                self->m_handle = 0;
+            }
+        });
+    }
+
+    void push(std::shared_ptr<const std::string> chunk) override { deliver(std::move(chunk), false); }
+    void finish(std::shared_ptr<const std::string> lastChunk) override { deliver(std::move(lastChunk), true); }
+
+private:
+    tcp::socket& socket()
+    {
+        if constexpr (kTls)
+            return beast::get_lowest_layer(m_socket).socket();
+        else
+            return m_socket;
+    }
+
+    void deliver(std::shared_ptr<const std::string> chunk, bool last)
+    {
+        if constexpr (kTls) {
+            net::post(m_socket.get_executor(), [self = shared_from_this(), chunk = std::move(chunk), last] {
+                std::lock_guard lock(self->m_mutex);
+                self->enqueue(std::move(chunk), last);
+            });
+        } else {
+            std::lock_guard lock(m_mutex);
+            enqueue(std::move(chunk), last);
+        }
+    }
+
+    // The members below run with m_mutex held.
+    void watchForClose()
+    {
+        m_socket.async_read_some(net::buffer(m_probe), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            std::lock_guard lock(self->m_mutex);
+            if (ec)
+                return self->close(ec == net::error::eof ? beast::error_code() : ec);
+            self->watchForClose(); // anything the client sends on a stream is ignored
+        });
+    }
+
+    void enqueue(std::shared_ptr<const std::string> chunk, bool last)
+    {
+        if (m_closed || m_closing)
+            return;
+        if (m_queue.size() > 256)
+            return close({}); // the client stopped reading
+        m_queue.push_back(std::move(chunk));
+        m_closing = last;
+        if (!m_writing)
+            writeNext();
+    }
+
+    void writeNext()
+    {
+        if constexpr (!kTls) {
+            while (!m_queue.empty()) {
+                const std::string& chunk = *m_queue.front();
+                const ssize_t n = ::send(m_socket.native_handle(), chunk.data() + m_offset, chunk.size() - m_offset,
+                                         MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    return close(beast::error_code(errno, boost::system::system_category()));
+                if (n > 0)
+                    m_offset += static_cast<std::size_t>(n);
+                if (m_offset < chunk.size())
+                    break; // the socket buffer is full: wait for it below
+                m_queue.pop_front();
+                m_offset = 0;
+            }
+        }
+        if (m_queue.empty()) {
+            m_writing = false;
+            if (m_closing)
+                close({});
+            return;
+        }
+        m_writing = true;
+        const std::uint64_t serial = ++m_writeSerial;
+        m_stall.expires_after(m_shared.options.readTimeout);
+        m_stall.async_wait([self = shared_from_this(), serial](beast::error_code ec) {
+            std::lock_guard lock(self->m_mutex);
+            if (!ec && self->m_writing && self->m_writeSerial == serial)
+                self->close(beast::error::timeout); // the client stopped reading
+        });
+        const std::string& chunk = *m_queue.front();
+        net::async_write(m_socket, net::buffer(chunk.data() + m_offset, chunk.size() - m_offset),
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             std::lock_guard lock(self->m_mutex);
+                             self->m_stall.cancel();
+                             if (ec || self->m_closed)
+                                 return self->close(ec);
+                             self->m_queue.pop_front();
+                             self->m_offset = 0;
+                             self->writeNext();
+                         });
+    }
+
+    void close(const beast::error_code& ec)
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        m_writing = false;
+        m_queue.clear();
+        m_stall.cancel();
+        if (m_handle) {
+            m_shared.hub.unsubscribe(m_handle);
+            m_handle = 0;
+        }
+        connectionEnded(ec, m_admission.peer());
+        beast::error_code ignored;
+        socket().shutdown(tcp::socket::shutdown_both, ignored);
+        socket().close(ignored);
+    }
+
+    Socket m_socket;
+    Shared& m_shared;
+    Admission m_admission;
+    std::mutex m_mutex;
+    net::steady_timer m_stall;
+    std::deque<std::shared_ptr<const std::string>> m_queue;
+    std::size_t m_offset = 0; // bytes of the queue's first chunk already sent
+    std::uint64_t m_writeSerial = 0;
+    std::uint64_t m_handle = 0;
+    bool m_writing = false;
+    bool m_closing = false;
+    bool m_closed = false;
+    std::array<char, 256> m_probe{};
+};
+
+// One connection's requests, over plain TCP or TLS; everything but the handshake is the same.
+template <class Stream>
+class HttpSession final : public std::enable_shared_from_this<HttpSession<Stream>> {
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+    using std::enable_shared_from_this<HttpSession<Stream>>::shared_from_this;
+
+public:
+    // `admission` holds the connection's place in the count until the connection ends.
+    HttpSession(tcp::socket socket, Shared& shared, Admission admission)
+        : m_stream(makeStream(std::move(socket), shared)), m_shared(shared), m_admission(std::move(admission))
+    {
     }
 
     void start()
     {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+        net::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
             if constexpr (kTls) {
-                self->lowest().expires_after(self->shared_.options.headerTimeout);
-                self->stream_.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
+                self->lowest().expires_after(self->m_shared.options.headerTimeout);
+                self->m_stream.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
                     if (ec)
-                        return self->close();
+                        return self->close(ec);
                     self->readRequest();
                 });
             } else {
                 self->readRequest();
             }
-        });
-    }
-
-    // StreamSink: both hop onto this connection's strand.
-    void push(std::shared_ptr<const std::string> chunk) override
-    {
-        net::post(stream_.get_executor(), [self = shared_from_this(), chunk = std::move(chunk)] {
-            self->enqueue(chunk, false);
-        });
-    }
-    void finish(std::shared_ptr<const std::string> lastChunk) override
-    {
-        net::post(stream_.get_executor(), [self = shared_from_this(), chunk = std::move(lastChunk)] {
-            self->enqueue(chunk, true);
         });
     }
 
@@ -147,39 +354,38 @@ private:
         else
             return Stream(std::move(socket));
     }
-    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(m_stream); }
 
     void readRequest()
     {
-        parser_.emplace();
-        parser_->body_limit(shared_.options.bodyLimit);
-        parser_->header_limit(static_cast<std::uint32_t>(shared_.options.headerLimit));
+        m_parser.emplace();
+        m_parser->body_limit(m_shared.options.bodyLimit);
+        m_parser->header_limit(static_cast<std::uint32_t>(m_shared.options.headerLimit));
         // A new connection gets a short time for its first request; an idle keep-alive one the longer.
-        lowest().expires_after(served_ ? shared_.options.readTimeout : shared_.options.headerTimeout);
-        http::async_read(stream_, buffer_, *parser_,
+        lowest().expires_after(m_served ? m_shared.options.readTimeout : m_shared.options.headerTimeout);
+        http::async_read(m_stream, m_buffer, *m_parser,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec)
     {
-        started_ = std::chrono::steady_clock::now();
-        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted
-            || ec == net::error::connection_reset || ec == net::error::eof)
-            return close();
+        m_started = std::chrono::steady_clock::now();
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof)
+            return close({});
         if (ec) {
-            keepAlive_ = false;
+            m_keepAlive = false;
             if (ec == http::error::body_limit)
                 return writeResponse(errorResponse({413, "payload-too-large", "The request body is too large."}));
             if (ec == http::error::header_limit)
                 return writeResponse(errorResponse({431, "invalid-argument", "The request headers are too large."}));
             if (ec.category() == beast::error_code(http::error::bad_target).category())
                 return writeResponse(errorResponse({400, "invalid-argument", "The request could not be read."}));
-            return close();
+            return close(ec);
         }
-        auto& req = parser_->get();
-        keepAlive_ = req.keep_alive();
-        version_ = req.version();
-        served_ = true;
+        auto& req = m_parser->get();
+        m_keepAlive = req.keep_alive();
+        m_version = req.version();
+        m_served = true;
         HttpRequest r;
         r.method = std::string(req.method_string());
         r.target = std::string(req.target());
@@ -189,29 +395,29 @@ private:
         // Proxies may append a header line of their own rather than extend the first one.
         for (auto [it, end] = req.equal_range("X-Forwarded-For"); it != end; ++it)
             r.forwardedFor += (r.forwardedFor.empty() ? "" : ", ") + std::string(it->value());
-        r.peerAddress = peer_;
-        method_ = r.method;
-        path_ = r.target.substr(0, r.target.find('?')); // the query may hold a one-time token: never logged
-        if (path_.size() > 200)
-            path_.resize(200);
-        parser_.reset();
+        r.peerAddress = m_admission.peer();
+        m_method = r.method;
+        m_path = r.target.substr(0, r.target.find('?')); // the query may hold a one-time token: never logged
+        if (m_path.size() > 200)
+            m_path.resize(200);
+        m_parser.reset();
 
-        const bool stream = r.method == "GET" && path_ == "/v1/notices/stream";
-        shared_.workers.post([self = shared_from_this(), r = std::move(r), stream] {
+        const bool stream = r.method == "GET" && m_path == "/v1/notices/stream";
+        m_shared.workers.post([self = shared_from_this(), r = std::move(r), stream] {
             if (stream) {
-                auto auth = self->shared_.app->authenticateStream(r);
+                auto auth = self->m_shared.app->authenticateStream(r);
                 if (auto* session = std::get_if<SessionInfo>(&auth)) {
-                    net::post(self->stream_.get_executor(), [self, s = *session] { self->startStream(s); });
+                    net::post(self->m_stream.get_executor(), [self, s = *session] { self->becomeStream(s); });
                     return;
                 }
                 auto resp = std::get<HttpResponse>(std::move(auth));
-                net::post(self->stream_.get_executor(), [self, resp = std::move(resp)]() mutable {
+                net::post(self->m_stream.get_executor(), [self, resp = std::move(resp)]() mutable {
                     self->writeResponse(std::move(resp));
                 });
                 return;
             }
-            auto resp = self->shared_.app->handle(r);
-            net::post(self->stream_.get_executor(), [self, resp = std::move(resp)]() mutable {
+            auto resp = self->m_shared.app->handle(r);
+            net::post(self->m_stream.get_executor(), [self, resp = std::move(resp)]() mutable {
                 self->writeResponse(std::move(resp));
             });
         });
@@ -219,19 +425,19 @@ private:
 
     void log(int status)
     {
-        if (!shared_.options.accessLog)
+        if (!m_shared.options.accessLog)
             return;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
-        std::fprintf(stderr, "velmora.server.http: %s %s %d %lldms\n", method_.c_str(), path_.c_str(), status,
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count();
+        std::fprintf(stderr, "velmora.server.http: %s %s %d %lldms\n", m_method.c_str(), m_path.c_str(), status,
                      static_cast<long long>(ms));
     }
 
     void writeResponse(HttpResponse resp)
     {
         log(resp.status);
-        response_ = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(resp.status),
-                                                                        version_ ? version_ : 11);
-        auto& res = *response_;
+        m_response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(resp.status),
+                                                                         m_version ? m_version : 11);
+        auto& res = *m_response;
         res.set(http::field::server, "velmora-server");
         res.set(http::field::content_type, resp.contentType);
         res.set(http::field::cache_control, "no-store");
@@ -241,128 +447,51 @@ private:
         for (auto& [k, v] : resp.headers)
             res.set(k, v);
         res.body() = std::move(resp.body);
-        res.keep_alive(keepAlive_);
+        res.keep_alive(m_keepAlive);
         res.prepare_payload();
-        lowest().expires_after(shared_.options.readTimeout);
-        http::async_write(stream_, res, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->response_.reset();
-            if (ec || !self->keepAlive_)
-                return self->close();
+        lowest().expires_after(m_shared.options.readTimeout);
+        http::async_write(m_stream, res, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->m_response.reset();
+            if (ec || !self->m_keepAlive)
+                return self->close(ec);
             self->readRequest();
         });
     }
 
-    // From here on the connection carries server-sent events until either side ends it.
-    void startStream(const SessionInfo& session)
+    // The connection now carries server-sent events: it moves to an EventStream and this session ends.
+    void becomeStream(const SessionInfo& session)
     {
         log(200);
-        streaming_ = true;
-        buffer_.clear();
-        buffer_.shrink_to_fit();
-        enqueue(std::make_shared<const std::string>(
-                    std::string("HTTP/1.1 200 OK\r\nServer: velmora-server\r\nContent-Type: text/event-stream\r\n"
-                                "Cache-Control: no-store\r\nX-Accel-Buffering: no\r\n") +
-                    (kTls ? "Strict-Transport-Security: max-age=31536000\r\n" : "") + "Connection: close\r\n\r\n"),
-                false);
-        // The watch read may wait as long as the client stays: clear its deadline before it starts.
-        // While it is pending, the deadline set for each write applies to that write alone.
         lowest().expires_never();
-        watchForClose();
-        shared_.workers.post([self = shared_from_this(), session] {
-            std::uint64_t handle = 0;
-            try {
-                handle = self->shared_.hub.subscribe(session.uid, session.sessionId, session.accessExpiresAt, self);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "velmora.server.notices: stream start failed: %s\n", e.what());
-            }
-            net::post(self->stream_.get_executor(), [self, handle] {
-                if (!handle)
-                    return self->enqueue(std::make_shared<const std::string>(
-                                             "event: error\ndata: {\"message\":\"The service is temporarily "
-                                             "unavailable. Please try again in a moment.\"}\n\n"),
-                                         true);
-                self->handle_ = handle;
-                if (self->closed_) {
-                    self->shared_.hub.unsubscribe(handle);
-                    self->handle_ = 0;
-                }
-            });
-        });
-    }
-
-    void watchForClose()
-    {
-        stream_.async_read_some(net::buffer(probe_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec)
-                return self->close();
-            self->watchForClose(); // anything the client sends on a stream is ignored
-        });
-    }
-
-    void enqueue(std::shared_ptr<const std::string> chunk, bool last)
-    {
-        if (closed_ || closing_)
-            return;
-        if (queue_.size() > 256)
-            return close(); // the client stopped reading
-        queue_.push_back(std::move(chunk));
-        closing_ = last;
-        if (!writing_)
-            writeNext();
-    }
-
-    void writeNext()
-    {
-        if (queue_.empty()) {
-            writing_ = false;
-            if (closing_)
-                close();
-            return;
+        if constexpr (kTls) {
+            auto s = std::make_shared<EventStream<Stream>>(std::move(m_stream), m_shared, std::move(m_admission));
+            s->start(session);
+        } else {
+            auto s = std::make_shared<EventStream<Stream>>(m_stream.release_socket(), m_shared, std::move(m_admission));
+            s->start(session);
         }
-        writing_ = true;
-        lowest().expires_after(shared_.options.readTimeout);
-        net::async_write(stream_, net::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec || self->closed_)
-                return self->close(); // close() already dropped the queue
-            self->queue_.pop_front();
-            self->writeNext();
-        });
     }
 
-    void close()
+    void close(const beast::error_code& ec)
     {
-        if (closed_)
-            return;
-        closed_ = true;
-        queue_.clear();
-        if (handle_) {
-            shared_.hub.unsubscribe(handle_);
-            handle_ = 0;
-        }
-        beast::error_code ec;
-        lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
+        connectionEnded(ec, m_admission.peer());
+        beast::error_code ignored;
+        lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
         lowest().close();
     }
 
-    Stream stream_;
-    Shared& shared_;
-    beast::flat_buffer buffer_{8192};
-    std::optional<http::request_parser<http::string_body>> parser_;
-    std::shared_ptr<http::response<http::string_body>> response_;
-    std::string peer_;
-    std::string method_;
-    std::string path_;
-    std::chrono::steady_clock::time_point started_;
-    unsigned version_ = 11;
-    bool served_ = false;
-    bool keepAlive_ = true;
-    bool streaming_ = false;
-    bool writing_ = false;
-    bool closing_ = false;
-    bool closed_ = false;
-    std::uint64_t handle_ = 0;
-    std::deque<std::shared_ptr<const std::string>> queue_;
-    std::array<char, 256> probe_{};
+    Stream m_stream;
+    Shared& m_shared;
+    Admission m_admission;
+    beast::flat_buffer m_buffer{8192};
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::shared_ptr<http::response<http::string_body>> m_response;
+    std::string m_method;
+    std::string m_path;
+    std::chrono::steady_clock::time_point m_started;
+    unsigned m_version = 11;
+    bool m_served = false;
+    bool m_keepAlive = true;
 };
 
 } // namespace
@@ -413,9 +542,9 @@ struct HttpServer::Impl {
                 } else {
                     socket.set_option(tcp::no_delay(true), ec);
                     if (shared.tls)
-                        std::make_shared<Session<TlsStream>>(std::move(socket), shared, std::move(peer))->start();
+                        std::make_shared<HttpSession<TlsStream>>(std::move(socket), shared, Admission(shared.connections, std::move(peer)))->start();
                     else
-                        std::make_shared<Session<PlainStream>>(std::move(socket), shared, std::move(peer))->start();
+                        std::make_shared<HttpSession<PlainStream>>(std::move(socket), shared, Admission(shared.connections, std::move(peer)))->start();
                 }
             } else if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space
                        || ec == net::error::no_memory

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,37 +22,6 @@ namespace {
 using Abuse = ServerTest;
 
 const std::vector<std::string> kForm{"Content-Type: application/x-www-form-urlencoded"};
-
-int openConnection(unsigned short port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Whether the server closes `fd` within `timeout` (reads of data before the close are skipped).
-bool closedWithin(int fd, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    char buf[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        if (::recv(fd, buf, sizeof buf, 0) <= 0)
-            return true;
-    }
-}
 
 class Links : public Abuse {
 protected:
@@ -132,8 +102,7 @@ TEST_P(Abuse, HashingHasItsOwnBoundedQueueAndAPerClientBudget)
     Account a = signUp("hasher@example.org");
     // One slow hashing thread with room for one waiting job: a burst gets 503 with Retry-After
     // while cheap calls still answer at once.
-    server_->stop();
-    server_->start({"--hash-threads", "1", "--hash-queue", "1", "--argon2-memory-kib", "65536", "--argon2-iterations", "4",
+    restart({"--hash-threads", "1", "--hash-queue", "1", "--argon2-memory-kib", "65536", "--argon2-iterations", "4",
                     "--hash-requests-per-minute", "1000"},
                    false);
     std::vector<std::future<Reply>> burst;
@@ -161,8 +130,7 @@ TEST_P(Abuse, HashingHasItsOwnBoundedQueueAndAPerClientBudget)
     EXPECT_LT(cheap, std::chrono::milliseconds(1000)) << "a cheap call waited behind the hashing";
 
     // Every endpoint that hashes counts against one budget per client.
-    server_->stop();
-    server_->start({"--hash-requests-per-minute", "3"});
+    restart({"--hash-requests-per-minute", "3"});
     EXPECT_EQ(post("/v1/auth/signup", {{"email", "one@example.org"}, {"password", kPassword}}).status, 201);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", "Wrong-Pass-1"}}).status, 401);
@@ -179,8 +147,7 @@ TEST_P(Abuse, StreamsConnectionsAndSlowClientsAreCapped)
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "connection handling does not depend on the store";
     Account a = signUp("streamer@example.org");
-    server_->stop();
-    server_->start({"--max-streams-per-session", "2", "--max-connections-per-address", "4", "--header-timeout-seconds", "1"});
+    restart({"--max-streams-per-session", "2", "--max-connections-per-address", "4", "--header-timeout-seconds", "1"});
 
     // A third stream of the same session closes the oldest one.
     EventStream first(port(), a.access), second(port(), a.access);
@@ -212,8 +179,7 @@ TEST_P(Abuse, ThrottlingUsesTheAddressTheProxySaw)
 {
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "address handling does not depend on the store";
-    server_->stop();
-    server_->start({"--trust-proxy"});
+    restart({"--trust-proxy"});
     // The proxy appends what it saw; whatever the client wrote to the left is ignored.
     auto reset = [&](const std::string& forwarded) {
         return httpRequest(port(), "POST", "/v1/auth/send-password-reset", R"({"email":"x@example.org"})", {},
@@ -237,8 +203,7 @@ TEST_P(Abuse, ThrottlingUsesTheAddressTheProxySaw)
 
 TEST_P(Abuse, FailedPasswordsLockOutTheGuesserNotTheOwner)
 {
-    server_->stop();
-    server_->start({"--trust-proxy", "--hash-requests-per-minute", "1000"});
+    restart({"--trust-proxy", "--hash-requests-per-minute", "1000"});
     Account a = signUp("victim@example.org");
     auto signInFrom = [&](const std::string& address, const std::string& password) {
         return httpRequest(port(), "POST", "/v1/auth/signin",
@@ -311,14 +276,28 @@ TEST_P(Abuse, MailAndLogHygiene)
 {
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "mail and logging do not depend on the store";
-    // Mail files are private whatever the umask.
+    // Mail files are private whatever the umask, from the moment they exist: no file in the mailbox
+    // ever has its mode changed after creation (inotify reports that as IN_ATTRIB).
     const mode_t old = ::umask(0);
-    server_->stop();
-    server_->start();
+    restart({});
     ::umask(old);
+    std::filesystem::create_directories(server_->mailbox());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, server_->mailbox().c_str(), IN_ATTRIB | IN_CREATE), 0);
     Account a = signUp("private-mail@example.org");
     ASSERT_EQ(post("/v1/auth/send-verification", {}, a.access).status, 200);
     linkToken(waitForLink(server_->mailbox(), a.email, "/verify-email"));
+    int created = 0;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            EXPECT_FALSE(e->mask & IN_ATTRIB) << "the mode of " << e->name << " was changed after creation";
+            created += (e->mask & IN_CREATE) ? 1 : 0;
+            at += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_GE(created, 1);
     for (const auto& entry : std::filesystem::directory_iterator(server_->mailbox())) {
         struct stat st{};
         ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
@@ -335,8 +314,7 @@ TEST_P(Abuse, MailAndLogHygiene)
     EXPECT_LT(std::stoll(m[1].str()), 1000);
 
     // Links written to disk on a public address are announced loudly.
-    server_->stop();
-    server_->start({"--public-url", "https://velmora.example.org"});
+    restart({"--public-url", "https://velmora.example.org"});
     EXPECT_NE(server_->log().find("WARNING: no --smtp-url is set"), std::string::npos);
 }
 
@@ -345,13 +323,80 @@ TEST_P(Abuse, StreamsStayOpenPastTheIoDeadline)
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "the transport does not depend on the store";
     Account a = signUp("listener@example.org");
-    server_->stop();
-    server_->start({"--io-timeout-seconds", "1", "--stream-heartbeat-seconds", "1"});
+    restart({"--io-timeout-seconds", "1", "--stream-heartbeat-seconds", "1"});
     EventStream stream(port(), a.access);
     ASSERT_TRUE(stream.next());
     EXPECT_FALSE(stream.closedByServer(std::chrono::milliseconds(2500))) << "the stream was cut at the I/O deadline";
     ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Later", "--message", "still here"}), 0);
     EXPECT_TRUE(stream.waitForNotices(1));
+}
+
+TEST_P(Abuse, AStreamWhoseClientStopsReadingIsClosedAfterTheIoDeadline)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "the transport does not depend on the store";
+    Account a = signUp("stalled@example.org");
+    restart({"--io-timeout-seconds", "1", "--stream-heartbeat-seconds", "60"});
+    // A client with a tiny receive window that never reads. Each snapshot holds every pending
+    // notice, so ten large notices send about 6.6 MB: more than the kernel buffers (4 MB at most
+    // on the sending side), which leaves the server with a write that cannot finish.
+    const int fd = openConnection(port(), 4096);
+    ASSERT_GE(fd, 0);
+    const std::string request =
+        "GET /v1/notices/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + a.access + "\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Big " + std::to_string(i), "--message",
+                                  std::string(120000, 'x')}),
+                  0);
+    // Reading only after the deadline has passed: by then the server must have given up on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(closedWithin(fd, std::chrono::milliseconds(5000))) << "a stalled stream stayed open";
+    ::close(fd);
+    EXPECT_EQ(get("/healthz").status, 200);
+}
+
+TEST_P(Abuse, RunningOutOfDescriptorsPausesAcceptingButNotServing)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "the transport does not depend on the store";
+    // One I/O thread and few descriptors: once they are used up, new connections wait in the
+    // listen queue while the open ones are still served, and are taken once descriptors free up.
+    server_->setFileLimit(96);
+    restart({"--threads", "1"});
+    const std::string health = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    auto answered = [&](int fd, std::chrono::milliseconds within) {
+        if (::send(fd, health.data(), health.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(health.size()))
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        char buf[4096];
+        return ::poll(&p, 1, static_cast<int>(within.count())) == 1 && ::recv(fd, buf, sizeof buf, 0) > 0;
+    };
+    std::vector<int> served;
+    int waiting = -1;
+    for (int i = 0; i < 200 && waiting < 0; ++i) {
+        const int fd = openConnection(port());
+        ASSERT_GE(fd, 0);
+        if (answered(fd, std::chrono::milliseconds(1000)))
+            served.push_back(fd);
+        else
+            waiting = fd;
+    }
+    ASSERT_GE(waiting, 0) << "the descriptor limit was never reached";
+    ASSERT_GE(served.size(), 5u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(answered(served[static_cast<std::size_t>(i)], std::chrono::milliseconds(1000)))
+            << "an open connection was not served while accepting was paused";
+    for (int i = 0; i < 5; ++i) {
+        ::close(served.back());
+        served.pop_back();
+    }
+    pollfd p{waiting, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 3000), 1) << "the waiting connection was not taken once descriptors were free";
+    for (int fd : served)
+        ::close(fd);
+    ::close(waiting);
+    EXPECT_EQ(get("/healthz").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Links, ::testing::Values("sqlite", "postgresql"), storeName);

@@ -34,8 +34,7 @@ TEST_P(Rehash, RaisedLimitsUpgradeTheHashAtSignIn)
     ASSERT_TRUE(before.starts_with("$argon2id$")) << before;
     EXPECT_EQ(before.find("m=19456"), std::string::npos) << before;
 
-    server_->stop();
-    server_->start({}, /*fastHashing=*/false);
+    restart({}, /*fastHashing=*/false);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200);
     const std::string after = storedHash(server_->storeUrl(), a.email);
     EXPECT_TRUE(after.starts_with("$argon2id$")) << after;
@@ -45,8 +44,7 @@ TEST_P(Rehash, RaisedLimitsUpgradeTheHashAtSignIn)
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", "Wrong-Pass-1"}}).status, 401);
 
     // The limits are configurable, and hashes follow them up.
-    server_->stop();
-    server_->start({"--argon2-memory-kib", "32768", "--argon2-iterations", "3"}, false);
+    restart({"--argon2-memory-kib", "32768", "--argon2-iterations", "3"}, false);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200);
     EXPECT_NE(storedHash(server_->storeUrl(), a.email).find("m=32768,t=3,p=1"), std::string::npos);
 }

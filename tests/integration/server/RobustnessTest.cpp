@@ -103,8 +103,7 @@ TEST_P(Robustness, RestartKeepsEveryAccountAndSession)
         accounts.push_back(signUp("keep" + std::to_string(i) + "@example.org"));
     verify(accounts[0]);
     ASSERT_EQ(call("submitReport", accounts[1].access, {{"title", "t"}, {"message", "m"}}).status, 200);
-    server_->stop();
-    server_->start();
+    restart({});
     for (const auto& a : accounts) {
         EXPECT_EQ(get("/v1/auth/user", a.access).status, 200) << a.email;
         EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200) << a.email;
@@ -120,8 +119,7 @@ TEST_P(Robustness, AcknowledgedWritesSurviveKillNine)
     int serial = 0;
     // Sign-ups come fast from one address; the hashing budget per client is not under test here.
     const std::vector<std::string> manySignUps{"--hash-requests-per-minute", "1000000"};
-    server_->stop();
-    server_->start(manySignUps);
+    restart(manySignUps);
     for (int round = 0; round < 4; ++round) {
         std::atomic<bool> stop{false};
         std::vector<std::thread> clients;

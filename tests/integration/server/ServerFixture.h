@@ -53,6 +53,13 @@ protected:
 
     unsigned short port() const { return server_->port(); }
 
+    // The same store, served again with other options.
+    void restart(const std::vector<std::string>& args, bool fastHashing = true)
+    {
+        server_->stop();
+        server_->start(args, fastHashing);
+    }
+
     Reply post(const std::string& target, const json::object& body, const std::string& bearer = {})
     {
         return httpRequest(port(), "POST", target, json::serialize(body), bearer);

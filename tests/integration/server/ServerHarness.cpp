@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,20 +25,6 @@
 namespace velmora::test {
 
 namespace {
-
-int connectTo(unsigned short port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 bool sendAll(int fd, const std::string& bytes)
 {
@@ -107,6 +94,38 @@ std::string randomSuffix()
 
 } // namespace
 
+int openConnection(unsigned short port, int receiveBuffer)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool closedWithin(int fd, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buf[16384];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        if (::recv(fd, buf, sizeof buf, 0) <= 0)
+            return true;
+    }
+}
+
 boost::json::value Reply::json() const
 {
     std::error_code ec;
@@ -133,7 +152,7 @@ std::string Reply::error() const
 Reply httpRequest(unsigned short port, const std::string& method, const std::string& target, const std::string& body,
                   const std::string& bearer, const std::vector<std::string>& extraHeaders)
 {
-    int fd = connectTo(port);
+    int fd = openConnection(port);
     if (fd < 0)
         return {};
     std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
@@ -159,7 +178,7 @@ Reply httpRequest(unsigned short port, const std::string& method, const std::str
 
 std::string rawExchange(unsigned short port, const std::string& bytes, std::chrono::milliseconds timeout)
 {
-    int fd = connectTo(port);
+    int fd = openConnection(port);
     if (fd < 0)
         return {};
     sendAll(fd, bytes);
@@ -170,7 +189,7 @@ std::string rawExchange(unsigned short port, const std::string& bytes, std::chro
 
 EventStream::EventStream(unsigned short port, const std::string& bearer)
 {
-    fd_ = connectTo(port);
+    fd_ = openConnection(port);
     if (fd_ < 0) {
         error_ = std::string("connect: ") + std::strerror(errno);
         return;
@@ -320,6 +339,10 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHa
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL); // a crashed test leaves no server behind
+        if (m_fileLimit > 0) {
+            const rlimit files{m_fileLimit, m_fileLimit};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         ::dup2(out[1], 1);
         const int log = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(log, 2);

@@ -22,6 +22,11 @@ struct Reply {
     std::string error() const;   // the error body's "error"
 };
 
+// A plain loopback connection (-1 when refused); `receiveBuffer` bytes of socket buffer when given.
+int openConnection(unsigned short port, int receiveBuffer = 0);
+// Whether the server closes `fd` within `timeout` (data before the close is read and dropped).
+bool closedWithin(int fd, std::chrono::milliseconds timeout);
+
 // One HTTP exchange on a fresh connection.
 Reply httpRequest(unsigned short port, const std::string& method, const std::string& target,
                   const std::string& body = {}, const std::string& bearer = {},
@@ -75,6 +80,8 @@ public:
     void start(const std::vector<std::string>& extraArgs = {}, bool fastHashing = true);
     void stop();    // SIGTERM and wait
     void killHard(); // SIGKILL
+    // Descriptors the next start may open (soft and hard limit); 0 leaves the limit as it is.
+    void setFileLimit(unsigned long files) { m_fileLimit = files; }
     bool running() const { return pid_ > 0; }
     unsigned short port() const { return port_; }
     const std::filesystem::path& mailbox() const { return mailbox_; }
@@ -90,6 +97,7 @@ private:
     std::filesystem::path logFile_;
     int pid_ = -1;
     unsigned short port_ = 0;
+    unsigned long m_fileLimit = 0;
 };
 
 // Mails in the mailbox addressed to `to`, oldest first (whole .eml texts).

@@ -11,8 +11,7 @@ using SessionTiming = ServerTest;
 
 TEST_P(SessionTiming, TokensExpireRecentLoginLapsesAndStreamsEnd)
 {
-    server_->stop();
-    server_->start({"--access-token-seconds", "5", "--recent-login-seconds", "1", "--stream-heartbeat-seconds", "1"});
+    restart({"--access-token-seconds", "5", "--recent-login-seconds", "1", "--stream-heartbeat-seconds", "1"});
     Account a = signUp("clock@example.org");
     EventStream stream(port(), a.access);
     ASSERT_TRUE(stream.next());

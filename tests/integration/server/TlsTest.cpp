@@ -56,8 +56,7 @@ TEST_P(Tls, ServesHttpsFromCertificateAndKey)
                              key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0)
         GTEST_SKIP() << "the openssl command is not available to make a test certificate";
-    server_->stop();
-    server_->start({"--tls-cert", cert.string(), "--tls-key", key.string()});
+    restart({"--tls-cert", cert.string(), "--tls-key", key.string()});
 
     const std::string answer = tlsExchange(port(), "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 60);

@@ -174,21 +174,21 @@ json::object userJson(const UserRow& user)
 
 App::App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
          std::function<void(std::function<void()>)> background)
-    : store_(store), mailer_(mailer), hub_(hub), settings_(std::move(settings)), background_(std::move(background)),
-      hasher_(settings_.hashThreads, settings_.hashQueue, settings_.passwordLimits.memLimit),
-      hashByClient_(std::max(1, settings_.hashRequestsPerMinute), std::chrono::minutes(1))
+    : m_store(store), m_mailer(mailer), m_hub(hub), m_settings(std::move(settings)), m_background(std::move(background)),
+      m_hasher(m_settings.hashThreads, m_settings.hashQueue, m_settings.passwordLimits.memLimit),
+      m_hashByClient(std::max(1, m_settings.hashRequestsPerMinute), std::chrono::minutes(1))
 {
-    while (!settings_.publicUrl.empty() && settings_.publicUrl.back() == '/')
-        settings_.publicUrl.pop_back();
-    dummyHash_ = hashPassword(randomToken(""), settings_.passwordLimits);
-    failedByAccountClient_.shareThrough(store_, "failed-account-client");
-    failedByClient_.shareThrough(store_, "failed-client");
-    failedByAccount_.shareThrough(store_, "failed-account");
-    paceByAccount_.shareThrough(store_, "pace-account");
-    hashByClient_.shareThrough(store_, "hash-client");
-    resetByClient_.shareThrough(store_, "reset-client");
-    resetMailByAccount_.shareThrough(store_, "reset-mail");
-    verifyMailByAccount_.shareThrough(store_, "verify-mail");
+    while (!m_settings.publicUrl.empty() && m_settings.publicUrl.back() == '/')
+        m_settings.publicUrl.pop_back();
+    m_dummyHash = hashPassword(randomToken(""), m_settings.passwordLimits);
+    m_failedByAccountClient.shareThrough(m_store, "failed-account-client");
+    m_failedByClient.shareThrough(m_store, "failed-client");
+    m_failedByAccount.shareThrough(m_store, "failed-account");
+    m_paceByAccount.shareThrough(m_store, "pace-account");
+    m_hashByClient.shareThrough(m_store, "hash-client");
+    m_resetByClient.shareThrough(m_store, "reset-client");
+    m_resetMailByAccount.shareThrough(m_store, "reset-mail");
+    m_verifyMailByAccount.shareThrough(m_store, "verify-mail");
 }
 
 
@@ -270,7 +270,7 @@ HttpResponse App::route(const HttpRequest& request)
     if (path == "/terms" || path == "/terms/") { only(get); return termsPage(); }
     if (path == "/healthz") {
         only(get);
-        store_.ping();
+        m_store.ping();
         return jsonResponse(200, json::object{{"status", "ok"}});
     }
     throw ApiError{404, "not-found", "There is nothing at this address."};
@@ -278,7 +278,7 @@ HttpResponse App::route(const HttpRequest& request)
 
 std::string App::clientAddress(const HttpRequest& request) const
 {
-    return clientKey(forwardedClient(request.forwardedFor, settings_.proxyHops, request.peerAddress));
+    return clientKey(forwardedClient(request.forwardedFor, m_settings.proxyHops, request.peerAddress));
 }
 
 SessionInfo App::requireSession(const HttpRequest& request)
@@ -286,7 +286,7 @@ SessionInfo App::requireSession(const HttpRequest& request)
     const std::string& h = request.authorization;
     if (h.size() < 8 || !(h.starts_with("Bearer ") || h.starts_with("bearer ")))
         throw kUnauthenticated;
-    auto session = store_.sessionForAccessToken(tokenDigest(std::string_view(h).substr(7)), unixNow());
+    auto session = m_store.sessionForAccessToken(tokenDigest(std::string_view(h).substr(7)), unixNow());
     if (!session)
         throw kUnauthenticated;
     return *session;
@@ -294,7 +294,7 @@ SessionInfo App::requireSession(const HttpRequest& request)
 
 void App::requireRecentLogin(const SessionInfo& session)
 {
-    if (unixNow() - session.authAt > settings_.recentLoginWindow)
+    if (unixNow() - session.authAt > m_settings.recentLoginWindow)
         throw ApiError{401, "requires-recent-login",
                        "This operation is sensitive and requires recent authentication. Sign in again before "
                        "retrying this request."};
@@ -306,41 +306,41 @@ json::value App::newSession(const UserRow& user)
     const std::string sessionId = randomId("s_");
     const std::string access = randomToken("at_");
     const std::string refreshToken = randomToken("rt_");
-    store_.createSession(sessionId, user.uid, now, now + settings_.refreshLifetime);
-    store_.addTokens(sessionId, tokenDigest(access), now + settings_.accessTtl, tokenDigest(refreshToken));
+    m_store.createSession(sessionId, user.uid, now, now + m_settings.refreshLifetime);
+    m_store.addTokens(sessionId, tokenDigest(access), now + m_settings.accessTtl, tokenDigest(refreshToken));
     return json::object{{"user", userJson(user)},
                         {"accessToken", access},
                         {"refreshToken", refreshToken},
-                        {"expiresIn", settings_.accessTtl}};
+                        {"expiresIn", m_settings.accessTtl}};
 }
 
 void App::checkPasswordThrottle(const std::string& account, const std::string& client)
 {
-    const long long wait = std::max(failedByAccountClient_.retryAfter(account + "|" + client),
-                                    failedByClient_.retryAfter(client));
+    const long long wait = std::max(m_failedByAccountClient.retryAfter(account + "|" + client),
+                                    m_failedByClient.retryAfter(client));
     if (wait > 0)
         throw ApiError{429, "too-many-requests",
                        "Too many failed sign-in attempts. Try again in " + minutesText(wait) + ".", wait};
-    if (failedByAccount_.retryAfter(account) > 0 && !paceByAccount_.tryRecord(account))
+    if (m_failedByAccount.retryAfter(account) > 0 && !m_paceByAccount.tryRecord(account))
         throw ApiError{429, "too-many-requests", "Too many sign-in attempts for this account. Try again in a moment.", 1};
 }
 
 void App::recordPasswordFailure(const std::string& account, const std::string& client)
 {
-    failedByAccountClient_.record(account + "|" + client);
-    failedByClient_.record(client);
-    failedByAccount_.record(account);
+    m_failedByAccountClient.record(account + "|" + client);
+    m_failedByClient.record(client);
+    m_failedByAccount.record(account);
 }
 
 void App::clearPasswordFailures(const std::string& account, const std::string& client)
 {
-    failedByAccountClient_.clear(account + "|" + client);
+    m_failedByAccountClient.clear(account + "|" + client);
 }
 
 void App::checkHashBudget(const std::string& client)
 {
-    if (!hashByClient_.tryRecord(client)) {
-        const long long wait = hashByClient_.retryAfter(client);
+    if (!m_hashByClient.tryRecord(client)) {
+        const long long wait = m_hashByClient.retryAfter(client);
         throw ApiError{429, "too-many-requests", "Too many requests. Try again in " + minutesText(wait) + ".", wait};
     }
 }
@@ -355,11 +355,11 @@ HttpResponse App::signUp(const HttpRequest& request)
     if (!meetsPasswordPolicy(password))
         throw ApiError{400, "weak-password", kPasswordPolicyMessage};
     checkHashBudget(clientAddress(request));
-    if (store_.userByEmail(email))
+    if (m_store.userByEmail(email))
         throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
     UserRow user{randomId("u_"), email, false,
-                 hashing([&] { return hashPassword(password, settings_.passwordLimits); }), unixNow()};
-    if (!store_.createUser(user))
+                 hashing([&] { return hashPassword(password, m_settings.passwordLimits); }), unixNow()};
+    if (!m_store.createUser(user))
         throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
     return jsonResponse(201, newSession(user));
 }
@@ -377,17 +377,17 @@ HttpResponse App::signIn(const HttpRequest& request)
     const std::string client = clientAddress(request);
     checkPasswordThrottle(account, client);
     checkHashBudget(client);
-    auto user = store_.userByEmail(email);
+    auto user = m_store.userByEmail(email);
     const bool ok = hashing([&] {
-        return user ? verifyPassword(user->passwordHash, password) : (verifyPassword(dummyHash_, password), false);
+        return user ? verifyPassword(user->passwordHash, password) : (verifyPassword(m_dummyHash, password), false);
     });
     if (!ok) {
         recordPasswordFailure(account, client);
         throw wrong;
     }
     clearPasswordFailures(account, client);
-    if (passwordNeedsRehash(user->passwordHash, settings_.passwordLimits))
-        store_.setPasswordHash(user->uid, hashing([&] { return hashPassword(password, settings_.passwordLimits); }));
+    if (passwordNeedsRehash(user->passwordHash, m_settings.passwordLimits))
+        m_store.setPasswordHash(user->uid, hashing([&] { return hashPassword(password, m_settings.passwordLimits); }));
     return jsonResponse(200, newSession(*user));
 }
 
@@ -397,37 +397,37 @@ HttpResponse App::refresh(const HttpRequest& request)
     const std::string token = field(body, "refreshToken");
     const ApiError expired{401, "invalid-refresh-token", "Your session has expired. Please sign in again."};
     const auto now = unixNow();
-    auto result = store_.useRefreshToken(tokenDigest(token), now);
+    auto result = m_store.useRefreshToken(tokenDigest(token), now);
     if (result.outcome == RefreshOutcome::Replayed) {
         std::fprintf(stderr, "velmora.server.auth: a used refresh token was presented again; its session is revoked\n");
-        hub_.revokeSession(result.sessionId);
+        m_hub.revokeSession(result.sessionId);
     }
     if (result.outcome != RefreshOutcome::Ok)
         throw expired;
-    auto user = store_.userById(result.uid);
+    auto user = m_store.userById(result.uid);
     if (!user)
         throw expired;
     const std::string access = randomToken("at_");
     const std::string next = randomToken("rt_");
-    store_.addTokens(result.sessionId, tokenDigest(access), now + settings_.accessTtl, tokenDigest(next));
+    m_store.addTokens(result.sessionId, tokenDigest(access), now + m_settings.accessTtl, tokenDigest(next));
     return jsonResponse(200, json::object{{"user", userJson(*user)},
                                           {"accessToken", access},
                                           {"refreshToken", next},
-                                          {"expiresIn", settings_.accessTtl}});
+                                          {"expiresIn", m_settings.accessTtl}});
 }
 
 HttpResponse App::signOut(const HttpRequest& request)
 {
     const auto session = requireSession(request);
-    store_.revokeSession(session.sessionId);
-    hub_.revokeSession(session.sessionId);
+    m_store.revokeSession(session.sessionId);
+    m_hub.revokeSession(session.sessionId);
     return jsonResponse(200, json::object{});
 }
 
 HttpResponse App::currentUser(const HttpRequest& request)
 {
     const auto session = requireSession(request);
-    auto user = store_.userById(session.uid);
+    auto user = m_store.userById(session.uid);
     if (!user)
         throw kUnauthenticated;
     return jsonResponse(200, userJson(*user));
@@ -436,9 +436,9 @@ HttpResponse App::currentUser(const HttpRequest& request)
 void App::sendVerificationMail(const UserRow& user)
 {
     const std::string token = randomToken("");
-    store_.addLinkToken(tokenDigest(token), user.uid, "verify", user.email, unixNow() + settings_.verifyLinkTtl);
-    mailer_.send({user.email, "Verify your email for Velmora",
-                  "Hello,\n\nFollow this link to verify your email address for Velmora:\n\n" + settings_.publicUrl +
+    m_store.addLinkToken(tokenDigest(token), user.uid, "verify", user.email, unixNow() + m_settings.verifyLinkTtl);
+    m_mailer.send({user.email, "Verify your email for Velmora",
+                  "Hello,\n\nFollow this link to verify your email address for Velmora:\n\n" + m_settings.publicUrl +
                       "/verify-email?token=" + token +
                       "\n\nThe link works once and expires in 24 hours. If you didn't ask to verify this address, "
                       "you can ignore this email.\n\nThe Velmora team\n"});
@@ -447,13 +447,13 @@ void App::sendVerificationMail(const UserRow& user)
 HttpResponse App::sendVerification(const HttpRequest& request)
 {
     const auto session = requireSession(request);
-    auto user = store_.userById(session.uid);
+    auto user = m_store.userById(session.uid);
     if (!user)
         throw kUnauthenticated;
     if (user->verified)
         return jsonResponse(200, json::object{});
-    if (!verifyMailByAccount_.tryRecord(user->uid)) {
-        const long long wait = verifyMailByAccount_.retryAfter(user->uid);
+    if (!m_verifyMailByAccount.tryRecord(user->uid)) {
+        const long long wait = m_verifyMailByAccount.retryAfter(user->uid);
         throw ApiError{429, "too-many-requests",
                        "Too many verification emails requested. Try again in " + minutesText(wait) + ".", wait};
     }
@@ -470,14 +470,14 @@ HttpResponse App::sendVerification(const HttpRequest& request)
 
 void App::sendResetMail(const std::string& email)
 {
-    auto user = store_.userByEmail(email);
-    if (!user || !resetMailByAccount_.tryRecord(user->uid))
+    auto user = m_store.userByEmail(email);
+    if (!user || !m_resetMailByAccount.tryRecord(user->uid))
         return;
     const std::string token = randomToken("");
-    store_.addLinkToken(tokenDigest(token), user->uid, "reset", user->email, unixNow() + settings_.resetLinkTtl);
-    mailer_.send({user->email, "Reset your Velmora password",
+    m_store.addLinkToken(tokenDigest(token), user->uid, "reset", user->email, unixNow() + m_settings.resetLinkTtl);
+    m_mailer.send({user->email, "Reset your Velmora password",
                   "Hello,\n\nFollow this link to set a new password for your Velmora account:\n\n" +
-                      settings_.publicUrl + "/reset-password?token=" + token +
+                      m_settings.publicUrl + "/reset-password?token=" + token +
                       "\n\nThe link works once and expires in 1 hour. If you didn't ask to reset your password, "
                       "you can ignore this email.\n\nThe Velmora team\n"});
 }
@@ -489,14 +489,14 @@ HttpResponse App::sendPasswordReset(const HttpRequest& request)
     if (!isValidEmail(email))
         throw ApiError{400, "invalid-argument", kBadEmail};
     const std::string client = clientAddress(request);
-    if (!resetByClient_.tryRecord(client)) {
-        const long long wait = resetByClient_.retryAfter(client);
+    if (!m_resetByClient.tryRecord(client)) {
+        const long long wait = m_resetByClient.retryAfter(client);
         throw ApiError{429, "too-many-requests",
                        "Too many password reset requests. Try again in " + minutesText(wait) + ".", wait};
     }
     // The lookup and the mail happen after the answer, so the answer is the same in status, body
     // and time whether or not the address has an account.
-    background_([this, email] {
+    m_background([this, email] {
         try {
             sendResetMail(email);
         } catch (const std::exception& e) {
@@ -511,7 +511,7 @@ HttpResponse App::reauthenticate(const HttpRequest& request)
     const auto session = requireSession(request);
     const auto body = parseBody(request);
     const std::string password = field(body, "password");
-    auto user = store_.userById(session.uid);
+    auto user = m_store.userById(session.uid);
     if (!user)
         throw kUnauthenticated;
     const ApiError wrong{401, "invalid-credentials", "The password is incorrect."};
@@ -526,7 +526,7 @@ HttpResponse App::reauthenticate(const HttpRequest& request)
         throw wrong;
     }
     clearPasswordFailures(account, client);
-    store_.markReauthenticated(session.sessionId, unixNow());
+    m_store.markReauthenticated(session.sessionId, unixNow());
     return jsonResponse(200, json::object{});
 }
 
@@ -539,9 +539,9 @@ HttpResponse App::updatePassword(const HttpRequest& request)
     if (!meetsPasswordPolicy(password))
         throw ApiError{400, "weak-password", kPasswordPolicyMessage};
     checkHashBudget(clientAddress(request));
-    store_.changePassword(session.uid, hashing([&] { return hashPassword(password, settings_.passwordLimits); }),
+    m_store.changePassword(session.uid, hashing([&] { return hashPassword(password, m_settings.passwordLimits); }),
                           session.sessionId);
-    hub_.revokeUser(session.uid, session.sessionId);
+    m_hub.revokeUser(session.uid, session.sessionId);
     return jsonResponse(200, json::object{});
 }
 

@@ -100,7 +100,7 @@ private:
     template <typename F> auto hashing(F job) -> decltype(job())
     {
         try {
-            return hasher_.run(std::move(job));
+            return m_hasher.run(std::move(job));
         } catch (const HasherBusy&) {
             throw ApiError{503, "unavailable", "The service is busy. Please try again in a moment.", 1};
         }
@@ -124,23 +124,23 @@ private:
     HttpResponse resetPasswordSubmit(const HttpRequest& request);
     HttpResponse termsPage();
 
-    Store& store_;
-    Mailer& mailer_;
-    NoticeHub& hub_;
-    AppSettings settings_;
-    std::function<void(std::function<void()>)> background_;
-    std::string dummyHash_; // verified against for unknown addresses, so both paths cost the same
-    Hasher hasher_;
+    Store& m_store;
+    Mailer& m_mailer;
+    NoticeHub& m_hub;
+    AppSettings m_settings;
+    std::function<void(std::function<void()>)> m_background;
+    std::string m_dummyHash; // verified against for unknown addresses, so both paths cost the same
+    Hasher m_hasher;
     // Failed passwords lock out one client of one account; across all clients an account under
     // attack is only slowed to one attempt a second, so its owner is never locked out everywhere.
-    Throttle failedByAccountClient_{5, std::chrono::minutes(15)};
-    Throttle failedByClient_{30, std::chrono::minutes(15)};
-    Throttle failedByAccount_{10, std::chrono::minutes(15)};
-    Throttle paceByAccount_{1, std::chrono::seconds(1)};
-    Throttle hashByClient_;
-    Throttle resetByClient_{10, std::chrono::minutes(15)};
-    Throttle resetMailByAccount_{3, std::chrono::hours(1)};
-    Throttle verifyMailByAccount_{5, std::chrono::minutes(15)};
+    Throttle m_failedByAccountClient{5, std::chrono::minutes(15)};
+    Throttle m_failedByClient{30, std::chrono::minutes(15)};
+    Throttle m_failedByAccount{10, std::chrono::minutes(15)};
+    Throttle m_paceByAccount{1, std::chrono::seconds(1)};
+    Throttle m_hashByClient;
+    Throttle m_resetByClient{10, std::chrono::minutes(15)};
+    Throttle m_resetMailByAccount{3, std::chrono::hours(1)};
+    Throttle m_verifyMailByAccount{5, std::chrono::minutes(15)};
 };
 
 } // namespace velmora::server

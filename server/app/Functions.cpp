@@ -55,7 +55,7 @@ HttpResponse App::callFunction(const HttpRequest& request, const std::string& na
 
 json::object App::runFunction(const std::string& name, const SessionInfo& session, const json::object& data)
 {
-    auto user = store_.userById(session.uid);
+    auto user = m_store.userById(session.uid);
     if (!user)
         throw ApiError{401, "unauthenticated", "You are not signed in, or your session has expired. Please sign in again."};
 
@@ -66,7 +66,7 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
         const auto email = data.if_contains("email") ? std::string(data.at("email").as_string()) : std::string();
         if (!email.empty() && asciiLower(email) != asciiLower(user->email))
             throw ApiError{400, "invalid-argument", "The email does not match the signed-in account."};
-        store_.saveUserRecord(user->uid, user->email, unixNow());
+        m_store.saveUserRecord(user->uid, user->email, unixNow());
         return {{"success", true}, {"userId", user->uid}};
     }
     if (name == "getUserProfile") {
@@ -80,7 +80,7 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
             throw ApiError{400, "invalid-argument", "The email address is badly formatted."};
         if (newEmail == user->email)
             return {};
-        if (!store_.changeEmail(user->uid, newEmail))
+        if (!m_store.changeEmail(user->uid, newEmail))
             throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
         user->email = newEmail;
         try {
@@ -92,8 +92,8 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
     }
     if (name == "deleteAccount") {
         requireRecentLogin(session);
-        store_.deleteUser(user->uid);
-        hub_.revokeUser(user->uid);
+        m_store.deleteUser(user->uid);
+        m_hub.revokeUser(user->uid);
         return {};
     }
     if (name == "submitReport") {
@@ -108,20 +108,20 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
         if (characters(message) > 10000)
             throw ApiError{400, "invalid-argument", "The message is too long (at most 10000 characters)."};
         ReportRow report{randomId("r_"), user->uid, title, message, "pending", isoDate(unixNow())};
-        store_.addReport(report);
+        m_store.addReport(report);
         return {{"reportId", report.id}, {"title", report.title}, {"message", report.message},
                 {"date", report.date},   {"status", report.status}};
     }
     if (name == "getUserReports") {
         json::array list;
-        for (const auto& r : store_.reports(user->uid))
+        for (const auto& r : m_store.reports(user->uid))
             list.push_back(json::object{{"id", r.id},         {"userId", r.userId}, {"title", r.title},
                                         {"message", r.message}, {"status", r.status}, {"date", r.date}});
         return {{"reports", std::move(list)}};
     }
     if (name == "agreeNotice") {
         const std::string noticeId = text(data, "noticeId");
-        if (!store_.agreeNotice(user->uid, noticeId))
+        if (!m_store.agreeNotice(user->uid, noticeId))
             throw ApiError{404, "not-found", "No such notice."};
         return {};
     }

@@ -54,7 +54,7 @@ HttpResponse App::verifyEmailPage(const HttpRequest& request)
     const auto it = params.find("token");
     if (it == params.end() || it->second.empty())
         return invalidLink();
-    if (!store_.verifyWithLink(tokenDigest(it->second), unixNow()))
+    if (!m_store.verifyWithLink(tokenDigest(it->second), unixNow()))
         return invalidLink();
     return page(200, "Your email has been verified",
                 "<p>You can now sign in to Velmora with your new account.</p>");
@@ -64,7 +64,7 @@ HttpResponse App::resetPasswordPage(const HttpRequest& request)
 {
     const auto params = parseForm(splitTarget(request.target).second);
     const auto it = params.find("token");
-    if (it == params.end() || !store_.peekLinkToken(tokenDigest(it->second), "reset", unixNow()))
+    if (it == params.end() || !m_store.peekLinkToken(tokenDigest(it->second), "reset", unixNow()))
         return invalidLink();
     return resetForm(200, it->second, {});
 }
@@ -79,21 +79,21 @@ HttpResponse App::resetPasswordSubmit(const HttpRequest& request)
     const std::string token = get("token");
     const std::string password = get("password");
     const auto now = unixNow();
-    if (!store_.peekLinkToken(tokenDigest(token), "reset", now))
+    if (!m_store.peekLinkToken(tokenDigest(token), "reset", now))
         return invalidLink();
     if (password != get("confirm"))
         return resetForm(400, token, "The passwords do not match.");
     if (!meetsPasswordPolicy(password))
         return resetForm(400, token, kPasswordPolicyMessage);
     checkHashBudget(clientAddress(request));
-    const std::string hash = hashing([&] { return hashPassword(password, settings_.passwordLimits); });
-    auto uid = store_.resetWithLink(tokenDigest(token), hash, now);
+    const std::string hash = hashing([&] { return hashPassword(password, m_settings.passwordLimits); });
+    auto uid = m_store.resetWithLink(tokenDigest(token), hash, now);
     if (!uid)
         return invalidLink();
-    hub_.revokeUser(*uid);
-    if (auto user = store_.userById(*uid)) {
-        failedByAccount_.clear(asciiLower(user->email));
-        failedByAccountClient_.clear(asciiLower(user->email) + "|" + clientAddress(request));
+    m_hub.revokeUser(*uid);
+    if (auto user = m_store.userById(*uid)) {
+        m_failedByAccount.clear(asciiLower(user->email));
+        m_failedByAccountClient.clear(asciiLower(user->email) + "|" + clientAddress(request));
     }
     return page(200, "Your password has been changed", "<p>You can now sign in to Velmora with your new password.</p>");
 }

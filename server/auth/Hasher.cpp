@@ -8,34 +8,34 @@
 namespace velmora::server {
 
 Hasher::Hasher(int threads, std::size_t queueLimit, std::size_t workingMemory)
-    : queueLimit_(queueLimit), workingMemory_(workingMemory)
+    : m_queueLimit(queueLimit), m_workingMemory(workingMemory)
 {
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { loop(); });
+        m_threads.emplace_back([this] { loop(); });
 }
 
 Hasher::~Hasher()
 {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    ready_.notify_all();
-    for (auto& t : threads_)
+    m_ready.notify_all();
+    for (auto& t : m_threads)
         t.join();
 }
 
 bool Hasher::submit(std::function<void()> job)
 {
     {
-        std::lock_guard lock(mutex_);
-        if (queue_.size() >= queueLimit_)
+        std::lock_guard lock(m_mutex);
+        if (m_queue.size() >= m_queueLimit)
             return false;
-        queue_.push_back(std::move(job));
+        m_queue.push_back(std::move(job));
     }
-    ready_.notify_one();
+    m_ready.notify_one();
     return true;
 }
 
@@ -43,17 +43,17 @@ void Hasher::loop()
 {
     // Linux nice values are per thread: cheap requests win the cores when both want them.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-    HashingMemory memory(workingMemory_);
+    HashingMemory memory(m_workingMemory);
     HashingMemory::Use use(memory);
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
+            std::unique_lock lock(m_mutex);
+            m_ready.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
                 return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
         }
         job();
     }

@@ -37,18 +37,18 @@ public:
         return result.get();
     }
 
-    int threads() const { return static_cast<int>(threads_.size()); }
+    int threads() const { return static_cast<int>(m_threads.size()); }
 
 private:
     bool submit(std::function<void()> job);
     void loop();
-    std::size_t queueLimit_;
-    std::size_t workingMemory_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::size_t m_queueLimit;
+    std::size_t m_workingMemory;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_queue;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace velmora::server

@@ -20,33 +20,33 @@ void Throttle::shareThrough(Store& store, std::string name)
 {
     if (!store.sharesThrottles())
         return;
-    store_ = &store;
-    name_ = std::move(name) + ":";
+    m_store = &store;
+    m_name = std::move(name) + ":";
 }
 
 void Throttle::prune(std::deque<Clock::time_point>& events, Clock::time_point now) const
 {
-    while (!events.empty() && now - events.front() >= window_)
+    while (!events.empty() && now - events.front() >= m_window)
         events.pop_front();
 }
 
 long long Throttle::waitLocked(const std::string& key, Clock::time_point now)
 {
-    auto it = events_.find(key);
-    if (it == events_.end())
+    auto it = m_events.find(key);
+    if (it == m_events.end())
         return 0;
     prune(it->second, now);
-    if (static_cast<int>(it->second.size()) < limit_)
+    if (static_cast<int>(it->second.size()) < m_limit)
         return 0;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.front() + window_ - now).count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.front() + m_window - now).count();
     return std::max(1LL, toSeconds(ms));
 }
 
 long long Throttle::retryAfter(const std::string& key)
 {
-    if (store_)
-        return toSeconds(store_->throttleHit(name_ + key, limit_, window_.count(), wallMs(), false));
-    std::lock_guard lock(mutex_);
+    if (m_store)
+        return toSeconds(m_store->throttleHit(m_name + key, m_limit, m_window.count(), wallMs(), false));
+    std::lock_guard lock(m_mutex);
     return waitLocked(key, Clock::now());
 }
 
@@ -57,28 +57,28 @@ void Throttle::record(const std::string& key)
 
 bool Throttle::tryRecord(const std::string& key)
 {
-    if (store_)
-        return store_->throttleHit(name_ + key, limit_, window_.count(), wallMs(), true) == 0;
-    std::lock_guard lock(mutex_);
+    if (m_store)
+        return m_store->throttleHit(m_name + key, m_limit, m_window.count(), wallMs(), true) == 0;
+    std::lock_guard lock(m_mutex);
     const auto now = Clock::now();
-    auto it = events_.find(key);
-    if (it == events_.end()) {
+    auto it = m_events.find(key);
+    if (it == m_events.end()) {
         // Bounded: expired windows are swept now and then (amortised over many new keys); when the
         // table is full of live keys, an arbitrary one is forgotten rather than the table growing.
-        if (++sinceSweep_ > 10000) {
-            sinceSweep_ = 0;
-            for (auto e = events_.begin(); e != events_.end();) {
+        if (++m_sinceSweep > 10000) {
+            m_sinceSweep = 0;
+            for (auto e = m_events.begin(); e != m_events.end();) {
                 prune(e->second, now);
-                e = e->second.empty() ? events_.erase(e) : std::next(e);
+                e = e->second.empty() ? m_events.erase(e) : std::next(e);
             }
         }
-        if (events_.size() >= maxKeys_)
-            events_.erase(events_.begin());
-        it = events_.emplace(key, std::deque<Clock::time_point>{}).first;
+        if (m_events.size() >= m_maxKeys)
+            m_events.erase(m_events.begin());
+        it = m_events.emplace(key, std::deque<Clock::time_point>{}).first;
     }
     auto& events = it->second;
     prune(events, now);
-    if (static_cast<int>(events.size()) >= limit_)
+    if (static_cast<int>(events.size()) >= m_limit)
         return false;
     events.push_back(now);
     return true;
@@ -86,16 +86,16 @@ bool Throttle::tryRecord(const std::string& key)
 
 void Throttle::clear(const std::string& key)
 {
-    if (store_)
-        return store_->throttleClear(name_ + key);
-    std::lock_guard lock(mutex_);
-    events_.erase(key);
+    if (m_store)
+        return m_store->throttleClear(m_name + key);
+    std::lock_guard lock(m_mutex);
+    m_events.erase(key);
 }
 
 std::size_t Throttle::keysHeld()
 {
-    std::lock_guard lock(mutex_);
-    return events_.size();
+    std::lock_guard lock(m_mutex);
+    return m_events.size();
 }
 
 } // namespace velmora::server

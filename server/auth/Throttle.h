@@ -14,7 +14,7 @@ class Store;
 class Throttle {
 public:
     Throttle(int limit, std::chrono::milliseconds window, std::size_t maxKeys = 100000)
-        : limit_(limit), window_(window), maxKeys_(maxKeys)
+        : m_limit(limit), m_window(window), m_maxKeys(maxKeys)
     {
     }
 
@@ -33,14 +33,14 @@ private:
     using Clock = std::chrono::steady_clock;
     void prune(std::deque<Clock::time_point>& events, Clock::time_point now) const;
     long long waitLocked(const std::string& key, Clock::time_point now);
-    int limit_;
-    std::chrono::milliseconds window_;
-    std::size_t maxKeys_;
-    Store* store_ = nullptr;
-    std::string name_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, std::deque<Clock::time_point>> events_;
-    std::size_t sinceSweep_ = 0;
+    int m_limit;
+    std::chrono::milliseconds m_window;
+    std::size_t m_maxKeys;
+    Store* m_store = nullptr;
+    std::string m_name;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::deque<Clock::time_point>> m_events;
+    std::size_t m_sinceSweep = 0;
 };
 
 } // namespace velmora::server

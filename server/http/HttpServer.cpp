@@ -34,18 +34,18 @@ struct Workers::Impl {
     net::thread_pool pool;
 };
 
-Workers::Workers(int threads) : impl_(std::make_unique<Impl>(threads)) {}
+Workers::Workers(int threads) : m_impl(std::make_unique<Impl>(threads)) {}
 Workers::~Workers()
 {
     join();
 }
 void Workers::post(std::function<void()> job)
 {
-    net::post(impl_->pool, std::move(job));
+    net::post(m_impl->pool, std::move(job));
 }
 void Workers::join()
 {
-    impl_->pool.join();
+    m_impl->pool.join();
 }
 
 namespace {
@@ -569,7 +569,7 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(NoticeHub& hub, Workers& workers, ServerOptions options)
-    : impl_(std::make_unique<Impl>(hub, workers, std::move(options)))
+    : m_impl(std::make_unique<Impl>(hub, workers, std::move(options)))
 {
 }
 
@@ -577,13 +577,13 @@ HttpServer::~HttpServer() = default;
 
 void HttpServer::listen()
 {
-    auto& o = impl_->shared.options;
+    auto& o = m_impl->shared.options;
     boost::system::error_code ec;
     const auto address = net::ip::make_address(o.host, ec);
     if (ec)
         throw std::runtime_error("the listen address " + o.host + " is not an IP address");
     const tcp::endpoint ep(address, o.port);
-    auto& a = impl_->acceptor;
+    auto& a = m_impl->acceptor;
     a.open(ep.protocol());
     a.set_option(net::socket_base::reuse_address(true));
     a.bind(ep, ec);
@@ -600,28 +600,28 @@ void HttpServer::listen()
 
 unsigned short HttpServer::port() const
 {
-    return impl_->acceptor.local_endpoint().port();
+    return m_impl->acceptor.local_endpoint().port();
 }
 
 void HttpServer::run(App& app)
 {
-    impl_->shared.app = &app;
-    impl_->signals.async_wait([this](beast::error_code, int) { stop(); });
-    impl_->accept();
+    m_impl->shared.app = &app;
+    m_impl->signals.async_wait([this](beast::error_code, int) { stop(); });
+    m_impl->accept();
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->shared.options.ioThreads; ++i)
-        threads.emplace_back([this] { impl_->ioc.run(); });
-    impl_->ioc.run();
+    for (int i = 1; i < m_impl->shared.options.ioThreads; ++i)
+        threads.emplace_back([this] { m_impl->ioc.run(); });
+    m_impl->ioc.run();
     for (auto& t : threads)
         t.join();
 }
 
 void HttpServer::stop()
 {
-    net::post(impl_->ioc, [this] {
+    net::post(m_impl->ioc, [this] {
         boost::system::error_code ec;
-        impl_->acceptor.close(ec);
-        impl_->ioc.stop();
+        m_impl->acceptor.close(ec);
+        m_impl->ioc.stop();
     });
 }
 

@@ -75,22 +75,22 @@ void writePrivateFile(const std::filesystem::path& path, const std::string& text
 
 } // namespace
 
-Mailer::Mailer(MailSettings settings) : settings_(std::move(settings))
+Mailer::Mailer(MailSettings settings) : m_settings(std::move(settings))
 {
-    if (settings_.smtpUrl.empty())
-        std::filesystem::create_directories(settings_.mailbox);
+    if (m_settings.smtpUrl.empty())
+        std::filesystem::create_directories(m_settings.mailbox);
 }
 
 std::string Mailer::render(const Mail& mail) const
 {
     // Addresses were checked to hold no line breaks before they got here.
     const std::string domain = [&] {
-        const std::string a = addressPart(settings_.from);
+        const std::string a = addressPart(m_settings.from);
         const auto at = a.find('@');
         return at == std::string::npos ? std::string("localhost") : a.substr(at + 1);
     }();
     std::string text;
-    text += "From: " + settings_.from + "\r\n";
+    text += "From: " + m_settings.from + "\r\n";
     text += "To: " + mail.to + "\r\n";
     text += "Subject: " + mail.subject + "\r\n";
     text += "Date: " + rfc2822Now() + "\r\n";
@@ -111,7 +111,7 @@ std::string Mailer::render(const Mail& mail) const
 void Mailer::send(const Mail& mail)
 {
     const std::string text = render(mail);
-    if (settings_.smtpUrl.empty())
+    if (m_settings.smtpUrl.empty())
         writeToMailbox(mail, text);
     else
         sendSmtp(mail, text);
@@ -123,8 +123,8 @@ void Mailer::writeToMailbox(const Mail& mail, const std::string& text)
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     const std::string name = std::to_string(stamp) + "-" + randomId("").substr(0, 8);
-    const auto tmp = settings_.mailbox / (name + ".tmp");
-    const auto final = settings_.mailbox / (name + ".eml");
+    const auto tmp = m_settings.mailbox / (name + ".tmp");
+    const auto final = m_settings.mailbox / (name + ".eml");
     writePrivateFile(tmp, text); // the mail holds a one-time link: owner only from the first byte
     std::filesystem::rename(tmp, final); // readers see whole mails only
 
@@ -145,11 +145,11 @@ void Mailer::sendSmtp(const Mail& mail, const std::string& text)
         throw std::runtime_error("could not start the mail client");
     UploadState state{&text, 0};
     curl_slist* rcpt = curl_slist_append(nullptr, ("<" + mail.to + ">").c_str());
-    const std::string from = "<" + addressPart(settings_.from) + ">";
-    curl_easy_setopt(curl, CURLOPT_URL, settings_.smtpUrl.c_str());
-    if (!settings_.smtpUser.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.smtpUser.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, settings_.smtpPassword.c_str());
+    const std::string from = "<" + addressPart(m_settings.from) + ">";
+    curl_easy_setopt(curl, CURLOPT_URL, m_settings.smtpUrl.c_str());
+    if (!m_settings.smtpUser.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, m_settings.smtpUser.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_settings.smtpPassword.c_str());
     }
     // STARTTLS is required: with "try", anyone on the path could strip it and read the links.
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));

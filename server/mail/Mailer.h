@@ -26,13 +26,13 @@ public:
     explicit Mailer(MailSettings settings);
     // Throws std::runtime_error with a readable reason when the mail cannot be delivered.
     void send(const Mail& mail);
-    const MailSettings& settings() const { return settings_; }
+    const MailSettings& settings() const { return m_settings; }
 
 private:
     std::string render(const Mail& mail) const;
     void writeToMailbox(const Mail& mail, const std::string& text);
     void sendSmtp(const Mail& mail, const std::string& text);
-    MailSettings settings_;
+    MailSettings m_settings;
 };
 
 } // namespace velmora::server

@@ -17,7 +17,7 @@ std::int64_t nowSeconds()
 } // namespace
 
 NoticeHub::NoticeHub(Store& store, std::chrono::seconds heartbeat, int maxStreamsPerSession)
-    : store_(store), heartbeat_(heartbeat), maxStreamsPerSession_(std::max(1, maxStreamsPerSession))
+    : m_store(store), m_heartbeat(heartbeat), m_maxStreamsPerSession(std::max(1, maxStreamsPerSession))
 {
 }
 
@@ -28,20 +28,20 @@ NoticeHub::~NoticeHub()
 
 void NoticeHub::start()
 {
-    running_ = true;
-    watcher_ = std::thread([this] { watchLoop(); });
-    beater_ = std::thread([this] { heartbeatLoop(); });
+    m_running = true;
+    m_watcher = std::thread([this] { watchLoop(); });
+    m_beater = std::thread([this] { heartbeatLoop(); });
 }
 
 void NoticeHub::stop()
 {
-    if (!running_.exchange(false))
+    if (!m_running.exchange(false))
         return;
-    wake_.notify_all();
-    if (watcher_.joinable())
-        watcher_.join();
-    if (beater_.joinable())
-        beater_.join();
+    m_wake.notify_all();
+    if (m_watcher.joinable())
+        m_watcher.join();
+    if (m_beater.joinable())
+        m_beater.join();
 }
 
 std::shared_ptr<const std::string> NoticeHub::noticeJson(const NoticeRow& n)
@@ -87,15 +87,15 @@ std::uint64_t NoticeHub::subscribe(const std::string& uid, const std::string& se
     std::uint64_t handle = 0;
     std::vector<std::shared_ptr<StreamSink>> superseded;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         // Handles grow with time, so the map's order is oldest first.
         std::vector<std::uint64_t> same;
-        for (auto r = byUid_.equal_range(uid); r.first != r.second; ++r.first)
-            if (subs_.at(r.first->second).sessionId == sessionId)
+        for (auto r = m_byUid.equal_range(uid); r.first != r.second; ++r.first)
+            if (m_subs.at(r.first->second).sessionId == sessionId)
                 same.push_back(r.first->second);
         std::sort(same.begin(), same.end());
-        for (std::size_t i = 0; i + static_cast<std::size_t>(maxStreamsPerSession_) <= same.size(); ++i)
-            if (auto s = subs_.at(same[i]).sink.lock())
+        for (std::size_t i = 0; i + static_cast<std::size_t>(m_maxStreamsPerSession) <= same.size(); ++i)
+            if (auto s = m_subs.at(same[i]).sink.lock())
                 superseded.push_back(std::move(s));
     }
     if (!superseded.empty()) {
@@ -105,25 +105,25 @@ std::uint64_t NoticeHub::subscribe(const std::string& uid, const std::string& se
             s->finish(last);
     }
     // Under the publish lock, so no change slips between reading the set and registering the sink.
-    std::lock_guard publishing(publishMutex_);
+    std::lock_guard publishing(m_publishMutex);
     std::shared_ptr<const Snapshot> snapshot;
     {
-        std::lock_guard lock(mutex_);
-        if (auto it = feeds_.find(uid); it != feeds_.end())
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_feeds.find(uid); it != m_feeds.end())
             snapshot = it->second.snapshot;
     }
     std::int64_t createdAt = 0;
     if (!snapshot) {
-        auto user = store_.userById(uid);
+        auto user = m_store.userById(uid);
         createdAt = user ? user->createdAt : 0;
-        snapshot = snapshotOf(store_.pendingNotices(uid));
+        snapshot = snapshotOf(m_store.pendingNotices(uid));
     }
     {
-        std::lock_guard lock(mutex_);
-        handle = next_++;
-        subs_.emplace(handle, Subscription{uid, sessionId, expiresAt, sink});
-        byUid_.emplace(uid, handle);
-        auto [it, fresh] = feeds_.try_emplace(uid);
+        std::lock_guard lock(m_mutex);
+        handle = m_next++;
+        m_subs.emplace(handle, Subscription{uid, sessionId, expiresAt, sink});
+        m_byUid.emplace(uid, handle);
+        auto [it, fresh] = m_feeds.try_emplace(uid);
         if (fresh) {
             it->second.createdAt = createdAt;
             it->second.snapshot = snapshot;
@@ -141,34 +141,34 @@ std::uint64_t NoticeHub::subscribe(const std::string& uid, const std::string& se
 
 void NoticeHub::unsubscribe(std::uint64_t handle)
 {
-    std::lock_guard lock(mutex_);
-    auto it = subs_.find(handle);
-    if (it == subs_.end())
+    std::lock_guard lock(m_mutex);
+    auto it = m_subs.find(handle);
+    if (it == m_subs.end())
         return;
-    auto range = byUid_.equal_range(it->second.uid);
+    auto range = m_byUid.equal_range(it->second.uid);
     for (auto r = range.first; r != range.second; ++r) {
         if (r->second == handle) {
-            byUid_.erase(r);
+            m_byUid.erase(r);
             break;
         }
     }
-    if (auto f = feeds_.find(it->second.uid); f != feeds_.end() && --f->second.streams <= 0)
-        feeds_.erase(f);
-    subs_.erase(it);
+    if (auto f = m_feeds.find(it->second.uid); f != m_feeds.end() && --f->second.streams <= 0)
+        m_feeds.erase(f);
+    m_subs.erase(it);
 }
 
 std::size_t NoticeHub::streamCount()
 {
-    std::lock_guard lock(mutex_);
-    return subs_.size();
+    std::lock_guard lock(m_mutex);
+    return m_subs.size();
 }
 
 template <typename Pred> void NoticeHub::closeWhere(Pred pred, const std::string& message)
 {
     std::vector<std::shared_ptr<StreamSink>> sinks;
     {
-        std::lock_guard lock(mutex_);
-        for (auto& [handle, sub] : subs_)
+        std::lock_guard lock(m_mutex);
+        for (auto& [handle, sub] : m_subs)
             if (pred(sub))
                 if (auto s = sub.sink.lock())
                     sinks.push_back(std::move(s));
@@ -193,7 +193,7 @@ void NoticeHub::closeUserHere(const std::string& uid, const std::string& exceptS
 void NoticeHub::tellOtherInstances(const std::string& message)
 {
     try {
-        store_.broadcast(message);
+        m_store.broadcast(message);
     } catch (const std::exception& e) {
         // Streams elsewhere then end when their access tokens expire; the tokens are revoked already.
         std::fprintf(stderr, "velmora.server.notices: could not tell other instances: %s\n", e.what());
@@ -224,7 +224,7 @@ void NoticeHub::publish(const std::vector<std::string>& changed)
             closeUserHere(rest.substr(0, colon), colon == std::string::npos ? std::string() : rest.substr(colon + 1));
         }
     }
-    std::lock_guard publishing(publishMutex_);
+    std::lock_guard publishing(m_publishMutex);
     std::vector<std::string> uids;
     bool everyone = false;
     for (const auto& u : changed) {
@@ -238,8 +238,8 @@ void NoticeHub::publish(const std::vector<std::string>& changed)
     if (everyone) {
         // Notifications may have been missed: read every open user's set again.
         uids.clear();
-        std::lock_guard lock(mutex_);
-        for (const auto& [uid, feed] : feeds_)
+        std::lock_guard lock(m_mutex);
+        for (const auto& [uid, feed] : m_feeds)
             uids.push_back(uid);
     }
     std::sort(uids.begin(), uids.end());
@@ -250,8 +250,8 @@ void NoticeHub::publish(const std::vector<std::string>& changed)
 std::vector<std::shared_ptr<StreamSink>> NoticeHub::sinksOf(const std::string& uid)
 {
     std::vector<std::shared_ptr<StreamSink>> sinks;
-    for (auto [r, end] = byUid_.equal_range(uid); r != end; ++r)
-        if (auto s = subs_.at(r->second).sink.lock())
+    for (auto [r, end] = m_byUid.equal_range(uid); r != end; ++r)
+        if (auto s = m_subs.at(r->second).sink.lock())
             sinks.push_back(std::move(s));
     return sinks;
 }
@@ -260,22 +260,22 @@ void NoticeHub::reload(const std::vector<std::string>& uids)
 {
     for (const auto& uid : uids) {
         {
-            std::lock_guard lock(mutex_);
-            if (!feeds_.count(uid))
+            std::lock_guard lock(m_mutex);
+            if (!m_feeds.count(uid))
                 continue;
         }
         std::shared_ptr<const Snapshot> snapshot;
         try {
-            snapshot = snapshotOf(store_.pendingNotices(uid));
+            snapshot = snapshotOf(m_store.pendingNotices(uid));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora.server.notices: could not read notices: %s\n", e.what());
             continue;
         }
         std::vector<std::shared_ptr<StreamSink>> sinks;
         {
-            std::lock_guard lock(mutex_);
-            auto it = feeds_.find(uid);
-            if (it == feeds_.end())
+            std::lock_guard lock(m_mutex);
+            auto it = m_feeds.find(uid);
+            if (it == m_feeds.end())
                 continue;
             it->second.snapshot = snapshot;
             sinks = sinksOf(uid);
@@ -290,7 +290,7 @@ void NoticeHub::publishBroadcast(const std::string& noticeId)
 {
     std::optional<NoticeRow> notice;
     try {
-        notice = store_.broadcastNotice(noticeId);
+        notice = m_store.broadcastNotice(noticeId);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora.server.notices: could not read notices: %s\n", e.what());
         return;
@@ -300,10 +300,10 @@ void NoticeHub::publishBroadcast(const std::string& noticeId)
     const auto item = noticeJson(*notice);
     std::vector<std::pair<std::shared_ptr<StreamSink>, std::shared_ptr<const std::string>>> deliveries;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         std::unordered_map<const Snapshot*, std::shared_ptr<const Snapshot>> next;
-        deliveries.reserve(subs_.size());
-        for (auto& [uid, feed] : feeds_) {
+        deliveries.reserve(m_subs.size());
+        for (auto& [uid, feed] : m_feeds) {
             if (feed.createdAt > notice->postedAt)
                 continue;
             const auto& ids = feed.snapshot->ids;
@@ -328,15 +328,15 @@ void NoticeHub::publishBroadcast(const std::string& noticeId)
 
 void NoticeHub::watchLoop()
 {
-    while (running_) {
+    while (m_running) {
         try {
-            auto changed = store_.waitForNoticeChanges(std::chrono::milliseconds(500));
+            auto changed = m_store.waitForNoticeChanges(std::chrono::milliseconds(500));
             if (!changed.empty())
                 publish(changed);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora.server.notices: watching for changes failed: %s\n", e.what());
-            std::unique_lock lock(sleepMutex_);
-            wake_.wait_for(lock, std::chrono::seconds(1), [this] { return !running_; });
+            std::unique_lock lock(m_sleepMutex);
+            m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return !m_running; });
         }
     }
 }
@@ -344,10 +344,10 @@ void NoticeHub::watchLoop()
 void NoticeHub::heartbeatLoop()
 {
     auto beat = std::make_shared<const std::string>(": heartbeat\n\n");
-    while (running_) {
+    while (m_running) {
         {
-            std::unique_lock lock(sleepMutex_);
-            if (wake_.wait_for(lock, heartbeat_, [this] { return !running_; }))
+            std::unique_lock lock(m_sleepMutex);
+            if (m_wake.wait_for(lock, m_heartbeat, [this] { return !m_running; }))
                 return;
         }
         const auto now = nowSeconds();
@@ -355,8 +355,8 @@ void NoticeHub::heartbeatLoop()
                    "Your session has expired. Please sign in again.");
         std::vector<std::shared_ptr<StreamSink>> sinks;
         {
-            std::lock_guard lock(mutex_);
-            for (auto& [handle, sub] : subs_)
+            std::lock_guard lock(m_mutex);
+            for (auto& [handle, sub] : m_subs)
                 if (sub.expiresAt > now)
                     if (auto s = sub.sink.lock())
                         sinks.push_back(std::move(s));

@@ -67,7 +67,7 @@ private:
                                                         std::vector<std::string> ids);
     static std::shared_ptr<const Snapshot> snapshotOf(const std::vector<NoticeRow>& notices);
     static std::shared_ptr<const std::string> noticeJson(const NoticeRow& n);
-    std::vector<std::shared_ptr<StreamSink>> sinksOf(const std::string& uid); // mutex_ held
+    std::vector<std::shared_ptr<StreamSink>> sinksOf(const std::string& uid); // m_mutex held
     void publish(const std::vector<std::string>& uids);
     void publishBroadcast(const std::string& noticeId);
     void reload(const std::vector<std::string>& uids);
@@ -78,20 +78,20 @@ private:
     void heartbeatLoop();
     template <typename Pred> void closeWhere(Pred pred, const std::string& message);
 
-    Store& store_;
-    std::chrono::seconds heartbeat_;
-    int maxStreamsPerSession_;
-    std::mutex mutex_;         // guards the maps
-    std::mutex publishMutex_;  // one snapshot at a time, so a stream never sees an older set after a newer one
-    std::uint64_t next_ = 1;
-    std::map<std::uint64_t, Subscription> subs_;
-    std::unordered_multimap<std::string, std::uint64_t> byUid_;
-    std::unordered_map<std::string, Feed> feeds_; // users with open streams
-    std::atomic<bool> running_{false};
-    std::thread watcher_;
-    std::thread beater_;
-    std::mutex sleepMutex_;
-    std::condition_variable wake_;
+    Store& m_store;
+    std::chrono::seconds m_heartbeat;
+    int m_maxStreamsPerSession;
+    std::mutex m_mutex;         // guards the maps
+    std::mutex m_publishMutex;  // one snapshot at a time, so a stream never sees an older set after a newer one
+    std::uint64_t m_next = 1;
+    std::map<std::uint64_t, Subscription> m_subs;
+    std::unordered_multimap<std::string, std::uint64_t> m_byUid;
+    std::unordered_map<std::string, Feed> m_feeds; // users with open streams
+    std::atomic<bool> m_running{false};
+    std::thread m_watcher;
+    std::thread m_beater;
+    std::mutex m_sleepMutex;
+    std::condition_variable m_wake;
 };
 
 } // namespace velmora::server

@@ -2,41 +2,41 @@
 
 namespace velmora::server {
 
-ConnectionPool::ConnectionPool(std::unique_ptr<Database> db, int size) : db_(std::move(db)), size_(size < 1 ? 1 : size) {}
+ConnectionPool::ConnectionPool(std::unique_ptr<Database> db, int size) : m_db(std::move(db)), m_size(size < 1 ? 1 : size) {}
 
 ConnectionPool::Lease ConnectionPool::acquire()
 {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
+        if (!m_idle.empty()) {
+            auto c = std::move(m_idle.back());
+            m_idle.pop_back();
             return Lease(*this, std::move(c));
         }
-        if (open_ < size_) {
-            ++open_;
+        if (m_open < m_size) {
+            ++m_open;
             lock.unlock();
             try {
-                return Lease(*this, db_->connect());
+                return Lease(*this, m_db->connect());
             } catch (...) {
-                std::lock_guard relock(mutex_);
-                --open_;
-                freed_.notify_one();
+                std::lock_guard relock(m_mutex);
+                --m_open;
+                m_freed.notify_one();
                 throw;
             }
         }
-        freed_.wait(lock);
+        m_freed.wait(lock);
     }
 }
 
 void ConnectionPool::release(std::unique_ptr<Connection> c)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (c && c->usable())
-        idle_.push_back(std::move(c));
+        m_idle.push_back(std::move(c));
     else
-        --open_; // a broken connection is dropped; the next acquire opens a fresh one
-    freed_.notify_one();
+        --m_open; // a broken connection is dropped; the next acquire opens a fresh one
+    m_freed.notify_one();
 }
 
 } // namespace velmora::server

@@ -45,29 +45,29 @@ public:
 
     class Lease {
     public:
-        Lease(ConnectionPool& pool, std::unique_ptr<Connection> c) : pool_(pool), conn_(std::move(c)) {}
+        Lease(ConnectionPool& pool, std::unique_ptr<Connection> c) : m_pool(pool), m_conn(std::move(c)) {}
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
-        ~Lease() { pool_.release(std::move(conn_)); }
-        Connection* operator->() { return conn_.get(); }
-        Connection& operator*() { return *conn_; }
+        ~Lease() { m_pool.release(std::move(m_conn)); }
+        Connection* operator->() { return m_conn.get(); }
+        Connection& operator*() { return *m_conn; }
 
     private:
-        ConnectionPool& pool_;
-        std::unique_ptr<Connection> conn_;
+        ConnectionPool& m_pool;
+        std::unique_ptr<Connection> m_conn;
     };
 
     Lease acquire();
-    Database& database() { return *db_; }
+    Database& database() { return *m_db; }
 
 private:
     void release(std::unique_ptr<Connection> c);
-    std::unique_ptr<Database> db_;
-    int size_;
-    int open_ = 0;
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    std::unique_ptr<Database> m_db;
+    int m_size;
+    int m_open = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    std::vector<std::unique_ptr<Connection>> m_idle;
 };
 
 std::unique_ptr<Database> openSqliteDatabase(const std::string& path);

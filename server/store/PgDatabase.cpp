@@ -15,16 +15,16 @@ class PgConnection final : public Connection {
 public:
     explicit PgConnection(const std::string& url)
     {
-        conn_ = PQconnectdb(url.c_str());
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            std::string msg = PQerrorMessage(conn_);
-            PQfinish(conn_);
-            conn_ = nullptr;
+        m_conn = PQconnectdb(url.c_str());
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            std::string msg = PQerrorMessage(m_conn);
+            PQfinish(m_conn);
+            m_conn = nullptr;
             throw StoreUnavailable("cannot connect to PostgreSQL: " + trim(msg));
         }
         execute("SET client_min_messages TO warning");
     }
-    ~PgConnection() override { PQfinish(conn_); }
+    ~PgConnection() override { PQfinish(m_conn); }
 
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override
     {
@@ -40,14 +40,14 @@ public:
                 values[i] = texts[i].c_str();
             }
         }
-        PGresult* res = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
+        PGresult* res = PQexecPrepared(m_conn, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
                                        nullptr, 0);
         return collect(res);
     }
 
-    void execute(const std::string& sql) override { collect(PQexec(conn_, sql.c_str())); }
+    void execute(const std::string& sql) override { collect(PQexec(m_conn, sql.c_str())); }
 
-    bool usable() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK && !broken_; }
+    bool usable() const override { return m_conn && PQstatus(m_conn) == CONNECTION_OK && !m_broken; }
 
 private:
     static std::string trim(std::string s)
@@ -59,12 +59,12 @@ private:
 
     const std::string& prepared(const std::string& sql, int nParams)
     {
-        if (auto it = names_.find(sql); it != names_.end())
+        if (auto it = m_names.find(sql); it != m_names.end())
             return it->second;
-        std::string name = "s" + std::to_string(names_.size());
-        PGresult* res = PQprepare(conn_, name.c_str(), sql.c_str(), nParams, nullptr);
+        std::string name = "s" + std::to_string(m_names.size());
+        PGresult* res = PQprepare(m_conn, name.c_str(), sql.c_str(), nParams, nullptr);
         collect(res);
-        return names_.emplace(sql, std::move(name)).first->second;
+        return m_names.emplace(sql, std::move(name)).first->second;
     }
 
     std::vector<SqlRow> collect(PGresult* res)
@@ -73,10 +73,10 @@ private:
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
             const std::string code = state ? state : "";
-            const std::string msg = trim(res ? PQresultErrorMessage(res) : PQerrorMessage(conn_));
+            const std::string msg = trim(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn));
             PQclear(res);
-            if (PQstatus(conn_) != CONNECTION_OK || code.empty() || code.starts_with("08") || code.starts_with("57P")) {
-                broken_ = true;
+            if (PQstatus(m_conn) != CONNECTION_OK || code.empty() || code.starts_with("08") || code.starts_with("57P")) {
+                m_broken = true;
                 throw StoreUnavailable("PostgreSQL connection lost: " + msg);
             }
             if (code == "23505")
@@ -102,46 +102,46 @@ private:
         return rows;
     }
 
-    PGconn* conn_ = nullptr;
-    bool broken_ = false;
-    std::unordered_map<std::string, std::string> names_;
+    PGconn* m_conn = nullptr;
+    bool m_broken = false;
+    std::unordered_map<std::string, std::string> m_names;
 };
 
 class PgDatabase final : public Database {
 public:
-    explicit PgDatabase(std::string url) : url_(std::move(url)) {}
-    ~PgDatabase() override { PQfinish(listener_); }
+    explicit PgDatabase(std::string url) : m_url(std::move(url)) {}
+    ~PgDatabase() override { PQfinish(m_listener); }
 
     Dialect dialect() const override { return Dialect::Postgres; }
-    std::unique_ptr<Connection> connect() override { return std::make_unique<PgConnection>(url_); }
+    std::unique_ptr<Connection> connect() override { return std::make_unique<PgConnection>(m_url); }
 
     std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
     {
         std::vector<std::string> out;
-        if (!listener_ || PQstatus(listener_) != CONNECTION_OK) {
-            PQfinish(listener_);
-            listener_ = PQconnectdb(url_.c_str());
-            PGresult* res = PQstatus(listener_) == CONNECTION_OK ? PQexec(listener_, "LISTEN velmora_notices") : nullptr;
+        if (!m_listener || PQstatus(m_listener) != CONNECTION_OK) {
+            PQfinish(m_listener);
+            m_listener = PQconnectdb(m_url.c_str());
+            PGresult* res = PQstatus(m_listener) == CONNECTION_OK ? PQexec(m_listener, "LISTEN velmora_notices") : nullptr;
             const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
             PQclear(res);
             if (!ok) {
-                PQfinish(listener_);
-                listener_ = nullptr;
+                PQfinish(m_listener);
+                m_listener = nullptr;
                 std::this_thread::sleep_for(timeout);
                 return out;
             }
-            if (everConnected_)
+            if (m_everConnected)
                 out.emplace_back("*"); // notifications may have been missed while away
-            everConnected_ = true;
+            m_everConnected = true;
         }
-        pollfd pfd{PQsocket(listener_), POLLIN, 0};
+        pollfd pfd{PQsocket(m_listener), POLLIN, 0};
         if (::poll(&pfd, 1, static_cast<int>(timeout.count())) > 0) {
-            if (!PQconsumeInput(listener_)) {
-                PQfinish(listener_);
-                listener_ = nullptr;
+            if (!PQconsumeInput(m_listener)) {
+                PQfinish(m_listener);
+                m_listener = nullptr;
                 return out;
             }
-            while (PGnotify* n = PQnotifies(listener_)) {
+            while (PGnotify* n = PQnotifies(m_listener)) {
                 out.emplace_back(n->extra ? n->extra : "*");
                 PQfreemem(n);
             }
@@ -151,7 +151,7 @@ public:
 
     std::string integrityCheck() override
     {
-        PgConnection c(url_);
+        PgConnection c(m_url);
         auto rows = c.query("SELECT count(*) FROM sessions s LEFT JOIN users u ON u.uid = s.uid WHERE u.uid IS NULL", {});
         return rows.at(0).at(0).value_or("0") == "0" ? "ok" : "orphaned sessions";
     }
@@ -159,7 +159,7 @@ public:
     std::string describe() const override
     {
         // Only host and database: a URL may carry a password.
-        PQconninfoOption* opts = PQconninfoParse(url_.c_str(), nullptr);
+        PQconninfoOption* opts = PQconninfoParse(m_url.c_str(), nullptr);
         std::string host, port, db;
         for (auto o = opts; o && o->keyword; ++o) {
             if (!o->val)
@@ -177,9 +177,9 @@ public:
     }
 
 private:
-    std::string url_;
-    PGconn* listener_ = nullptr;
-    bool everConnected_ = false;
+    std::string m_url;
+    PGconn* m_listener = nullptr;
+    bool m_everConnected = false;
 };
 
 } // namespace

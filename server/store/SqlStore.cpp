@@ -153,16 +153,16 @@ CREATE TABLE broadcast_agreements (
 class SqlStore final : public Store {
 public:
     SqlStore(std::unique_ptr<Database> db, int connections)
-        : dialect_(db->dialect()), pool_(std::move(db), connections)
+        : m_dialect(db->dialect()), m_pool(std::move(db), connections)
     {
         migrate();
         // Start watching now, so no change made after the store opened can be missed.
-        pool_.database().waitForNoticeChanges(std::chrono::milliseconds(0));
+        m_pool.database().waitForNoticeChanges(std::chrono::milliseconds(0));
     }
 
     bool createUser(const UserRow& u) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         auto rows = c->query("INSERT INTO users(uid, email, email_key, verified, password_hash, created_at) "
                              "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING uid",
                              {u.uid, u.email, lower(u.email), std::int64_t{u.verified}, u.passwordHash, u.createdAt});
@@ -181,17 +181,17 @@ public:
 
     void setPasswordHash(const std::string& uid, const std::string& hash) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("UPDATE users SET password_hash = $2 WHERE uid = $1", {uid, hash});
     }
     void setVerified(const std::string& uid, bool verified) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("UPDATE users SET verified = $2 WHERE uid = $1", {uid, std::int64_t{verified}});
     }
     bool changeEmail(const std::string& uid, const std::string& email) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         try {
             transaction(*c, [&] {
                 c->query("UPDATE users SET email = $2, email_key = $3, verified = 0 WHERE uid = $1",
@@ -205,7 +205,7 @@ public:
     }
     void changePassword(const std::string& uid, const std::string& hash, const std::string& keepSessionId) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         transaction(*c, [&] {
             c->query("UPDATE users SET password_hash = $2 WHERE uid = $1", {uid, hash});
             c->query("DELETE FROM link_tokens WHERE uid = $1", {uid});
@@ -214,12 +214,12 @@ public:
     }
     void saveUserRecord(const std::string& uid, const std::string& email, std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("UPDATE users SET record_email = $2, record_saved_at = $3 WHERE uid = $1", {uid, email, now});
     }
     std::optional<std::int64_t> userRecordSavedAt(const std::string& uid) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         auto rows = c->query("SELECT record_saved_at FROM users WHERE uid = $1", {uid});
         if (rows.empty() || !rows[0][0])
             return std::nullopt;
@@ -227,12 +227,12 @@ public:
     }
     void deleteUser(const std::string& uid) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("DELETE FROM users WHERE uid = $1", {uid});
     }
     std::vector<UserRow> listUsers() override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         std::vector<UserRow> out;
         for (auto& r : c->query("SELECT uid, email, verified, password_hash, created_at FROM users ORDER BY created_at, uid", {}))
             out.push_back(toUser(r));
@@ -242,14 +242,14 @@ public:
     void createSession(const std::string& sessionId, const std::string& uid, std::int64_t now,
                        std::int64_t absoluteExpiry) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("INSERT INTO sessions(id, uid, created_at, absolute_expiry, auth_at) VALUES ($1, $2, $3, $4, $3)",
                  {sessionId, uid, now, absoluteExpiry});
     }
     void addTokens(const std::string& sessionId, const std::string& accessHash, std::int64_t accessExpiry,
                    const std::string& refreshHash) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         transaction(*c, [&] {
             c->query("INSERT INTO access_tokens(hash, session_id, expires_at) VALUES ($1, $2, $3)",
                      {accessHash, sessionId, accessExpiry});
@@ -258,7 +258,7 @@ public:
     }
     std::optional<SessionInfo> sessionForAccessToken(const std::string& accessHash, std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         auto rows = c->query("SELECT s.id, s.uid, s.auth_at, a.expires_at, a.hash FROM access_tokens a "
                              "JOIN sessions s ON s.id = a.session_id "
                              "WHERE a.hash = $1 AND a.expires_at > $2 AND s.revoked = 0 AND s.absolute_expiry > $2",
@@ -273,7 +273,7 @@ public:
     }
     RefreshResult useRefreshToken(const std::string& refreshHash, std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         RefreshResult result;
         transaction(*c, [&] {
             auto used = c->query("UPDATE refresh_tokens SET used = 1 WHERE hash = $1 AND used = 0 RETURNING session_id",
@@ -303,31 +303,31 @@ public:
     }
     void revokeSession(const std::string& sessionId) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("UPDATE sessions SET revoked = 1 WHERE id = $1", {sessionId});
     }
     void revokeUserSessions(const std::string& uid, const std::string& exceptSessionId) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("UPDATE sessions SET revoked = 1 WHERE uid = $1 AND id <> $2", {uid, exceptSessionId});
     }
     void markReauthenticated(const std::string& sessionId, std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("UPDATE sessions SET auth_at = $2 WHERE id = $1", {sessionId, now});
     }
 
     void addLinkToken(const std::string& hash, const std::string& uid, const std::string& purpose,
                       const std::string& sentTo, std::int64_t expiresAt) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("INSERT INTO link_tokens(hash, uid, purpose, expires_at, sent_to) VALUES ($1, $2, $3, $4, $5)",
                  {hash, uid, purpose, expiresAt, lower(sentTo)});
     }
     std::optional<std::string> peekLinkToken(const std::string& hash, const std::string& purpose,
                                              std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         auto rows = c->query("SELECT l.uid FROM link_tokens l JOIN users u ON u.uid = l.uid "
                              "WHERE l.hash = $1 AND l.purpose = $2 AND l.used = 0 AND l.expires_at > $3 "
                              "AND l.sent_to = u.email_key",
@@ -336,7 +336,7 @@ public:
     }
     std::optional<std::string> verifyWithLink(const std::string& hash, std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         std::optional<std::string> uid;
         transaction(*c, [&] {
             uid = useLink(*c, hash, "verify", now);
@@ -348,7 +348,7 @@ public:
     std::optional<std::string> resetWithLink(const std::string& hash, const std::string& passwordHash,
                                              std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         std::optional<std::string> uid;
         transaction(*c, [&] {
             uid = useLink(*c, hash, "reset", now);
@@ -361,15 +361,15 @@ public:
         return uid;
     }
 
-    bool sharesThrottles() const override { return dialect_ == Dialect::Postgres; }
+    bool sharesThrottles() const override { return m_dialect == Dialect::Postgres; }
     std::int64_t throttleHit(const std::string& key, int limit, std::int64_t windowMs, std::int64_t nowMs,
                              bool record) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         std::int64_t wait = 0;
         transaction(*c, [&] {
             // Serialises the count and the insert per key across instances.
-            if (dialect_ == Dialect::Postgres)
+            if (m_dialect == Dialect::Postgres)
                 c->query("SELECT pg_advisory_xact_lock(7261002, hashtext($1))", {key});
             auto rows = c->query("SELECT COUNT(*), MIN(at) FROM (SELECT at FROM throttle_events WHERE key = $1 "
                                  "AND at > $2 ORDER BY at DESC LIMIT $3) recent",
@@ -385,13 +385,13 @@ public:
     }
     void throttleClear(const std::string& key) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("DELETE FROM throttle_events WHERE key = $1", {key});
     }
 
     int postNotice(const std::string& toUid, const NoticeRow& n) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         int count = 0;
         const std::int64_t now = n.postedAt ? n.postedAt : nowSeconds();
         transaction(*c, [&] {
@@ -415,7 +415,7 @@ public:
     }
     std::vector<NoticeRow> pendingNotices(const std::string& uid) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         std::vector<NoticeRow> out;
         for (auto& r : c->query("SELECT id, title, message, date, link, image_id, posted_at, 0 AS kind, seq FROM notices "
                                 "WHERE uid = $1 AND agree = 0 "
@@ -431,7 +431,7 @@ public:
     }
     std::optional<NoticeRow> broadcastNotice(const std::string& id) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         auto rows = c->query("SELECT id, title, message, date, link, image_id, posted_at FROM broadcast_notices WHERE id = $1",
                              {id});
         if (rows.empty())
@@ -442,7 +442,7 @@ public:
     }
     bool agreeNotice(const std::string& uid, const std::string& noticeId) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         bool found = false;
         transaction(*c, [&] {
             auto rows = c->query("UPDATE notices SET agree = 1 WHERE id = $1 AND uid = $2 RETURNING id", {noticeId, uid});
@@ -464,23 +464,23 @@ public:
     }
     void broadcast(const std::string& message) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         signalChange(*c, message);
     }
     std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
     {
-        return pool_.database().waitForNoticeChanges(timeout);
+        return m_pool.database().waitForNoticeChanges(timeout);
     }
 
     void addReport(const ReportRow& r) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("INSERT INTO reports(id, uid, title, message, status, date) VALUES ($1, $2, $3, $4, $5, $6)",
                  {r.id, r.userId, r.title, r.message, r.status, r.date});
     }
     std::vector<ReportRow> reports(const std::string& uid) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         std::vector<ReportRow> out;
         for (auto& r : c->query("SELECT id, uid, title, message, status, date FROM reports WHERE uid = $1 ORDER BY seq DESC",
                                 {uid}))
@@ -489,13 +489,13 @@ public:
     }
     bool setReportStatus(const std::string& reportId, const std::string& status) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         return !c->query("UPDATE reports SET status = $2 WHERE id = $1 RETURNING id", {reportId, status}).empty();
     }
 
     void purgeExpired(std::int64_t now) override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("DELETE FROM sessions WHERE revoked = 1 OR absolute_expiry < $1", {now});
         c->query("DELETE FROM access_tokens WHERE expires_at < $1", {now});
         c->query("DELETE FROM link_tokens WHERE used = 1 OR expires_at < $1", {now});
@@ -505,11 +505,11 @@ public:
 
     void ping() override
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         c->query("SELECT 1", {});
     }
-    std::string integrityCheck() override { return pool_.database().integrityCheck(); }
-    std::string describe() const override { return const_cast<ConnectionPool&>(pool_).database().describe(); }
+    std::string integrityCheck() override { return m_pool.database().integrityCheck(); }
+    std::string describe() const override { return const_cast<ConnectionPool&>(m_pool).database().describe(); }
 
 private:
     static UserRow toUser(const SqlRow& r)
@@ -518,7 +518,7 @@ private:
     }
     std::optional<UserRow> oneUser(const std::string& sql, const std::string& key)
     {
-        auto c = pool_.acquire();
+        auto c = m_pool.acquire();
         auto rows = c->query(sql, {key});
         if (rows.empty())
             return std::nullopt;
@@ -538,7 +538,7 @@ private:
 
     template <typename F> void transaction(Connection& c, F&& body)
     {
-        c.execute(dialect_ == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+        c.execute(m_dialect == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
         try {
             body();
             c.execute("COMMIT");
@@ -556,7 +556,7 @@ private:
     // Tells every server instance (and this one) that a user's notices changed.
     void signalChange(Connection& c, const std::string& uid)
     {
-        if (dialect_ == Dialect::Sqlite)
+        if (m_dialect == Dialect::Sqlite)
             c.query("INSERT INTO notice_changes(uid) VALUES ($1)", {uid});
         else
             c.query("SELECT pg_notify('velmora_notices', $1)", {uid});
@@ -564,8 +564,8 @@ private:
 
     void migrate()
     {
-        auto c = pool_.acquire();
-        if (dialect_ == Dialect::Postgres)
+        auto c = m_pool.acquire();
+        if (m_dialect == Dialect::Postgres)
             c->execute("SELECT pg_advisory_lock(7261001)"); // one instance migrates at a time
         try {
             transaction(*c, [&] {
@@ -574,7 +574,7 @@ private:
                 const std::int64_t version = rows.empty() ? 0 : toInt(rows[0][0]);
                 if (version < 1) {
                     c->execute(kSchemaCommon);
-                    c->execute(dialect_ == Dialect::Sqlite ? kSchemaSqlite : kSchemaPostgres);
+                    c->execute(m_dialect == Dialect::Sqlite ? kSchemaSqlite : kSchemaPostgres);
                     c->execute("INSERT INTO schema_version(version) VALUES (1)");
                 }
                 if (version < 2) {
@@ -583,21 +583,21 @@ private:
                     c->execute("INSERT INTO schema_version(version) VALUES (2)");
                 }
                 if (version < 3) {
-                    c->execute(dialect_ == Dialect::Sqlite ? kSchemaV3Sqlite : kSchemaV3Postgres);
+                    c->execute(m_dialect == Dialect::Sqlite ? kSchemaV3Sqlite : kSchemaV3Postgres);
                     c->execute("INSERT INTO schema_version(version) VALUES (3)");
                 }
             });
         } catch (...) {
-            if (dialect_ == Dialect::Postgres && c->usable())
+            if (m_dialect == Dialect::Postgres && c->usable())
                 c->execute("SELECT pg_advisory_unlock(7261001)");
             throw;
         }
-        if (dialect_ == Dialect::Postgres)
+        if (m_dialect == Dialect::Postgres)
             c->execute("SELECT pg_advisory_unlock(7261001)");
     }
 
-    Dialect dialect_;
-    ConnectionPool pool_;
+    Dialect m_dialect;
+    ConnectionPool m_pool;
 };
 
 } // namespace

@@ -33,34 +33,34 @@ bool isRead(const std::string& sql)
 
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(const std::string& path, std::mutex& writer) : writer_(writer, std::defer_lock)
+    SqliteConnection(const std::string& path, std::mutex& writer) : m_writer(writer, std::defer_lock)
     {
-        const int rc = sqlite3_open_v2(path.c_str(), &db_,
+        const int rc = sqlite3_open_v2(path.c_str(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            db_ = nullptr;
+            std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            sqlite3_close(m_db);
+            m_db = nullptr;
             throw StoreUnavailable("cannot open the SQLite store: " + msg);
         }
-        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_busy_timeout(m_db, 10000);
         execute("PRAGMA journal_mode=WAL");
         execute("PRAGMA synchronous=FULL");
         execute("PRAGMA foreign_keys=ON");
     }
     ~SqliteConnection() override
     {
-        for (auto& [sql, stmt] : cache_)
+        for (auto& [sql, stmt] : m_cache)
             sqlite3_finalize(stmt);
-        sqlite3_close(db_);
+        sqlite3_close(m_db);
     }
 
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override
     {
         // Outside a transaction a write takes the lock for this one statement.
         std::unique_lock<std::mutex> single;
-        if (!writer_.owns_lock() && !isRead(sql))
-            single = std::unique_lock(*writer_.mutex());
+        if (!m_writer.owns_lock() && !isRead(sql))
+            single = std::unique_lock(*m_writer.mutex());
         sqlite3_stmt* stmt = prepared(sql);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -102,8 +102,8 @@ public:
         const bool begin = sql.starts_with("BEGIN");
         const bool end = sql == "COMMIT" || sql == "ROLLBACK";
         bool acquired = false;
-        if (!end && !writer_.owns_lock() && (begin || !isRead(sql))) {
-            writer_.lock(); // a transaction holds it until COMMIT or ROLLBACK
+        if (!end && !m_writer.owns_lock() && (begin || !isRead(sql))) {
+            m_writer.lock(); // a transaction holds it until COMMIT or ROLLBACK
             acquired = true;
         }
         const bool release = end || (acquired && !begin);
@@ -115,35 +115,35 @@ public:
                 if (on && lock.owns_lock())
                     lock.unlock();
             }
-        } releaseAfter{writer_, release};
+        } releaseAfter{m_writer, release};
         char* err = nullptr;
-        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+        const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
         std::string msg = err ? err : "";
         sqlite3_free(err);
         if (rc != SQLITE_OK)
             fail(rc);
     }
 
-    bool usable() const override { return db_ != nullptr; }
+    bool usable() const override { return m_db != nullptr; }
 
 private:
     sqlite3_stmt* prepared(const std::string& sql)
     {
-        if (auto it = cache_.find(sql); it != cache_.end())
+        if (auto it = m_cache.find(sql); it != m_cache.end())
             return it->second;
         const std::string text = toSqlite(sql);
         sqlite3_stmt* stmt = nullptr;
-        const int rc = sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+        const int rc = sqlite3_prepare_v3(m_db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
                                           &stmt, nullptr);
         if (rc != SQLITE_OK)
             fail(rc);
-        cache_.emplace(sql, stmt);
+        m_cache.emplace(sql, stmt);
         return stmt;
     }
 
     [[noreturn]] void fail(int rc)
     {
-        const std::string msg = sqlite3_errmsg(db_);
+        const std::string msg = sqlite3_errmsg(m_db);
         const int primary = rc & 0xff;
         if (primary == SQLITE_CONSTRAINT)
             throw ConstraintViolation(msg);
@@ -152,48 +152,48 @@ private:
         throw std::runtime_error("SQLite: " + msg);
     }
 
-    std::unique_lock<std::mutex> writer_;
-    sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::unique_lock<std::mutex> m_writer;
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
 };
 
 class SqliteDatabase final : public Database {
 public:
-    explicit SqliteDatabase(std::string path) : path_(std::move(path))
+    explicit SqliteDatabase(std::string path) : m_path(std::move(path))
     {
-        const auto parent = std::filesystem::path(path_).parent_path();
+        const auto parent = std::filesystem::path(m_path).parent_path();
         if (!parent.empty())
             std::filesystem::create_directories(parent);
     }
     Dialect dialect() const override { return Dialect::Sqlite; }
-    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(path_, writer_); }
+    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(m_path, m_writer); }
 
     // Changes are rows of notice_changes written by any process. The watcher checks the database's
     // data version every few milliseconds (a cheap read of a counter) and reads rows only when
     // another connection has committed something.
     std::vector<std::string> waitForNoticeChanges(std::chrono::milliseconds timeout) override
     {
-        if (!watcher_)
-            watcher_ = std::make_unique<SqliteConnection>(path_, writer_);
-        if (lastSeq_ < 0) {
-            auto rows = watcher_->query("SELECT COALESCE(MAX(seq), 0) FROM notice_changes", {});
-            lastSeq_ = std::stoll(rows.at(0).at(0).value_or("0"));
-            dataVersion_ = currentDataVersion();
+        if (!m_watcher)
+            m_watcher = std::make_unique<SqliteConnection>(m_path, m_writer);
+        if (m_lastSeq < 0) {
+            auto rows = m_watcher->query("SELECT COALESCE(MAX(seq), 0) FROM notice_changes", {});
+            m_lastSeq = std::stoll(rows.at(0).at(0).value_or("0"));
+            m_dataVersion = currentDataVersion();
             return {};
         }
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             const auto version = currentDataVersion();
-            if (version != dataVersion_) {
-                dataVersion_ = version;
-                auto rows = watcher_->query("SELECT seq, uid FROM notice_changes WHERE seq > $1 ORDER BY seq", {lastSeq_});
+            if (version != m_dataVersion) {
+                m_dataVersion = version;
+                auto rows = m_watcher->query("SELECT seq, uid FROM notice_changes WHERE seq > $1 ORDER BY seq", {m_lastSeq});
                 std::vector<std::string> uids;
                 for (auto& row : rows) {
-                    lastSeq_ = std::stoll(row.at(0).value_or("0"));
+                    m_lastSeq = std::stoll(row.at(0).value_or("0"));
                     uids.push_back(row.at(1).value_or("*"));
                 }
-                if (++reads_ % 400 == 0)
-                    watcher_->query("DELETE FROM notice_changes WHERE seq < $1", {lastSeq_ - 1000});
+                if (++m_reads % 400 == 0)
+                    m_watcher->query("DELETE FROM notice_changes WHERE seq < $1", {m_lastSeq - 1000});
                 if (!uids.empty())
                     return uids;
             }
@@ -204,7 +204,7 @@ public:
     }
     std::string integrityCheck() override
     {
-        SqliteConnection c(path_, writer_);
+        SqliteConnection c(m_path, m_writer);
         auto rows = c.query("PRAGMA integrity_check", {});
         std::string out;
         for (auto& row : rows)
@@ -214,20 +214,20 @@ public:
             out += "\nforeign key violations: " + std::to_string(fk.size());
         return out;
     }
-    std::string describe() const override { return "sqlite:" + path_; }
+    std::string describe() const override { return "sqlite:" + m_path; }
 
 private:
-    std::string path_;
-    std::mutex writer_;
-    std::unique_ptr<SqliteConnection> watcher_;
+    std::string m_path;
+    std::mutex m_writer;
+    std::unique_ptr<SqliteConnection> m_watcher;
     std::int64_t currentDataVersion()
     {
-        return std::stoll(watcher_->query("PRAGMA data_version", {}).at(0).at(0).value_or("0"));
+        return std::stoll(m_watcher->query("PRAGMA data_version", {}).at(0).at(0).value_or("0"));
     }
 
-    std::int64_t lastSeq_ = -1;
-    std::int64_t dataVersion_ = 0;
-    std::uint64_t reads_ = 0;
+    std::int64_t m_lastSeq = -1;
+    std::int64_t m_dataVersion = 0;
+    std::uint64_t m_reads = 0;
 };
 
 } // namespace

@@ -28,11 +28,11 @@ protected:
     std::string requestReset(const std::string& email, std::size_t before)
     {
         EXPECT_EQ(post("/v1/auth/send-password-reset", {{"email", email}}).status, 200);
-        return linkToken(waitForLink(server_->mailbox(), email, "/reset-password", before));
+        return linkToken(waitForLink(m_server->mailbox(), email, "/reset-password", before));
     }
     Reply submitReset(const std::string& token, const std::string& password)
     {
-        secrets_.push_back(password);
+        m_secrets.push_back(password);
         return httpRequest(port(), "POST", "/reset-password",
                            "token=" + token + "&password=" + password + "&confirm=" + password, {}, kForm);
     }
@@ -44,7 +44,7 @@ TEST_P(Links, AChangedAddressKillsEveryLinkSentBefore)
     Account a = signUp("old-address@example.org");
     const std::string reset = requestReset(a.email, 0);
     ASSERT_EQ(post("/v1/auth/send-verification", {}, a.access).status, 200);
-    const std::string verifyLink = waitForLink(server_->mailbox(), a.email, "/verify-email");
+    const std::string verifyLink = waitForLink(m_server->mailbox(), a.email, "/verify-email");
     linkToken(verifyLink);
     ASSERT_EQ(call("changeEmail", a.access, {{"newEmail", "new-address@example.org"}}).status, 200);
 
@@ -76,9 +76,9 @@ TEST_P(Links, ACompletedResetOrAPasswordChangeKillsTheOtherLinks)
     Account b = signUp("changer@example.org");
     const std::string reset = requestReset(b.email, 0);
     ASSERT_EQ(post("/v1/auth/send-verification", {}, b.access).status, 200);
-    const std::string verifyLink = waitForLink(server_->mailbox(), b.email, "/verify-email");
+    const std::string verifyLink = waitForLink(m_server->mailbox(), b.email, "/verify-email");
     linkToken(verifyLink);
-    secrets_.push_back("Changed-Pass-7");
+    m_secrets.push_back("Changed-Pass-7");
     ASSERT_EQ(post("/v1/auth/update-password", {{"password", "Changed-Pass-7"}}, b.access).status, 200);
     EXPECT_EQ(submitReset(reset, "Taken-Over-4").status, 400);
     EXPECT_EQ(get(targetOf(verifyLink)).status, 400);
@@ -235,8 +235,8 @@ TEST_P(Abuse, ThrottlesAreSharedByInstancesOfOneStore)
     if (GetParam() != "postgresql")
         GTEST_SKIP() << "SQLite serves one instance";
     Account a = signUp("shared@example.org");
-    std::filesystem::create_directories(folder_ / "other");
-    ServerProcess other(server_->storeUrl(), folder_ / "other");
+    std::filesystem::create_directories(m_folder / "other");
+    ServerProcess other(m_server->storeUrl(), m_folder / "other");
     other.start();
     for (int i = 0; i < 5; ++i) {
         const unsigned short to = i % 2 ? other.port() : port();
@@ -281,12 +281,12 @@ TEST_P(Abuse, MailAndLogHygiene)
     const mode_t old = ::umask(0);
     restart({});
     ::umask(old);
-    std::filesystem::create_directories(server_->mailbox());
+    std::filesystem::create_directories(m_server->mailbox());
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(::inotify_add_watch(watch, server_->mailbox().c_str(), IN_ATTRIB | IN_CREATE), 0);
+    ASSERT_GE(::inotify_add_watch(watch, m_server->mailbox().c_str(), IN_ATTRIB | IN_CREATE), 0);
     Account a = signUp("private-mail@example.org");
     ASSERT_EQ(post("/v1/auth/send-verification", {}, a.access).status, 200);
-    linkToken(waitForLink(server_->mailbox(), a.email, "/verify-email"));
+    linkToken(waitForLink(m_server->mailbox(), a.email, "/verify-email"));
     int created = 0;
     alignas(inotify_event) char events[8192];
     for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
@@ -298,7 +298,7 @@ TEST_P(Abuse, MailAndLogHygiene)
         }
     ::close(watch);
     EXPECT_GE(created, 1);
-    for (const auto& entry : std::filesystem::directory_iterator(server_->mailbox())) {
+    for (const auto& entry : std::filesystem::directory_iterator(m_server->mailbox())) {
         struct stat st{};
         ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
@@ -308,14 +308,14 @@ TEST_P(Abuse, MailAndLogHygiene)
     rawExchange(port(), "GET /%zz HTTP/1.1\r\nHost x\r\n\r\n", std::chrono::milliseconds(500));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::smatch m;
-    const std::string log = server_->log();
+    const std::string log = m_server->log();
     static const std::regex line(R"(velmora\.server\.http: .* 400 ([0-9]+)ms)");
     ASSERT_TRUE(std::regex_search(log, m, line)) << log;
     EXPECT_LT(std::stoll(m[1].str()), 1000);
 
     // Links written to disk on a public address are announced loudly.
     restart({"--public-url", "https://velmora.example.org"});
-    EXPECT_NE(server_->log().find("WARNING: no --smtp-url is set"), std::string::npos);
+    EXPECT_NE(m_server->log().find("WARNING: no --smtp-url is set"), std::string::npos);
 }
 
 TEST_P(Abuse, StreamsStayOpenPastTheIoDeadline)
@@ -327,7 +327,7 @@ TEST_P(Abuse, StreamsStayOpenPastTheIoDeadline)
     EventStream stream(port(), a.access);
     ASSERT_TRUE(stream.next());
     EXPECT_FALSE(stream.closedByServer(std::chrono::milliseconds(2500))) << "the stream was cut at the I/O deadline";
-    ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Later", "--message", "still here"}), 0);
+    ASSERT_EQ(m_server->admin({"post-notice", "--to", a.email, "--title", "Later", "--message", "still here"}), 0);
     EXPECT_TRUE(stream.waitForNotices(1));
 }
 
@@ -346,7 +346,7 @@ TEST_P(Abuse, AStreamWhoseClientStopsReadingIsClosedAfterTheIoDeadline)
         "GET /v1/notices/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + a.access + "\r\n\r\n";
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Big " + std::to_string(i), "--message",
+        ASSERT_EQ(m_server->admin({"post-notice", "--to", a.email, "--title", "Big " + std::to_string(i), "--message",
                                   std::string(120000, 'x')}),
                   0);
     // Reading only after the deadline has passed: by then the server must have given up on it.
@@ -362,7 +362,7 @@ TEST_P(Abuse, RunningOutOfDescriptorsPausesAcceptingButNotServing)
         GTEST_SKIP() << "the transport does not depend on the store";
     // One I/O thread and few descriptors: once they are used up, new connections wait in the
     // listen queue while the open ones are still served, and are taken once descriptors free up.
-    server_->setFileLimit(96);
+    m_server->setFileLimit(96);
     restart({"--threads", "1"});
     const std::string health = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     auto answered = [&](int fd, std::chrono::milliseconds within) {

@@ -38,7 +38,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->name, "notices");
     EXPECT_EQ(json::parse(first->data).at("notices").as_array().size(), 0u);
-    ASSERT_EQ(server_->admin({"post-notice", "--to", ada.email, "--title", "Welcome", "--message", "Hello there",
+    ASSERT_EQ(m_server->admin({"post-notice", "--to", ada.email, "--title", "Welcome", "--message", "Hello there",
                               "--link", "https://example.org/news", "--date", "2026-01-02"}),
               0);
     auto posted = stream.waitForNotices(1);
@@ -65,7 +65,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     EXPECT_EQ(text(rr, "status"), "pending");
     EXPECT_NE(text(rr, "date"), "<missing>");
     const std::string reportId = text(rr, "reportId");
-    ASSERT_EQ(server_->admin({"set-report-status", "--report", reportId, "--status", "resolved"}), 0);
+    ASSERT_EQ(m_server->admin({"set-report-status", "--report", reportId, "--status", "resolved"}), 0);
     auto list = call("getUserReports", ada.access).json().at("result").at("reports").as_array();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(text(list[0], "id"), reportId);
@@ -85,7 +85,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     ASSERT_TRUE(otherStream.next());
     reauth(ada);
     const std::string newPassword = "N3w-Passw0rd!";
-    secrets_.push_back(newPassword);
+    m_secrets.push_back(newPassword);
     EXPECT_EQ(post("/v1/auth/update-password", {{"password", newPassword}}, ada.access).status, 200);
     EXPECT_EQ(get("/v1/auth/user", other.access).status, 401);
     EXPECT_EQ(post("/v1/auth/refresh", {{"refreshToken", other.refresh}}).status, 401);
@@ -105,7 +105,7 @@ TEST_P(AccountLife, CreateVerifyUseChangeAndDelete)
     EXPECT_EQ(post("/v1/auth/signin", {{"email", ada.email}, {"password", newPassword}}).status, 401);
     EXPECT_TRUE(lastStream.waitForRevoked());
     std::string users;
-    server_->admin({"list-users"}, &users);
+    m_server->admin({"list-users"}, &users);
     EXPECT_EQ(users.find("lovelace@example.org"), std::string::npos);
     // The address is free again.
     signUp("lovelace@example.org");
@@ -189,7 +189,7 @@ TEST_P(AccountLife, AnotherUsersIdsAreRefused)
 {
     Account ada = signUp("ada@example.org");
     Account bob = signUp("bob@example.org");
-    ASSERT_EQ(server_->admin({"post-notice", "--to", bob.email, "--title", "For Bob", "--message", "m"}), 0);
+    ASSERT_EQ(m_server->admin({"post-notice", "--to", bob.email, "--title", "For Bob", "--message", "m"}), 0);
     EventStream bobStream(port(), bob.access);
     auto snapshot = bobStream.next();
     ASSERT_TRUE(snapshot);
@@ -249,11 +249,11 @@ TEST_P(AccountLife, FailedSignInsAreThrottledButResetStillWorks)
 
     // The owner resets the password by mail and gets back in at once.
     ASSERT_EQ(post("/v1/auth/send-password-reset", {{"email", a.email}}).status, 200);
-    const std::string link = waitForLink(server_->mailbox(), a.email, "/reset-password");
+    const std::string link = waitForLink(m_server->mailbox(), a.email, "/reset-password");
     ASSERT_FALSE(link.empty());
     const std::string token = linkToken(link);
     const std::string newPassword = "Fresh-Start-42";
-    secrets_.push_back(newPassword);
+    m_secrets.push_back(newPassword);
     auto done = httpRequest(port(), "POST", "/reset-password",
                             "token=" + token + "&password=Fresh-Start-42&confirm=Fresh-Start-42", {},
                             {"Content-Type: application/x-www-form-urlencoded"});
@@ -275,9 +275,9 @@ TEST_P(AccountLife, PasswordResetByMailLink)
     EXPECT_EQ(known.status, 200);
     EXPECT_EQ(unknown.status, known.status);
     EXPECT_EQ(unknown.body, known.body);
-    const std::string link = waitForLink(server_->mailbox(), a.email, "/reset-password");
+    const std::string link = waitForLink(m_server->mailbox(), a.email, "/reset-password");
     ASSERT_FALSE(link.empty());
-    EXPECT_TRUE(mailsTo(server_->mailbox(), "ghost@example.org").empty());
+    EXPECT_TRUE(mailsTo(m_server->mailbox(), "ghost@example.org").empty());
     // The link is built from the configured address, never from the request's Host header.
     EXPECT_TRUE(link.starts_with("http://127.0.0.1:" + std::to_string(port()) + "/reset-password?token=")) << link;
     const std::string token = linkToken(link);
@@ -292,7 +292,7 @@ TEST_P(AccountLife, PasswordResetByMailLink)
     auto weak = httpRequest(port(), "POST", "/reset-password", "token=" + token + "&password=weak&confirm=weak", {},
                             {"Content-Type: application/x-www-form-urlencoded"});
     EXPECT_EQ(weak.status, 400);
-    secrets_.push_back("Fresh-Start-42");
+    m_secrets.push_back("Fresh-Start-42");
     auto ok = httpRequest(port(), "POST", "/reset-password", "token=" + token + "&password=Fresh-Start-42&confirm=Fresh-Start-42",
                           {}, {"Content-Type: application/x-www-form-urlencoded"});
     EXPECT_EQ(ok.status, 200);
@@ -310,7 +310,7 @@ TEST_P(AccountLife, PasswordResetByMailLink)
     // A verification link is single-use too.
     Account b = signUp("verify-once@example.org");
     ASSERT_EQ(post("/v1/auth/send-verification", {}, b.access).status, 200);
-    const std::string vlink = waitForLink(server_->mailbox(), b.email, "/verify-email");
+    const std::string vlink = waitForLink(m_server->mailbox(), b.email, "/verify-email");
     linkToken(vlink);
     EXPECT_EQ(get(targetOf(vlink)).status, 200);
     EXPECT_EQ(get(targetOf(vlink)).status, 400);

@@ -25,21 +25,21 @@ TEST_P(Broadcast, EachUserAgreesOnTheirOwnAndLaterUsersDoNotSeeIt)
     std::unique_ptr<ServerProcess> other;
     unsigned short bobPort = port();
     if (GetParam() == "postgresql") {
-        std::filesystem::create_directories(folder_ / "other");
-        other = std::make_unique<ServerProcess>(server_->storeUrl(), folder_ / "other");
+        std::filesystem::create_directories(m_folder / "other");
+        other = std::make_unique<ServerProcess>(m_server->storeUrl(), m_folder / "other");
         other->start();
         bobPort = other->port();
     }
     EventStream adaStream(port(), ada.access), bobStream(bobPort, bob.access);
     ASSERT_TRUE(adaStream.next());
     ASSERT_TRUE(bobStream.next());
-    ASSERT_EQ(server_->admin({"post-notice", "--to", bob.email, "--title", "Just Bob", "--message", "m"}), 0);
+    ASSERT_EQ(m_server->admin({"post-notice", "--to", bob.email, "--title", "Just Bob", "--message", "m"}), 0);
     ASSERT_TRUE(bobStream.waitForNotices(1));
     // Ada and Bob exist before the post; Cy is created after it (a second later, since creation
     // times count in seconds).
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     std::string out;
-    ASSERT_EQ(server_->admin({"post-notice", "--to", "all", "--title", "Everyone", "--message", "hello"}, &out), 0);
+    ASSERT_EQ(m_server->admin({"post-notice", "--to", "all", "--title", "Everyone", "--message", "hello"}, &out), 0);
     EXPECT_NE(out.find("posted to 2 users"), std::string::npos) << out;
     auto adaSet = adaStream.waitForNotices(1);
     auto bobSet = bobStream.waitForNotices(2);

@@ -30,13 +30,13 @@ TEST_P(Rehash, RaisedLimitsUpgradeTheHashAtSignIn)
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "the hash handling does not depend on the store";
     Account a = signUp("upgrade@example.org"); // the test server hashes at the minimum limits
-    const std::string before = storedHash(server_->storeUrl(), a.email);
+    const std::string before = storedHash(m_server->storeUrl(), a.email);
     ASSERT_TRUE(before.starts_with("$argon2id$")) << before;
     EXPECT_EQ(before.find("m=19456"), std::string::npos) << before;
 
     restart({}, /*fastHashing=*/false);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200);
-    const std::string after = storedHash(server_->storeUrl(), a.email);
+    const std::string after = storedHash(m_server->storeUrl(), a.email);
     EXPECT_TRUE(after.starts_with("$argon2id$")) << after;
     EXPECT_NE(after.find("m=19456,t=2,p=1"), std::string::npos) << "the default is 19 MiB, two passes: " << after;
     // The upgraded hash still verifies the same password, and only that one.
@@ -46,7 +46,7 @@ TEST_P(Rehash, RaisedLimitsUpgradeTheHashAtSignIn)
     // The limits are configurable, and hashes follow them up.
     restart({"--argon2-memory-kib", "32768", "--argon2-iterations", "3"}, false);
     EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200);
-    EXPECT_NE(storedHash(server_->storeUrl(), a.email).find("m=32768,t=3,p=1"), std::string::npos);
+    EXPECT_NE(storedHash(m_server->storeUrl(), a.email).find("m=32768,t=3,p=1"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Rehash, ::testing::Values("sqlite", "postgresql"), storeName);

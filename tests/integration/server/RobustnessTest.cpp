@@ -69,15 +69,15 @@ TEST_P(Robustness, ClientsDroppingMidStreamLeaveTheServerServing)
     // Posting to a user whose earlier streams are all dead reaches the live one.
     EventStream live(port(), a.access);
     ASSERT_TRUE(live.next());
-    ASSERT_EQ(server_->admin({"post-notice", "--to", "all", "--title", "After drops", "--message", "m"}), 0);
+    ASSERT_EQ(m_server->admin({"post-notice", "--to", "all", "--title", "After drops", "--message", "m"}), 0);
     EXPECT_TRUE(live.waitForNotices(1));
     EXPECT_TRUE(healthy(port()));
 }
 
 TEST_P(Robustness, RevocationReachesStreamsOnAnotherInstance)
 {
-    std::filesystem::create_directories(folder_ / "second");
-    ServerProcess second(server_->storeUrl(), folder_ / "second");
+    std::filesystem::create_directories(m_folder / "second");
+    ServerProcess second(m_server->storeUrl(), m_folder / "second");
     second.start();
     Account a = signUp("two-places@example.org");
     Account elsewhere = signIn(a.email);
@@ -86,13 +86,13 @@ TEST_P(Robustness, RevocationReachesStreamsOnAnotherInstance)
     ASSERT_TRUE(there.next());
 
     const std::string newPassword = "Moved-Pass-8";
-    secrets_.push_back(newPassword);
+    m_secrets.push_back(newPassword);
     ASSERT_EQ(post("/v1/auth/update-password", {{"password", newPassword}}, a.access).status, 200);
     EXPECT_TRUE(there.waitForRevoked());
     EXPECT_EQ(httpRequest(second.port(), "GET", "/v1/auth/user", {}, elsewhere.access).status, 401);
     second.stop();
     const std::string log = second.log();
-    for (const auto& s : secrets_)
+    for (const auto& s : m_secrets)
         EXPECT_EQ(log.find(s), std::string::npos) << "a secret reached the second server's log";
 }
 
@@ -144,24 +144,24 @@ TEST_P(Robustness, AcknowledgedWritesSurviveKillNine)
             });
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(400 + 150 * round));
-        server_->killHard();
+        m_server->killHard();
         stop = true;
         for (auto& c : clients)
             c.join();
-        server_->start(manySignUps);
+        m_server->start(manySignUps);
     }
     ASSERT_GT(acknowledged.size(), 10u);
     std::string users;
-    ASSERT_EQ(server_->admin({"list-users"}, &users), 0);
+    ASSERT_EQ(m_server->admin({"list-users"}, &users), 0);
     for (const auto& email : acknowledged)
         EXPECT_NE(users.find("\t" + email + "\t"), std::string::npos) << email << " was acknowledged but is gone";
     for (const auto& email : {*acknowledged.begin(), *acknowledged.rbegin()})
         EXPECT_EQ(post("/v1/auth/signin", {{"email", email}, {"password", kPassword}}).status, 200) << email;
-    server_->stop();
+    m_server->stop();
     std::string check;
-    EXPECT_EQ(server_->admin({"check-store"}, &check), 0) << check;
+    EXPECT_EQ(m_server->admin({"check-store"}, &check), 0) << check;
     EXPECT_EQ(check, "ok\n");
-    server_->start();
+    m_server->start();
 }
 
 // Runs pg_ctl on the test cluster, as its owner when we are root.
@@ -235,7 +235,7 @@ TEST_P(Robustness, PostgresRestartUnderLoadGivesReadableErrorsThenRecovers)
             continue;
         }
         ASSERT_TRUE(fresh.next());
-        ASSERT_EQ(server_->admin({"post-notice", "--to", a.email, "--title", "Back", "--message", "m"}), 0);
+        ASSERT_EQ(m_server->admin({"post-notice", "--to", a.email, "--title", "Back", "--message", "m"}), 0);
         auto e = fresh.waitFor([](const EventStream::Event& ev) { return ev.data.find("Back") != std::string::npos; },
                                std::chrono::milliseconds(3000));
         delivered = e.has_value();

@@ -27,37 +27,37 @@ protected:
     void SetUp() override
     {
         std::random_device rd;
-        folder_ = std::filesystem::temp_directory_path() /
+        m_folder = std::filesystem::temp_directory_path() /
                   ("velmora-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(folder_);
-        auto url = freshStore(GetParam(), folder_);
+        std::filesystem::create_directories(m_folder);
+        auto url = freshStore(GetParam(), m_folder);
         if (!url)
             GTEST_SKIP() << "VELMORA_TEST_PG_URL is not set; scripts/test starts a PostgreSQL server";
-        server_ = std::make_unique<ServerProcess>(*url, folder_);
-        server_->start();
+        m_server = std::make_unique<ServerProcess>(*url, m_folder);
+        m_server->start();
     }
 
     void TearDown() override
     {
-        if (server_) {
-            server_->stop();
-            const std::string log = server_->log();
+        if (m_server) {
+            m_server->stop();
+            const std::string log = m_server->log();
             if (HasFailure())
                 std::fprintf(stderr, "--- server log ---\n%s--- end of server log ---\n", log.c_str());
-            for (const auto& s : secrets_)
+            for (const auto& s : m_secrets)
                 EXPECT_EQ(log.find(s), std::string::npos) << "a secret reached the server log: " << s;
         }
         std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        std::filesystem::remove_all(m_folder, ec);
     }
 
-    unsigned short port() const { return server_->port(); }
+    unsigned short port() const { return m_server->port(); }
 
     // The same store, served again with other options.
     void restart(const std::vector<std::string>& args, bool fastHashing = true)
     {
-        server_->stop();
-        server_->start(args, fastHashing);
+        m_server->stop();
+        m_server->start(args, fastHashing);
     }
 
     Reply post(const std::string& target, const json::object& body, const std::string& bearer = {})
@@ -76,15 +76,15 @@ protected:
     Account remember(const Reply& r, const std::string& email, const std::string& password)
     {
         Account a{email, password, {}, {}, {}};
-        secrets_.push_back(password);
+        m_secrets.push_back(password);
         auto v = r.json();
         if (!v.is_object() || !v.as_object().contains("accessToken"))
             return a;
         a.uid = std::string(v.at("user").at("uid").as_string());
         a.access = std::string(v.at("accessToken").as_string());
         a.refresh = std::string(v.at("refreshToken").as_string());
-        secrets_.push_back(a.access);
-        secrets_.push_back(a.refresh);
+        m_secrets.push_back(a.access);
+        m_secrets.push_back(a.refresh);
         return a;
     }
 
@@ -105,14 +105,14 @@ protected:
         const auto eq = link.find("token=");
         std::string token = eq == std::string::npos ? std::string() : link.substr(eq + 6);
         if (!token.empty())
-            secrets_.push_back(token);
+            m_secrets.push_back(token);
         return token;
     }
     void verify(const Account& a)
     {
-        const auto before = mailsTo(server_->mailbox(), a.email).size();
+        const auto before = mailsTo(m_server->mailbox(), a.email).size();
         ASSERT_EQ(post("/v1/auth/send-verification", {}, a.access).status, 200);
-        const std::string link = waitForLink(server_->mailbox(), a.email, "/verify-email", before);
+        const std::string link = waitForLink(m_server->mailbox(), a.email, "/verify-email", before);
         ASSERT_FALSE(link.empty());
         linkToken(link);
         ASSERT_EQ(get(targetOf(link)).status, 200);
@@ -122,9 +122,9 @@ protected:
         ASSERT_EQ(post("/v1/auth/reauthenticate", {{"password", a.password}}, a.access).status, 200);
     }
 
-    std::filesystem::path folder_;
-    std::unique_ptr<ServerProcess> server_;
-    std::vector<std::string> secrets_;
+    std::filesystem::path m_folder;
+    std::unique_ptr<ServerProcess> m_server;
+    std::vector<std::string> m_secrets;
 };
 
 inline std::string storeName(const ::testing::TestParamInfo<std::string>& info)

@@ -189,38 +189,38 @@ std::string rawExchange(unsigned short port, const std::string& bytes, std::chro
 
 EventStream::EventStream(unsigned short port, const std::string& bearer)
 {
-    fd_ = openConnection(port);
-    if (fd_ < 0) {
-        error_ = std::string("connect: ") + std::strerror(errno);
+    m_fd = openConnection(port);
+    if (m_fd < 0) {
+        m_error = std::string("connect: ") + std::strerror(errno);
         return;
     }
-    sendAll(fd_, "GET /v1/notices/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+    sendAll(m_fd, "GET /v1/notices/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
                  "Authorization: Bearer " + bearer + "\r\n\r\n");
     // Read the head.
     char buf[4096];
-    while (buffer_.find("\r\n\r\n") == std::string::npos) {
-        pollfd p{fd_, POLLIN, 0};
+    while (m_buffer.find("\r\n\r\n") == std::string::npos) {
+        pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 5000) <= 0) {
-            error_ = "no answer";
+            m_error = "no answer";
             return;
         }
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
         if (n <= 0) {
-            error_ = n == 0 ? std::string("closed by server") : std::string("recv: ") + std::strerror(errno);
+            m_error = n == 0 ? std::string("closed by server") : std::string("recv: ") + std::strerror(errno);
             break;
         }
-        buffer_.append(buf, static_cast<std::size_t>(n));
+        m_buffer.append(buf, static_cast<std::size_t>(n));
     }
-    if (buffer_.size() >= 12)
-        status_ = std::stoi(buffer_.substr(9, 3));
-    const auto end = buffer_.find("\r\n\r\n");
-    buffer_ = end == std::string::npos ? std::string() : buffer_.substr(end + 4);
+    if (m_buffer.size() >= 12)
+        m_status = std::stoi(m_buffer.substr(9, 3));
+    const auto end = m_buffer.find("\r\n\r\n");
+    m_buffer = end == std::string::npos ? std::string() : m_buffer.substr(end + 4);
 }
 
 EventStream::~EventStream()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::optional<EventStream::Event> EventStream::next(std::chrono::milliseconds timeout)
@@ -229,15 +229,15 @@ std::optional<EventStream::Event> EventStream::next(std::chrono::milliseconds ti
     char buf[16384];
     for (;;) {
         // Take whole blocks from the buffer; skip comment-only and retry-only blocks.
-        for (auto end = buffer_.find("\n\n"); end != std::string::npos; end = buffer_.find("\n\n")) {
-            const std::string block = buffer_.substr(0, end);
-            buffer_.erase(0, end + 2);
+        for (auto end = m_buffer.find("\n\n"); end != std::string::npos; end = m_buffer.find("\n\n")) {
+            const std::string block = m_buffer.substr(0, end);
+            m_buffer.erase(0, end + 2);
             Event e;
             std::istringstream lines(block);
             std::string line;
             while (std::getline(lines, line)) {
                 if (line.starts_with(": heartbeat"))
-                    ++heartbeats_;
+                    ++m_heartbeats;
                 if (line.starts_with("event: "))
                     e.name = line.substr(7);
                 else if (line.starts_with("data: "))
@@ -247,15 +247,15 @@ std::optional<EventStream::Event> EventStream::next(std::chrono::milliseconds ti
                 return e;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (fd_ < 0 || left.count() <= 0)
+        if (m_fd < 0 || left.count() <= 0)
             return std::nullopt;
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
             return std::nullopt;
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
         if (n <= 0)
             return std::nullopt;
-        buffer_.append(buf, static_cast<std::size_t>(n));
+        m_buffer.append(buf, static_cast<std::size_t>(n));
     }
 }
 
@@ -295,11 +295,11 @@ bool EventStream::closedByServer(std::chrono::milliseconds timeout)
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buf[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{m_fd, POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (::poll(&p, 1, static_cast<int>(std::max<long long>(1, left.count()))) <= 0)
             return false;
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
         if (n <= 0)
             return true;
     }
@@ -309,20 +309,20 @@ bool EventStream::closedByServer(std::chrono::milliseconds timeout)
 void EventStream::dropAbruptly()
 {
     linger l{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    ::close(fd_);
-    fd_ = -1;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 ServerProcess::ServerProcess(std::string storeUrl, std::filesystem::path folder)
-    : storeUrl_(std::move(storeUrl)), folder_(std::move(folder)), mailbox_(folder_ / "mailbox"),
-      logFile_(folder_ / "server.log")
+    : m_storeUrl(std::move(storeUrl)), m_folder(std::move(folder)), m_mailbox(m_folder / "mailbox"),
+      m_logFile(m_folder / "server.log")
 {
 }
 
 ServerProcess::~ServerProcess()
 {
-    if (pid_ > 0)
+    if (m_pid > 0)
         killHard();
 }
 
@@ -331,8 +331,8 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHa
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    std::vector<std::string> args{VELMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", storeUrl_,
-                                  "--mailbox", mailbox_.string()};
+    std::vector<std::string> args{VELMORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", m_storeUrl,
+                                  "--mailbox", m_mailbox.string()};
     if (fastHashing)
         args.push_back("--test-only-fast-password-hashing");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -344,7 +344,7 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHa
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
         ::dup2(out[1], 1);
-        const int log = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int log = ::open(m_logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(log, 2);
         std::vector<char*> argv;
         for (auto& a : args)
@@ -354,7 +354,7 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHa
         ::_exit(127);
     }
     ::close(out[1]);
-    pid_ = pid;
+    m_pid = pid;
     std::string text;
     char buf[1024];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -374,18 +374,18 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHa
         killHard();
         throw std::runtime_error("server did not start: " + log());
     }
-    port_ = static_cast<unsigned short>(std::stoi(m[1].str()));
+    m_port = static_cast<unsigned short>(std::stoi(m[1].str()));
 }
 
 void ServerProcess::stop()
 {
-    if (pid_ <= 0)
+    if (m_pid <= 0)
         return;
-    ::kill(pid_, SIGTERM);
+    ::kill(m_pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -395,17 +395,17 @@ void ServerProcess::stop()
 
 void ServerProcess::killHard()
 {
-    if (pid_ <= 0)
+    if (m_pid <= 0)
         return;
-    ::kill(pid_, SIGKILL);
+    ::kill(m_pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
 }
 
 std::string ServerProcess::log() const
 {
-    std::ifstream in(logFile_);
+    std::ifstream in(m_logFile);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -419,7 +419,7 @@ int ServerProcess::admin(const std::vector<std::string>& args, std::string* out)
     std::vector<std::string> argv{VELMORA_SERVER_BINARY, "admin"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("--store");
-    argv.push_back(storeUrl_);
+    argv.push_back(m_storeUrl);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipefd[1], 1);

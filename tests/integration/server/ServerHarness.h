@@ -42,9 +42,9 @@ public:
     ~EventStream();
     EventStream(const EventStream&) = delete;
     EventStream& operator=(const EventStream&) = delete;
-    int status() const { return status_; }
-    const std::string& error() const { return error_; }
-    int heartbeats() const { return heartbeats_; }
+    int status() const { return m_status; }
+    const std::string& error() const { return m_error; }
+    int heartbeats() const { return m_heartbeats; }
     // The next "event:" block (comments skipped); nullopt on timeout or when the server closed.
     struct Event {
         std::string name;
@@ -61,11 +61,11 @@ public:
     void dropAbruptly(); // RST, as a crashed client would
 
 private:
-    int fd_ = -1;
-    int status_ = 0;
-    std::string buffer_;
-    std::string error_;
-    int heartbeats_ = 0;
+    int m_fd = -1;
+    int m_status = 0;
+    std::string m_buffer;
+    std::string m_error;
+    int m_heartbeats = 0;
 };
 
 struct ServerOptions {
@@ -82,21 +82,21 @@ public:
     void killHard(); // SIGKILL
     // Descriptors the next start may open (soft and hard limit); 0 leaves the limit as it is.
     void setFileLimit(unsigned long files) { m_fileLimit = files; }
-    bool running() const { return pid_ > 0; }
-    unsigned short port() const { return port_; }
-    const std::filesystem::path& mailbox() const { return mailbox_; }
+    bool running() const { return m_pid > 0; }
+    unsigned short port() const { return m_port; }
+    const std::filesystem::path& mailbox() const { return m_mailbox; }
     std::string log() const;
     // Runs `velmora-server admin ...` on the same store; returns exit code, output in `out`.
     int admin(const std::vector<std::string>& args, std::string* out = nullptr) const;
-    const std::string& storeUrl() const { return storeUrl_; }
+    const std::string& storeUrl() const { return m_storeUrl; }
 
 private:
-    std::string storeUrl_;
-    std::filesystem::path folder_;
-    std::filesystem::path mailbox_;
-    std::filesystem::path logFile_;
-    int pid_ = -1;
-    unsigned short port_ = 0;
+    std::string m_storeUrl;
+    std::filesystem::path m_folder;
+    std::filesystem::path m_mailbox;
+    std::filesystem::path m_logFile;
+    int m_pid = -1;
+    unsigned short m_port = 0;
     unsigned long m_fileLimit = 0;
 };
 

@@ -19,7 +19,7 @@ TEST_P(SessionTiming, TokensExpireRecentLoginLapsesAndStreamsEnd)
     // Times are kept in whole seconds: 2.2 s is past a 1 s window whatever the fraction at sign-up.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     const std::string newPassword = "Later-Pass-7";
-    secrets_.push_back(newPassword);
+    m_secrets.push_back(newPassword);
     auto stale = post("/v1/auth/update-password", {{"password", newPassword}}, a.access);
     EXPECT_EQ(stale.status, 401);
     EXPECT_EQ(stale.error(), "requires-recent-login");

@@ -50,8 +50,8 @@ TEST_P(Tls, ServesHttpsFromCertificateAndKey)
 {
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "the transport does not depend on the store";
-    const auto cert = folder_ / "cert.pem";
-    const auto key = folder_ / "key.pem";
+    const auto cert = m_folder / "cert.pem";
+    const auto key = m_folder / "key.pem";
     const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
                              key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0)

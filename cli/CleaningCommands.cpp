@@ -93,9 +93,9 @@ ScanOutcome scan(CleaningFileSystem& cleaner, ScanType type)
     ScanOutcome outcome;
     outcome.result = cleaner.runScan(
         type,
-        [&](double progress) {
+        [&](const ScanProgress& progress) {
             if (terminal)
-                std::fprintf(stderr, "\rScanning %s... %d%%", title.constData(), static_cast<int>(progress * 100));
+                std::fprintf(stderr, "\rScanning %s... %d%%", title.constData(), static_cast<int>(progress.fraction * 100));
         },
         [&](const QString& text) { warning = text; });
     if (terminal)

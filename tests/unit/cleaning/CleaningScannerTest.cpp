@@ -23,7 +23,7 @@ struct Scanner : ::testing::Test {
     ScanResult scan(ScanType type, std::vector<double>* progress = nullptr, std::vector<QString>* warnings = nullptr)
     {
         return cleaner.runScan(
-            type, [&](double p) { if (progress) progress->push_back(p); },
+            type, [&](const ScanProgress& p) { if (progress) progress->push_back(p.fraction); },
             [&](const QString& w) { if (warnings) warnings->push_back(w); });
     }
 
@@ -327,7 +327,7 @@ TEST_F(Scanner, AStoppedScanEndsEarly)
     home.file(".cache/a/x", 2000);
     std::atomic<bool> stop{true};
     std::vector<double> progress;
-    const ScanResult r = cleaner.runScan(ScanType::quickClean, [&](double p) { progress.push_back(p); }, nullptr, &stop);
+    const ScanResult r = cleaner.runScan(ScanType::quickClean, [&](const ScanProgress& p) { progress.push_back(p.fraction); }, nullptr, &stop);
     EXPECT_TRUE(r.items.empty());
     EXPECT_TRUE(progress.empty());
     stop = false;

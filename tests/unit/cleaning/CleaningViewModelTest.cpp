@@ -55,10 +55,10 @@ public:
         ++const_cast<ScriptedCleaner*>(this)->scans;
         if (warning)
             warn(*warning);
-        progress(progressSteps.front());
+        progress({progressSteps.front()});
         wait();
         for (std::size_t i = 1; i < progressSteps.size(); ++i)
-            progress(progressSteps[i]);
+            progress({progressSteps[i]});
         ScanResult copy = result;
         for (auto& item : copy.items)
             item.id = QUuid::createUuid();

@@ -343,21 +343,26 @@ void CleaningFileSystem::deleteSelected(const std::vector<CleanableItem>& items,
 
 QString CleaningFileSystem::deletionReason(const DeletionError& error)
 {
-    switch (error.code) {
-    case 1:
-    case kNoWritePermission:
 #ifdef __APPLE__
-        return QStringLiteral("No permission (try granting Full Disk Access or run as admin)");
+    const QString noPermission = QStringLiteral("No permission (try granting Full Disk Access or run as admin)");
 #else
-        // Full Disk Access is a macOS setting; here a refusal means another owner or a read-only tree.
-        return QStringLiteral("No permission (owned by another user or read-only; run as its owner or as administrator)");
+    // Full Disk Access is a macOS setting; here a refusal means another owner or a read-only tree.
+    const QString noPermission = QStringLiteral("No permission (owned by another user or read-only; run as its owner or as administrator)");
 #endif
-    case 2:
+    if (error.failure == RemovalFailure::noWritePermission)
+        return noPermission;
+    if (error.failure != RemovalFailure::systemError)
+        return error.description;
+    // 4 is the platform file manager's "no such file".
+    switch (error.errorNumber) {
+    case EPERM:
+        return noPermission;
+    case ENOENT:
     case 4:
         return QStringLiteral("File no longer exists (already deleted)");
-    case 16:
+    case EBUSY:
         return QStringLiteral("File is in use by another process (quit the owning app and retry)");
-    case 30:
+    case EROFS:
         return QStringLiteral("Read-only file system");
     default:
         return error.description;

@@ -55,10 +55,6 @@ public:
     // false stops the run.
     using RemovalSink = std::function<bool(const CleanableItem&, const std::optional<DeletionError>&)>;
 
-    static constexpr int kNoWritePermission = removal::kNoWritePermission;
-    static constexpr int kOutsideCategoryFolders = removal::kOutsideCategoryFolders;
-    static constexpr int kOtherMount = removal::kOtherMount;
-
     explicit CleaningFileSystem(std::shared_ptr<CleaningPaths> paths, ScanOptions options = {});
     virtual ~CleaningFileSystem() = default;
 

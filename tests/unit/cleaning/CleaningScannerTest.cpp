@@ -394,3 +394,23 @@ TEST_F(Scanner, MeasuringStopsAtAnotherMount)
         GTEST_SKIP() << "mounting is not possible here";
     EXPECT_EQ(answer, "2000");
 }
+
+TEST_F(Scanner, ProgressCountsTheEntriesLookedAtSoFar)
+{
+    home.file(".cache/a/x", 2000);
+    home.file(".cache/b", 2000);
+    home.file(".cache/tiny", 10);     // looked at, too small to list
+    home.file(".cache/.hidden", 4000); // never looked at
+    auto counts = [&] {
+        std::vector<std::int64_t> seen;
+        cleaner.runScan(ScanType::quickClean, [&](const ScanProgress& p) { seen.push_back(p.itemsScanned); }, nullptr);
+        return seen;
+    };
+    const std::vector<std::int64_t> before = counts();
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(std::is_sorted(before.begin(), before.end()));
+    EXPECT_GE(before.back(), 3);
+    home.file(".cache/c", 2000);
+    home.file(".local/share/Trash/files/d", 2000);
+    EXPECT_EQ(counts().back(), before.back() + 2);
+}

@@ -74,8 +74,9 @@ public:
     std::vector<CleanableItem> scanFolder(const std::filesystem::path& folder, CleanCategory category,
                                           ScanType type) const;
     std::vector<CleanableItem> findDuplicates(const std::vector<CleanableItem>& items) const;
-    // `stop`, when given and set, ends the scan early (between folders and between entries); what
-    // was found so far is returned.
+    // `progress` is told after each category (and before and after duplicate finding) how far the
+    // scan is and how many entries it has looked at. `stop`, when given and set, ends the scan
+    // early (between folders and between entries); what was found so far is returned.
     virtual ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning,
                                const std::atomic<bool>* stop = nullptr) const;
 

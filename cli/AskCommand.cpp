@@ -135,7 +135,7 @@ int runAskCommand(const QStringList& args)
             type = scanTypeFrom(*scan);
         if (!type)
             return usageError(QStringLiteral("unknown scan type '%1'").arg(*scan));
-        const ScanResult result = CleaningFileSystem::shared()->runScan(*type, [](double) {}, [](const QString&) {});
+        const ScanResult result = CleaningFileSystem::shared()->runScan(*type, nullptr, nullptr);
         if (item) {
             const QString wanted = QDir::cleanPath(QDir::current().absoluteFilePath(*item));
             for (const CleanableItem& candidate : result.items) {

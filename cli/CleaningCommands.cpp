@@ -93,9 +93,9 @@ ScanOutcome scan(CleaningFileSystem& cleaner, ScanType type)
     ScanOutcome outcome;
     outcome.result = cleaner.runScan(
         type,
-        [&](double progress) {
+        [&](const ScanProgress& progress) {
             if (terminal)
-                std::fprintf(stderr, "\rScanning %s... %d%%", title.constData(), static_cast<int>(progress * 100));
+                std::fprintf(stderr, "\rScanning %s... %d%%", title.constData(), static_cast<int>(progress.fraction * 100));
         },
         [&](const QString& text) { warning = text; });
     if (terminal)
@@ -184,6 +184,7 @@ void printItems(const ScanOutcome& outcome)
     if (outcome.errorMessage)
         out(*outcome.errorMessage + QLatin1Char('\n'));
     out(QStringLiteral("downloadsNeedsAccess: %1\n").arg(outcome.result.downloadsNeedsAccess ? "true" : "false"));
+    out(QStringLiteral("unreadableEntries: %1\n").arg(outcome.result.unreadableEntries));
 }
 
 QJsonObject scanJson(ScanType type, const ScanOutcome& outcome)
@@ -195,6 +196,8 @@ QJsonObject scanJson(ScanType type, const ScanOutcome& outcome)
         {"selectedSize", static_cast<qint64>(outcome.selectedSize)},
         {"permissionWarning", optionalText(outcome.permissionWarning)},
         {"downloadsNeedsAccess", outcome.result.downloadsNeedsAccess},
+        // Entries the scan could not read: their bytes are in no total.
+        {"unreadableEntries", outcome.result.unreadableEntries},
     };
 }
 

@@ -6,6 +6,9 @@
 // returns the process exit code: 0 success, 1 the work itself failed, 2 a usage error.
 namespace velmora::cli {
 
+// The whole command line without the program name: picks the command and runs it.
+int runCommandLine(QStringList args);
+
 int runScanCommand(const QStringList& args);
 int runCleanCommand(const QStringList& args);
 // `exclude PATH` adds PATH to the "Never clean this" list, `include PATH` takes it off.

@@ -2,6 +2,7 @@
 
 #include "cleaning/CleaningViewModel.h"
 #include "cleaning/FileSizeFormat.h"
+#include "core/AppServices.h"
 #include "overview/OverviewViewModel.h"
 #include "performance/PerformanceViewModel.h"
 #include "platform/linux/LinuxSystemFacts.h"
@@ -40,13 +41,19 @@ int runOverviewCommand(const QStringList& args)
             return usageError(QStringLiteral("unknown argument '%1'").arg(a));
     }
 
-    // The same three view models and the same overview as the window, on this machine's ports.
+    // The same three view models and the same overview as the window, on this machine's ports
+    // unless a factory was installed (as the window's tests do).
     ProcessCommandRunner runner;
-    auto facts = std::make_shared<LinuxSystemFacts>(runner);
-    CleaningViewModel cleaning(CleaningFileSystem::shared());
-    PerformanceViewModel performance(PerformanceViewModel::collectorFor(facts));
-    ProtectionViewModel protection(makeMachineSecurityFacts());
-    OverviewViewModel overview(&cleaning, &performance, &protection);
+    const AppServices& services = AppServices::instance();
+    QObject owner;
+    auto* cleaning = services.cleaningViewModel ? qobject_cast<CleaningViewModel*>(services.cleaningViewModel(&owner))
+                                                : new CleaningViewModel(CleaningFileSystem::shared(), &owner);
+    auto* performance = services.performanceViewModel
+                            ? qobject_cast<PerformanceViewModel*>(services.performanceViewModel(&owner))
+                            : new PerformanceViewModel(PerformanceViewModel::collectorFor(std::make_shared<LinuxSystemFacts>(runner)), &owner);
+    auto* protection = services.protectionViewModel ? qobject_cast<ProtectionViewModel*>(services.protectionViewModel(&owner))
+                                                    : new ProtectionViewModel(makeMachineSecurityFacts(), &owner);
+    OverviewViewModel overview(cleaning, performance, protection);
 
     QEventLoop loop;
     QObject::connect(&overview, &OverviewViewModel::finished, &loop, &QEventLoop::quit);

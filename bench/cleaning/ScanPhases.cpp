@@ -37,9 +37,9 @@ int main(int argc, char** argv)
     auto last = start;
     const ScanResult result = cleaner.runScan(
         *type,
-        [&](double p) {
+        [&](const ScanProgress& p) {
             const auto now = Clock::now();
-            std::printf("progress %.2f after %.1f ms (+%.1f ms)\n", p,
+            std::printf("progress %.2f after %.1f ms (+%.1f ms)\n", p.fraction,
                         std::chrono::duration<double, std::milli>(now - start).count(),
                         std::chrono::duration<double, std::milli>(now - last).count());
             last = now;

@@ -7,6 +7,7 @@
 #include "platform/CommandRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <iterator>
@@ -106,17 +107,21 @@ std::vector<CleanableItem> CleaningFileSystem::scanFolder(const fs::path& folder
     source.root = source.path;
     source.candidateKind = category == CleanCategory::systemCache ? CandidateKind::cacheLocation : CandidateKind::data;
     int unreadable = 0;
-    return listSource(source, category, type, options(), nullptr, &unreadable);
+    std::atomic<std::int64_t> examined{0};
+    return listSource(source, category, type, options(), nullptr, &unreadable, &examined);
 }
 
 std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& source, CleanCategory category,
                                                           ScanType type, const ScanOptions& options,
-                                                          const std::atomic<bool>* stop, int* unreadable) const
+                                                          const std::atomic<bool>* stop, int* unreadable,
+                                                          std::atomic<std::int64_t>* examined) const
 {
     std::vector<CleanableItem> items;
     const fs::path& p = source.path;
-    if (access(p.c_str(), R_OK) != 0)
+    if (access(p.c_str(), R_OK) != 0) {
+        *unreadable += errno == EACCES ? 1 : 0;
         return items;
+    }
 
     const std::int64_t threshold = type == ScanType::largeFiles ? options.largeFileThreshold : options.minimumEntrySize;
     const auto now = Clock::now();
@@ -149,6 +154,7 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
     if (source.kind == CleaningSource::Kind::entry || !S_ISDIR(st.st_mode)) {
         if (isExcludedPath(p, options.exclusions) || isProtected(p))
             return items;
+        examined->fetch_add(1, std::memory_order_relaxed);
         const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
         FileDescriptor dir(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir.valid())
@@ -172,12 +178,17 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
 
     const std::vector<fs::path> excludedEntries = m_paths->excludedEntries();
     std::vector<std::optional<EntryFacts>> facts(names.size());
+    std::atomic<int> refused{0};
     parallelFor(names.size(), options.workers, [&](std::size_t i) {
         const char* name = names[i].c_str();
         if (stop && stop->load(std::memory_order_relaxed))
             return;
-        if (faccessat(dirFd.get(), name, R_OK, AT_EACCESS) != 0)
+        examined->fetch_add(1, std::memory_order_relaxed);
+        if (faccessat(dirFd.get(), name, R_OK, AT_EACCESS) != 0) {
+            if (errno == EACCES)
+                refused.fetch_add(1, std::memory_order_relaxed);
             return;
+        }
         const fs::path full = p / names[i];
         for (const fs::path& e : excludedEntries) {
             if (normalFolder(full) == normalFolder(e))
@@ -187,6 +198,7 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
             return;
         facts[i] = measureEntry(dirFd.get(), name, options.crossMounts);
     });
+    *unreadable += refused.load();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!facts[i])
             continue;
@@ -217,6 +229,11 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
     const std::vector<CleanCategory> categories = scanTypeCategories(type);
     const double share = type == ScanType::duplicates ? 0.8 : 1.0;
     const fs::path skipped = m_paths->machineWideLogFolder();
+    std::atomic<std::int64_t> examined{0};
+    auto report = [&](double fraction) {
+        if (progress)
+            progress(ScanProgress{fraction, examined.load()});
+    };
     for (std::size_t i = 0; i < categories.size(); ++i) {
         const CleanCategory category = categories[i];
         std::size_t foundHere = 0;
@@ -233,7 +250,7 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
         parallelFor(single.size(), snapshot.workers, [&](std::size_t k) {
             const std::size_t s = single[k];
             if (!(stop && stop->load(std::memory_order_relaxed)))
-                found[s] = listSource(sources[s], category, type, snapshot, stop, &unreadable[s]);
+                found[s] = listSource(sources[s], category, type, snapshot, stop, &unreadable[s], &examined);
         });
         for (std::size_t s = 0; s < sources.size(); ++s) {
             const CleaningSource& source = sources[s];
@@ -245,8 +262,8 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
                 continue;
             }
             if (!found[s])
-                found[s] = listSource(source, category, type, snapshot, stop, &unreadable[s]);
-            result.unreadableFolders += unreadable[s];
+                found[s] = listSource(source, category, type, snapshot, stop, &unreadable[s], &examined);
+            result.unreadableEntries += unreadable[s];
             foundHere += found[s]->size();
             std::move(found[s]->begin(), found[s]->end(), std::back_inserter(result.items));
         }
@@ -258,12 +275,10 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
                 }
             }
         }
-        if (progress)
-            progress(static_cast<double>(i + 1) / static_cast<double>(categories.size()) * share);
+        report(static_cast<double>(i + 1) / static_cast<double>(categories.size()) * share);
     }
     if (type == ScanType::duplicates) {
-        if (progress)
-            progress(0.85);
+        report(0.85);
         result.items = DuplicateFinder(snapshot).find(result.items);
     }
 
@@ -283,8 +298,7 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
         }
     }
 
-    if (progress)
-        progress(1.0);
+    report(1.0);
     std::stable_sort(result.items.begin(), result.items.end(),
                      [](const CleanableItem& a, const CleanableItem& b) { return a.size > b.size; });
     return result;
@@ -329,21 +343,26 @@ void CleaningFileSystem::deleteSelected(const std::vector<CleanableItem>& items,
 
 QString CleaningFileSystem::deletionReason(const DeletionError& error)
 {
-    switch (error.code) {
-    case 1:
-    case kNoWritePermission:
 #ifdef __APPLE__
-        return QStringLiteral("No permission (try granting Full Disk Access or run as admin)");
+    const QString noPermission = QStringLiteral("No permission (try granting Full Disk Access or run as admin)");
 #else
-        // Full Disk Access is a macOS setting; here a refusal means another owner or a read-only tree.
-        return QStringLiteral("No permission (owned by another user or read-only; run as its owner or as administrator)");
+    // Full Disk Access is a macOS setting; here a refusal means another owner or a read-only tree.
+    const QString noPermission = QStringLiteral("No permission (owned by another user or read-only; run as its owner or as administrator)");
 #endif
-    case 2:
+    if (error.failure == RemovalFailure::noWritePermission)
+        return noPermission;
+    if (error.failure != RemovalFailure::systemError)
+        return error.description;
+    // 4 is the platform file manager's "no such file".
+    switch (error.errorNumber) {
+    case EPERM:
+        return noPermission;
+    case ENOENT:
     case 4:
         return QStringLiteral("File no longer exists (already deleted)");
-    case 16:
+    case EBUSY:
         return QStringLiteral("File is in use by another process (quit the owning app and retry)");
-    case 30:
+    case EROFS:
         return QStringLiteral("Read-only file system");
     default:
         return error.description;

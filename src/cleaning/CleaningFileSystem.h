@@ -34,22 +34,26 @@ struct ScanResult {
     // line in `downloadsAccessLine`).
     bool downloadsNeedsAccess = false;
     std::optional<QString> downloadsAccessLine;
-    // Folders inside listed entries that could not be read (their content is not counted).
-    int unreadableFolders = 0;
+    // Entries the scan was refused: source folders and their entries it may not read (never
+    // listed), and folders inside listed entries (their content is not counted). A missing
+    // entry is not counted.
+    int unreadableEntries = 0;
+};
+
+// How far a scan is: the share of its work done, and the entries it has looked at so far.
+struct ScanProgress {
+    double fraction = 0;
+    std::int64_t itemsScanned = 0;
 };
 
 class CleaningFileSystem {
 public:
-    using ProgressSink = std::function<void(double)>;
+    using ProgressSink = std::function<void(const ScanProgress&)>;
     using WarningSink = std::function<void(const QString&)>;
     using Clock = std::chrono::system_clock;
     // Called after each item of a deletion run with the item and its failure, if any; returning
     // false stops the run.
     using RemovalSink = std::function<bool(const CleanableItem&, const std::optional<DeletionError>&)>;
-
-    static constexpr int kNoWritePermission = removal::kNoWritePermission;
-    static constexpr int kOutsideCategoryFolders = removal::kOutsideCategoryFolders;
-    static constexpr int kOtherMount = removal::kOtherMount;
 
     explicit CleaningFileSystem(std::shared_ptr<CleaningPaths> paths, ScanOptions options = {});
     virtual ~CleaningFileSystem() = default;
@@ -70,8 +74,9 @@ public:
     std::vector<CleanableItem> scanFolder(const std::filesystem::path& folder, CleanCategory category,
                                           ScanType type) const;
     std::vector<CleanableItem> findDuplicates(const std::vector<CleanableItem>& items) const;
-    // `stop`, when given and set, ends the scan early (between folders and between entries); what
-    // was found so far is returned.
+    // `progress` is told after each category (and before and after duplicate finding) how far the
+    // scan is and how many entries it has looked at. `stop`, when given and set, ends the scan
+    // early (between folders and between entries); what was found so far is returned.
     virtual ScanResult runScan(ScanType type, const ProgressSink& progress, const WarningSink& warning,
                                const std::atomic<bool>* stop = nullptr) const;
 
@@ -93,7 +98,7 @@ public:
 private:
     std::vector<CleanableItem> listSource(const CleaningSource& source, CleanCategory category, ScanType type,
                                           const ScanOptions& options, const std::atomic<bool>* stop,
-                                          int* unreadable) const;
+                                          int* unreadable, std::atomic<std::int64_t>* examined) const;
     std::shared_ptr<const std::map<CleaningArea, std::vector<CleaningSource>>> removalSources();
 
     std::shared_ptr<CleaningPaths> m_paths;

@@ -3,10 +3,8 @@
 #include "cleaning/CleaningMessages.h"
 #include "cleaning/FileSizeFormat.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <variant>
 
 namespace velmora {
 
@@ -15,22 +13,14 @@ namespace {
 constexpr int kScanSettleMs = 300;
 constexpr int kCleanSettleMs = 500;
 
-// Runs `apply` on the GUI thread after everything posted before it, unless the view model is gone
-// by then. The application object is the carrier so the view model is never touched off its thread.
-template <typename Apply>
-void post(const QPointer<CleaningViewModel>& target, Apply apply)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(
-        app,
-        [target, apply = std::move(apply)]() mutable {
-            if (target)
-                apply(*target);
-        },
-        Qt::QueuedConnection);
-}
+// What a scan reports as it goes: how far it is, or a warning about a skipped folder.
+using ScanReport = std::variant<ScanProgress, QString>;
+
+// What a deletion run reports after each item it removed: the share done and the bytes freed.
+struct CleanReport {
+    double progress = 0;
+    qint64 freed = 0;
+};
 
 } // namespace
 
@@ -39,6 +29,13 @@ CleaningViewModel::CleaningViewModel(std::shared_ptr<CleaningFileSystem> cleaner
 {
     m_excluded = m_exclusionStore.paths();
     m_cleaner->setExclusions(m_excluded);
+    // The scan's results stay on screen a moment before the scanning state ends.
+    m_scanSettle.setSingleShot(true);
+    m_scanSettle.setInterval(kScanSettleMs);
+    connect(&m_scanSettle, &QTimer::timeout, this, [this] {
+        setScanning(false);
+        setScanningProgress(0);
+    });
 }
 
 void CleaningViewModel::setExclusionStore(ExclusionStore store)
@@ -83,10 +80,8 @@ QStringList CleaningViewModel::excludedPathTexts() const
     return out;
 }
 
-CleaningViewModel::~CleaningViewModel()
-{
-    m_released->store(true);
-}
+// Destroying the view model cancels its scan and deletion run: they stop at their next step.
+CleaningViewModel::~CleaningViewModel() = default;
 
 void CleaningViewModel::setShowFailureSheet(bool show)
 {
@@ -117,6 +112,14 @@ void CleaningViewModel::setScanningProgress(double v)
     if (m_scanningProgress != v) {
         m_scanningProgress = v;
         emit scanningProgressChanged();
+    }
+}
+
+void CleaningViewModel::setItemsScanned(qint64 v)
+{
+    if (m_itemsScanned != v) {
+        m_itemsScanned = v;
+        emit itemsScannedChanged();
     }
 }
 
@@ -166,50 +169,40 @@ void CleaningViewModel::startScan(ScanType type)
     }
     setScanning(true);
     setScanningProgress(0);
+    setItemsScanned(0);
     m_items.setItems({});
     setErrorMessage(std::nullopt);
     setPermissionWarning(std::nullopt);
 
-    const quint64 generation = ++m_scanGeneration;
-    const QPointer<CleaningViewModel> self(this);
-    std::shared_ptr<CleaningFileSystem> cleaner = m_cleaner;
-    std::shared_ptr<std::atomic<bool>> released = m_released;
-    (void)QtConcurrent::run([self, cleaner, released, type, generation] {
-        ScanResult result = cleaner->runScan(
-            type,
-            [&](double progress) {
-                post(self, [progress, generation](CleaningViewModel& vm) {
-                    if (generation == vm.m_scanGeneration)
-                        vm.setScanningProgress(progress);
-                });
-            },
-            [&](const QString& warning) {
-                post(self, [warning, generation](CleaningViewModel& vm) {
-                    if (generation == vm.m_scanGeneration)
-                        vm.setPermissionWarning(warning);
-                });
-            },
-            released.get());
-        auto shared = std::make_shared<ScanResult>(std::move(result));
-        post(self, [generation, type, shared](CleaningViewModel& vm) { vm.finishScan(generation, type, std::move(*shared)); });
-    });
+    // The newest scan replaces an older one still running: that one stops and reports nothing more.
+    m_scanTask.cancel();
+    m_scanSettle.stop();
+    m_scanTask = runWithProgress<ScanReport>(
+        nullptr, this,
+        [cleaner = m_cleaner, type](TaskProgress<ScanReport>& task) {
+            return cleaner->runScan(
+                type, [&](const ScanProgress& progress) { task.report(progress); },
+                [&](const QString& warning) { task.report(warning); }, task.stopFlag());
+        },
+        [this, type](ScanResult result) { finishScan(type, std::move(result)); },
+        [this](const ScanReport& report) {
+            if (const auto* progress = std::get_if<ScanProgress>(&report)) {
+                setScanningProgress(progress->fraction);
+                setItemsScanned(progress->itemsScanned);
+            } else {
+                setPermissionWarning(std::get<QString>(report));
+            }
+        });
 }
 
-void CleaningViewModel::finishScan(quint64 generation, ScanType type, ScanResult result)
+void CleaningViewModel::finishScan(ScanType type, ScanResult result)
 {
-    if (generation != m_scanGeneration)
-        return;
     setScanningProgress(1.0);
     const bool downloadsNeedsAccess = result.downloadsNeedsAccess;
     const bool empty = result.items.empty();
     m_items.setItems(std::move(result.items));
     recalculateTotals();
-    QTimer::singleShot(kScanSettleMs, this, [this, generation] {
-        if (generation != m_scanGeneration)
-            return;
-        setScanning(false);
-        setScanningProgress(0);
-    });
+    m_scanSettle.start();
     if (downloadsNeedsAccess)
         setPermissionWarning(finalPermissionWarning(m_permissionWarning, result.downloadsAccessLine));
     if (const auto message = emptyScanMessage(type, empty, downloadsNeedsAccess))
@@ -232,41 +225,36 @@ void CleaningViewModel::cleanSelected()
     // The whole list goes along so duplicate groups keep one copy; only selected items go.
     std::vector<CleanableItem> snapshot = m_items.items();
     const auto selectedCount = std::count_if(snapshot.begin(), snapshot.end(), [](const auto& i) { return i.isSelected; });
-    const QPointer<CleaningViewModel> self(this);
-    std::shared_ptr<CleaningFileSystem> cleaner = m_cleaner;
-    std::shared_ptr<std::atomic<bool>> released = m_released;
-    (void)QtConcurrent::run([self, cleaner, released, selectedCount, snapshot = std::move(snapshot)] {
-        auto failures = std::make_shared<std::vector<DeletionFailure>>();
-        std::size_t deleted = 0;
-        qint64 freed = 0;
-        const double count = static_cast<double>(selectedCount);
-        bool stopped = false;
-        cleaner->deleteSelected(snapshot, [&](const CleanableItem& item, const std::optional<DeletionError>& error) {
-            if (released->load()) {
-                stopped = true;
-                return false;
-            }
-            if (error) {
-                DeletionFailure failure;
-                failure.itemName = item.displayName();
-                failure.itemPath = item.displayPath();
-                failure.reason = CleaningFileSystem::deletionReason(*error);
-                failures->push_back(std::move(failure));
+    m_cleanTask = runWithProgress<CleanReport>(
+        nullptr, this,
+        [cleaner = m_cleaner, selectedCount, snapshot = std::move(snapshot)](TaskProgress<CleanReport>& task) {
+            std::vector<DeletionFailure> failures;
+            std::size_t deleted = 0;
+            qint64 freed = 0;
+            const double count = static_cast<double>(selectedCount);
+            cleaner->deleteSelected(snapshot, [&](const CleanableItem& item, const std::optional<DeletionError>& error) {
+                if (task.isCanceled())
+                    return false;
+                if (error) {
+                    DeletionFailure failure;
+                    failure.itemName = item.displayName();
+                    failure.itemPath = item.displayPath();
+                    failure.reason = CleaningFileSystem::deletionReason(*error);
+                    failures.push_back(std::move(failure));
+                    return true;
+                }
+                ++deleted;
+                freed += item.size;
+                task.report(CleanReport{static_cast<double>(deleted) / count, freed});
                 return true;
-            }
-            ++deleted;
-            freed += item.size;
-            const double progress = static_cast<double>(deleted) / count;
-            post(self, [progress, freed](CleaningViewModel& vm) {
-                vm.setCleaningProgress(progress);
-                vm.setCleanedSize(freed);
             });
-            return true;
+            return failures;
+        },
+        [this](std::vector<DeletionFailure> failures) { finishCleaning(std::move(failures)); },
+        [this](const CleanReport& report) {
+            setCleaningProgress(report.progress);
+            setCleanedSize(report.freed);
         });
-        if (stopped)
-            return;
-        post(self, [failures](CleaningViewModel& vm) { vm.finishCleaning(std::move(*failures)); });
-    });
 }
 
 void CleaningViewModel::finishCleaning(std::vector<DeletionFailure> failures)

@@ -7,9 +7,11 @@
 #include "cleaning/CleaningFileSystem.h"
 #include "cleaning/CleaningItemListModel.h"
 #include "cleaning/ExclusionStore.h"
+#include "core/BackgroundTask.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
@@ -25,6 +27,8 @@ class CleaningViewModel : public QObject {
     Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY isCleaningChanged)
     Q_PROPERTY(double cleaningProgress READ cleaningProgress NOTIFY cleaningProgressChanged)
     Q_PROPERTY(double scanningProgress READ scanningProgress NOTIFY scanningProgressChanged)
+    // Entries the running scan has looked at so far.
+    Q_PROPERTY(qint64 itemsScanned READ itemsScanned NOTIFY itemsScannedChanged)
     Q_PROPERTY(QDateTime lastCleaned READ lastCleaned NOTIFY lastCleanedChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(qint64 cleanedSize READ cleanedSize NOTIFY cleanedSizeChanged)
@@ -50,6 +54,7 @@ public:
     bool isCleaning() const { return m_isCleaning; }
     double cleaningProgress() const { return m_cleaningProgress; }
     double scanningProgress() const { return m_scanningProgress; }
+    qint64 itemsScanned() const { return m_itemsScanned; }
     QDateTime lastCleaned() const { return m_lastCleaned; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     qint64 cleanedSize() const { return m_cleanedSize; }
@@ -89,6 +94,7 @@ signals:
     void isCleaningChanged();
     void cleaningProgressChanged();
     void scanningProgressChanged();
+    void itemsScannedChanged();
     void lastCleanedChanged();
     void errorMessageChanged();
     void cleanedSizeChanged();
@@ -109,12 +115,13 @@ private:
     void setScanning(bool v);
     void setCleaning(bool v);
     void setScanningProgress(double v);
+    void setItemsScanned(qint64 v);
     void setCleaningProgress(double v);
     void setCleanedSize(qint64 v);
     void setErrorMessage(std::optional<QString> v);
     void setPermissionWarning(std::optional<QString> v);
 
-    void finishScan(quint64 generation, ScanType type, ScanResult result);
+    void finishScan(ScanType type, ScanResult result);
     void finishCleaning(std::vector<DeletionFailure> failures);
 
     std::shared_ptr<CleaningFileSystem> m_cleaner;
@@ -125,6 +132,7 @@ private:
     bool m_isCleaning = false;
     double m_cleaningProgress = 0;
     double m_scanningProgress = 0;
+    qint64 m_itemsScanned = 0;
     QDateTime m_lastCleaned;
     std::optional<QString> m_errorMessage;
     qint64 m_cleanedSize = 0;
@@ -133,12 +141,12 @@ private:
     std::optional<CleanableItem> m_selectedItemForChat;
     std::vector<DeletionFailure> m_deletionFailures;
     bool m_showFailureSheet = false;
-    // Set when this view model goes away: its scan and deletion run stop at the next step.
     ExclusionStore m_exclusionStore;
     std::vector<std::filesystem::path> m_excluded;
-    std::shared_ptr<std::atomic<bool>> m_released = std::make_shared<std::atomic<bool>>(false);
-    // The newest scan; reports of an older one are dropped.
-    quint64 m_scanGeneration = 0;
+    // The running scan and deletion run; both stop when this view model goes away.
+    BackgroundTask m_scanTask;
+    BackgroundTask m_cleanTask;
+    QTimer m_scanSettle;
 };
 
 } // namespace velmora

@@ -16,11 +16,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the walk below returns for an entry on another mount (errno values are positive).
+constexpr int kOtherMountEntry = -1;
+
 DeletionError errorFromErrno(int error)
 {
-    // The platform's file manager reports a refused write as its own "no permission" code.
-    const int code = error == EACCES ? removal::kNoWritePermission : error;
-    return DeletionError{code, QString::fromLocal8Bit(std::strerror(error))};
+    // The platform's file manager reports a refused write as its own "no permission" failure.
+    if (error == EACCES)
+        return DeletionError{RemovalFailure::noWritePermission, QString::fromLocal8Bit(std::strerror(error))};
+    DeletionError e{RemovalFailure::systemError, QString::fromLocal8Bit(std::strerror(error))};
+    e.errorNumber = error;
+    return e;
 }
 
 struct RemovalContext {
@@ -30,7 +36,7 @@ struct RemovalContext {
 };
 
 // Removes the entry `name` of the open directory `dirFd` and everything below it. Returns 0 or
-// the first errno met (negative codes are ours: another mount). Keeps removing the rest after a
+// the first errno met (kOtherMountEntry: another mount). Keeps removing the rest after a
 // failure so as much as possible is freed.
 int removeEntry(int dirFd, const char* name, RemovalContext& ctx)
 {
@@ -49,7 +55,7 @@ int removeEntry(int dirFd, const char* name, RemovalContext& ctx)
         } else {
             const auto mount = mountOf(sub.get());
             if (!mount || !(*mount == ctx.mount))
-                return removal::kOtherMount;
+                return kOtherMountEntry;
             ctx.paths.loosen(sub.get(), true);
             const auto names = folderNames(sub.get());
             if (!names)
@@ -92,6 +98,33 @@ bool isAtOrBelow(const fs::path& path, const fs::path& folder)
 }
 
 } // namespace
+
+DeletionError::DeletionError(int code, QString text) : description(std::move(text))
+{
+    switch (code) {
+    case 513:
+        failure = RemovalFailure::noWritePermission;
+        break;
+    case -1000:
+        failure = RemovalFailure::outsideCategoryFolders;
+        break;
+    case -1001:
+        failure = RemovalFailure::otherMount;
+        break;
+    case -1002:
+        failure = RemovalFailure::protectedData;
+        break;
+    case -1003:
+        failure = RemovalFailure::excluded;
+        break;
+    case -1004:
+        failure = RemovalFailure::lastCopy;
+        break;
+    default:
+        errorNumber = code;
+        break;
+    }
+}
 
 bool isStrictlyBelow(const fs::path& path, const fs::path& folder)
 {
@@ -172,20 +205,20 @@ std::optional<DeletionError> SafeRemoval::remove(const fs::path& path)
             owner = nullptr;
     }
     if (!owner) {
-        return DeletionError{removal::kOutsideCategoryFolders,
+        return DeletionError{RemovalFailure::outsideCategoryFolders,
                              QStringLiteral("Not inside a folder Velmora cleans; left untouched")};
     }
     if (ownerArea != CleaningArea::downloads && ownerArea != CleaningArea::trash) {
         const ProtectedData& data = m_options.protectedData ? *m_options.protectedData : m_paths.protectedData();
         const fs::path protectRoot = normalFolder(owner->root.empty() ? owner->path : owner->root);
         if (const auto match = data.match(target.lexically_relative(protectRoot), owner->candidateKind)) {
-            return DeletionError{removal::kProtectedData,
+            return DeletionError{RemovalFailure::protectedData,
                                  QStringLiteral("Holds data nothing regenerates (%1); left untouched")
                                      .arg(QString::fromUtf8(match->what.data(), static_cast<qsizetype>(match->what.size())))};
         }
     }
     if (isExcludedPath(target, m_options.exclusions))
-        return DeletionError{removal::kExcluded, QStringLiteral("Marked \"Never clean this\"; left untouched")};
+        return DeletionError{RemovalFailure::excluded, QStringLiteral("Marked \"Never clean this\"; left untouched")};
 
     // Walk from the source's folder to the item's directory without following any link.
     FileDescriptor dir(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -196,14 +229,14 @@ std::optional<DeletionError> SafeRemoval::remove(const fs::path& path)
     for (const fs::path& part : relative)
         parts.push_back(part.native());
     if (parts.empty())
-        return DeletionError{removal::kOutsideCategoryFolders, QStringLiteral("Not inside a folder Velmora cleans; left untouched")};
+        return DeletionError{RemovalFailure::outsideCategoryFolders, QStringLiteral("Not inside a folder Velmora cleans; left untouched")};
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         FileDescriptor next(openat(dir.get(), parts[i].c_str(), kFolderOpenFlags));
         if (!next.valid()) {
             if (errno == ENOENT)
                 return std::nullopt;
             if (errno == ELOOP || errno == ENOTDIR) {
-                return DeletionError{removal::kOutsideCategoryFolders,
+                return DeletionError{RemovalFailure::outsideCategoryFolders,
                                      QStringLiteral("Its folder is a link out of the cleaned folder; left untouched")};
             }
             return errorFromErrno(errno);
@@ -221,8 +254,8 @@ std::optional<DeletionError> SafeRemoval::remove(const fs::path& path)
     m_paths.prepareRemoval(target);
     RemovalContext ctx{m_paths, m_beforeEnter, *mount};
     const int error = removeEntry(dir.get(), name, ctx);
-    if (error == removal::kOtherMount) {
-        return DeletionError{removal::kOtherMount,
+    if (error == kOtherMountEntry) {
+        return DeletionError{RemovalFailure::otherMount,
                              QStringLiteral("Holds another mounted file system; that part was left untouched")};
     }
     if (error != 0)
@@ -257,7 +290,7 @@ std::optional<DeletionError> DuplicateGuard::check(const CleanableItem& item)
 {
     if (!item.isDuplicate || !item.duplicateGroup)
         return std::nullopt;
-    const DeletionError refusal{removal::kLastCopy,
+    const DeletionError refusal{RemovalFailure::lastCopy,
                                 QStringLiteral("Last remaining copy of this file; one copy of every duplicate is kept")};
     if (std::find(m_refusedUpFront.begin(), m_refusedUpFront.end(), item.id) != m_refusedUpFront.end())
         return refusal;

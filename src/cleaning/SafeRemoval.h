@@ -19,22 +19,35 @@
 
 namespace velmora {
 
-// A failed removal: the code in the platform file manager's terms (or one of ours, below) and a
-// readable description.
-struct DeletionError {
-    int code = 0;
-    QString description;
+// Why a removal did not happen.
+enum class RemovalFailure {
+    // The system refused; `DeletionError::errorNumber` says why.
+    systemError,
+    // Writing was refused (EACCES; 513 in the platform file manager's terms).
+    noWritePermission,
+    // Not inside a Cleaning source, or its folder is a link out of one.
+    outsideCategoryFolders,
+    // Holds another mounted file system (that part is left).
+    otherMount,
+    // Holds data nothing regenerates.
+    protectedData,
+    // Marked "Never clean this".
+    excluded,
+    // The last copy of a duplicate group.
+    lastCopy,
 };
 
-// Codes of removal failures that have no errno of their own.
-namespace removal {
-inline constexpr int kNoWritePermission = 513;
-inline constexpr int kOutsideCategoryFolders = -1000;
-inline constexpr int kOtherMount = -1001;
-inline constexpr int kProtectedData = -1002;
-inline constexpr int kExcluded = -1003;
-inline constexpr int kLastCopy = -1004;
-} // namespace removal
+// A failed removal: why, the errno of a system error, and a readable description.
+struct DeletionError {
+    RemovalFailure failure = RemovalFailure::systemError;
+    int errorNumber = 0;
+    QString description;
+
+    DeletionError(RemovalFailure why, QString text) : failure(why), description(std::move(text)) {}
+    // From a numeric code: an errno, or one of the codes removal failures were reported with
+    // before they had a type (513 no write permission, -1000 … -1004 ours), mapped to their failure.
+    DeletionError(int code, QString text);
+};
 
 class SafeRemoval {
 public:

@@ -2,7 +2,8 @@
 
 // Where the window gets its mode view models from. Each subsystem installs its default factory
 // (real ports of this machine) when it registers its QML types; tests replace a factory with one
-// that builds the view model on fakes before the window is loaded.
+// that builds the view model on fakes before the window is loaded. `velmora-cli overview` asks
+// these too, and builds the machine's own view models where none is installed.
 
 #include <QObject>
 #include <functional>

@@ -43,6 +43,7 @@ void OverviewViewModel::setCleaning(CleaningViewModel* cleaning)
     m_cleaning = cleaning;
     connect(m_cleaning, &CleaningViewModel::totalsChanged, this, &OverviewViewModel::refresh);
     connect(m_cleaning, &CleaningViewModel::scanningProgressChanged, this, &OverviewViewModel::updateProgress);
+    connect(m_cleaning, &CleaningViewModel::itemsScannedChanged, this, &OverviewViewModel::updateProgress);
     connect(m_cleaning, &CleaningViewModel::isCleaningChanged, this, &OverviewViewModel::updateProgress);
     connect(m_cleaning, &CleaningViewModel::isScanningChanged, this, [this] {
         // The scan's results are in once the view model leaves its scanning state.
@@ -135,8 +136,11 @@ QString OverviewViewModel::cleaningProgressText() const
 {
     if (!m_cleaning)
         return {};
-    if (m_cleaning->isScanning())
-        return QStringLiteral("Scanning… %1 %").arg(int(m_cleaning->scanningProgress() * 100));
+    if (m_cleaning->isScanning()) {
+        // A running count tells more than a share while a large cache is measured.
+        const qint64 scanned = m_cleaning->itemsScanned();
+        return QString::number(scanned) + (scanned == 1 ? QStringLiteral(" item scanned") : QStringLiteral(" items scanned"));
+    }
     const int n = int(m_cleaning->cleanableItems().size());
     return QString::number(n) + (n == 1 ? QStringLiteral(" item found") : QStringLiteral(" items found"));
 }

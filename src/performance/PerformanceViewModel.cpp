@@ -1,9 +1,9 @@
 #include "performance/PerformanceViewModel.h"
 
+#include "core/BackgroundTask.h"
 #include "platform/SystemFacts.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora {
 
@@ -121,9 +121,9 @@ void PerformanceViewModel::analyzeMetric(PerformanceType type)
     m_scanning = type;
     emit currentlyScanningTypeChanged();
 
-    Collector collector = m_collector;
-    QtConcurrent::run(measurementPool(), [collector, type] { return collector(type); })
-        .then(this, [this](const MetricReading& reading) { applyReading(reading); });
+    // A released view model drops the reading; the measurement itself always runs to its end.
+    runInBackground(measurementPool(), this, [collector = m_collector, type] { return collector(type); },
+                    [this](const MetricReading& reading) { applyReading(reading); });
 }
 
 void PerformanceViewModel::applyReading(const MetricReading& reading)

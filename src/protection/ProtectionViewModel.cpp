@@ -1,10 +1,9 @@
 #include "protection/ProtectionViewModel.h"
 
+#include "core/BackgroundTask.h"
 #include "protection/ProtectionSystemStats.h"
 
-#include <QFutureWatcher>
 #include <QQmlEngine>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora {
 
@@ -19,10 +18,7 @@ ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QT
 {
 }
 
-ProtectionViewModel::~ProtectionViewModel()
-{
-    m_alive->store(false);
-}
+ProtectionViewModel::~ProtectionViewModel() = default;
 
 void ProtectionViewModel::scanCheck(ProtectionType type)
 {
@@ -38,19 +34,16 @@ void ProtectionViewModel::scanCheck(ProtectionType type)
     emit protectionChecksChanged();
     setCurrentlyScanningType(type);
 
-    // The job sees only the kind and a liveness flag; the watcher is a child of this object, so
-    // a released view model receives nothing.
-    auto* watcher = new QFutureWatcher<ProtectionCheckResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, type] {
-        watcher->deleteLater();
-        if (watcher->future().resultCount() > 0)
-            applyCheckResult(type, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(m_pool, [runner = m_runner, alive = m_alive, type]() -> ProtectionCheckResult {
-        if (!alive->load())
-            return {};
-        return runner(type);
-    }));
+    // The job sees only the kind; a released view model receives nothing, and a job that starts
+    // after it was released runs no check.
+    runWithProgress(
+        m_pool, this,
+        [runner = m_runner, type](TaskProgress<>& task) -> ProtectionCheckResult {
+            if (task.isCanceled())
+                return {};
+            return runner(type);
+        },
+        [this, type](const ProtectionCheckResult& result) { applyCheckResult(type, result); });
 }
 
 void ProtectionViewModel::applyCheckResult(ProtectionType type, const ProtectionCheckResult& result)

@@ -80,7 +80,6 @@ private:
 
     CheckRunner m_runner;
     QThreadPool* m_pool;
-    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     ProtectionCheckListModel m_checks;
     std::map<ProtectionType, ProtectionThreatListModel*> m_threatModels;
     QString m_overallThreatLevel = QStringLiteral("Unknown");

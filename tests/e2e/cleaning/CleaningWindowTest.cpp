@@ -43,9 +43,9 @@ public:
     {
         return CleaningFileSystem::runScan(
             type,
-            [&](double p) {
+            [&](const ScanProgress& p) {
                 progress(p);
-                if (p >= 0.5 && p < 1.0) {
+                if (p.fraction >= 0.5 && p.fraction < 1.0) {
                     std::unique_lock lock(m_mutex);
                     m_cv.wait(lock, [this] { return !m_held; });
                 }

@@ -240,3 +240,25 @@ TEST(CleaningCli, FailedDeletionIsListedWithItsReasonAndExitsOne)
     EXPECT_FALSE(exists(home, ".cache/mine"));
     EXPECT_TRUE(exists(home, ".cache/roots/blob"));
 }
+
+TEST(CleaningCli, ScanCountsEntriesItCannotRead)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the command as another user";
+    TempHome home;
+    home.file(".cache/app/blob", 5000);
+    home.file(".cache/app/private/key", 4000);  // a folder inside a listed entry it may not open
+    home.file(".cache/locked", 2000);           // an entry it may not read at all
+    for (const char* rel : {"", ".cache", ".cache/app", ".cache/app/blob"})
+        ::chown(home.path(rel).c_str(), 65534, 65534);
+    ::chmod(home.root().c_str(), 0755);
+    ::chmod(home.path(".cache/app/private").c_str(), 0700);
+    ::chmod(home.path(".cache/locked").c_str(), 0600);
+
+    const QJsonObject o = json(cli(home, {"scan", "--type", "tempFiles", "--json"}, true));
+    EXPECT_EQ(o["unreadableEntries"].toInt(), 2);
+    EXPECT_EQ(o["totalSize"].toInteger(), 5000);
+    ASSERT_EQ(o["items"].toArray().size(), 1);
+    const CommandOutput text = cli(home, {"scan", "--type", "tempFiles"}, true);
+    EXPECT_TRUE(text.output.contains("\nunreadableEntries: 2\n")) << text.output.toStdString();
+}

@@ -106,6 +106,7 @@ TEST_F(Deletion, PathsOutsideTheCategoryFoldersAreRefused)
         const auto error = cleaner.deleteItem(p);
         ASSERT_TRUE(error) << p;
         EXPECT_TRUE(CleaningFileSystem::deletionReason(*error).contains("left untouched")) << p;
+        EXPECT_EQ(error->failure, RemovalFailure::outsideCategoryFolders) << p;
     }
     EXPECT_TRUE(exists("outside/file.txt"));
     EXPECT_TRUE(exists("Documents/thesis.tex"));
@@ -224,4 +225,22 @@ TEST(DeletionReason, CodesMapToReasonsAndOthersKeepTheirDescription)
     };
     for (const auto& [code, reason] : cases)
         EXPECT_EQ(CleaningFileSystem::deletionReason({code, code == 13 ? "Permission denied" : code == 39 ? "Directory not empty" : "x"}), reason) << code;
+}
+
+TEST(DeletionReason, NumericCodesMapToTheirFailure)
+{
+    const std::vector<std::pair<int, RemovalFailure>> cases{
+        {513, RemovalFailure::noWritePermission},  {-1000, RemovalFailure::outsideCategoryFolders},
+        {-1001, RemovalFailure::otherMount},       {-1002, RemovalFailure::protectedData},
+        {-1003, RemovalFailure::excluded},         {-1004, RemovalFailure::lastCopy},
+        {16, RemovalFailure::systemError},
+    };
+    for (const auto& [code, failure] : cases) {
+        const DeletionError error{code, "text"};
+        EXPECT_EQ(error.failure, failure) << code;
+        EXPECT_EQ(error.errorNumber, failure == RemovalFailure::systemError ? code : 0) << code;
+        EXPECT_EQ(error.description, "text");
+    }
+    // A refusal of ours keeps its own description, whatever its number would have been.
+    EXPECT_EQ(CleaningFileSystem::deletionReason({RemovalFailure::lastCopy, "Last remaining copy"}), "Last remaining copy");
 }

@@ -23,7 +23,7 @@ struct Scanner : ::testing::Test {
     ScanResult scan(ScanType type, std::vector<double>* progress = nullptr, std::vector<QString>* warnings = nullptr)
     {
         return cleaner.runScan(
-            type, [&](double p) { if (progress) progress->push_back(p); },
+            type, [&](const ScanProgress& p) { if (progress) progress->push_back(p.fraction); },
             [&](const QString& w) { if (warnings) warnings->push_back(w); });
     }
 
@@ -327,7 +327,7 @@ TEST_F(Scanner, AStoppedScanEndsEarly)
     home.file(".cache/a/x", 2000);
     std::atomic<bool> stop{true};
     std::vector<double> progress;
-    const ScanResult r = cleaner.runScan(ScanType::quickClean, [&](double p) { progress.push_back(p); }, nullptr, &stop);
+    const ScanResult r = cleaner.runScan(ScanType::quickClean, [&](const ScanProgress& p) { progress.push_back(p.fraction); }, nullptr, &stop);
     EXPECT_TRUE(r.items.empty());
     EXPECT_TRUE(progress.empty());
     stop = false;
@@ -393,4 +393,24 @@ TEST_F(Scanner, MeasuringStopsAtAnotherMount)
     if (answer == "skip")
         GTEST_SKIP() << "mounting is not possible here";
     EXPECT_EQ(answer, "2000");
+}
+
+TEST_F(Scanner, ProgressCountsTheEntriesLookedAtSoFar)
+{
+    home.file(".cache/a/x", 2000);
+    home.file(".cache/b", 2000);
+    home.file(".cache/tiny", 10);     // looked at, too small to list
+    home.file(".cache/.hidden", 4000); // never looked at
+    auto counts = [&] {
+        std::vector<std::int64_t> seen;
+        cleaner.runScan(ScanType::quickClean, [&](const ScanProgress& p) { seen.push_back(p.itemsScanned); }, nullptr);
+        return seen;
+    };
+    const std::vector<std::int64_t> before = counts();
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(std::is_sorted(before.begin(), before.end()));
+    EXPECT_GE(before.back(), 3);
+    home.file(".cache/c", 2000);
+    home.file(".local/share/Trash/files/d", 2000);
+    EXPECT_EQ(counts().back(), before.back() + 2);
 }

@@ -55,10 +55,10 @@ public:
         ++const_cast<ScriptedCleaner*>(this)->scans;
         if (warning)
             warn(*warning);
-        progress(progressSteps.front());
+        progress({progressSteps.front(), 1});
         wait();
         for (std::size_t i = 1; i < progressSteps.size(); ++i)
-            progress(progressSteps[i]);
+            progress({progressSteps[i], static_cast<std::int64_t>(i + 1)});
         ScanResult copy = result;
         for (auto& item : copy.items)
             item.id = QUuid::createUuid();
@@ -125,6 +125,7 @@ TEST_F(ViewModel, ScanPublishesProgressThenItemsAndStaysScanningBriefly)
     EXPECT_TRUE(vm->isScanning());
     EXPECT_EQ(vm->currentScanType(), ScanType::quickClean);
     EXPECT_TRUE(waitFor([&] { return vm->scanningProgress() == 0.5; }));
+    EXPECT_EQ(vm->itemsScanned(), 1);
     EXPECT_EQ(vm->permissionWarning(), cleaner->warning);
     EXPECT_TRUE(vm->cleanableItems().empty());  // items appear all at once at the end
 
@@ -135,6 +136,7 @@ TEST_F(ViewModel, ScanPublishesProgressThenItemsAndStaysScanningBriefly)
     clock.start();
     EXPECT_TRUE(vm->isScanning());
     EXPECT_EQ(vm->scanningProgress(), 1.0);
+    EXPECT_EQ(vm->itemsScanned(), 2);
     EXPECT_EQ(vm->totalSize(), 9024);
     EXPECT_EQ(vm->selectedSize(), 9024);
     ASSERT_TRUE(waitFor([&] { return !vm->isScanning(); }));

@@ -195,3 +195,42 @@ TEST(OverviewCommand, RejectsUnknownArguments)
 }
 
 } // namespace
+
+namespace {
+
+// Reports one step of a scan with a count of entries looked at, then waits until let go.
+class HeldCleaner : public CleaningFileSystem {
+public:
+    explicit HeldCleaner(std::shared_ptr<CleaningPaths> paths) : CleaningFileSystem(std::move(paths)) {}
+    Gate gate;
+    ScanResult runScan(ScanType, const ProgressSink& progress, const WarningSink&, const std::atomic<bool>*) const override
+    {
+        progress({0.25, 1});
+        progress({0.5, 7});
+        const_cast<Gate&>(gate).wait();
+        return {};
+    }
+};
+
+} // namespace
+
+TEST(OverviewViewModel, TheCleaningPartCountsItemsScannedWhileTheScanRuns)
+{
+    TempHome home;
+    const auto env = home.environment();
+    auto cleaner = std::make_shared<HeldCleaner>(std::make_shared<LinuxCleaningPaths>(
+        [env](const std::string& name) -> std::optional<std::string> {
+            const auto it = env.find(name);
+            return it == env.end() ? std::nullopt : it->second;
+        }));
+    cleaner->gate.close();
+    CleaningViewModel cleaning(cleaner);
+    OverviewViewModel overview(&cleaning, nullptr, nullptr);
+    overview.checkEverything();
+    ASSERT_TRUE(spinUntil([&] { return overview.cleaningProgressText() == QString("7 items scanned"); }))
+        << overview.cleaningProgressText().toStdString();
+    EXPECT_EQ(overview.cleaningProgress(), 0.5);
+    cleaner->gate.open();
+    ASSERT_TRUE(spinUntil([&] { return !cleaning.isScanning(); }));
+    EXPECT_EQ(overview.cleaningProgressText(), QString("0 items found"));
+}

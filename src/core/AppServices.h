@@ -1,8 +1,7 @@
 #pragma once
 
-// Where the window gets its mode view models from. Each subsystem installs its default factory
-// (real ports of this machine) when it registers its QML types; tests replace a factory with one
-// that builds the view model on fakes before the window is loaded.
+// Where the window gets its mode view models from. An empty factory means the view model on this
+// machine's real ports; tests install a factory that builds it on fakes before the window loads.
 
 #include <QObject>
 #include <functional>

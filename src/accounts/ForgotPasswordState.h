@@ -3,12 +3,14 @@
 #include "accounts/Backend.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
 // The password-reset sheet's own state. One instance per opening of the sheet.
 class ForgotPasswordState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString resetEmail READ resetEmail WRITE setResetEmail NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool isSuccess READ isSuccess NOTIFY changed)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@ namespace velmora {
 // with the form's fields, holds the verified flag and the notices the user still has to agree to.
 class LogInViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY logInModelChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY logInModelChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY logInModelChanged)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
@@ -18,6 +19,7 @@ struct RegisterModel {
 // account's record; also the state of the terms sheet.
 class RegisterViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY registerModelChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY registerModelChanged)
     Q_PROPERTY(bool acceptedTerms READ acceptedTerms WRITE setAcceptedTerms NOTIFY registerModelChanged)

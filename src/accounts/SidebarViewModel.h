@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace velmora {
@@ -14,6 +15,7 @@ namespace velmora {
 // sign-out. One instance per opening of the sidebar; creating it loads the profile.
 class SidebarViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool hasUserProfile READ hasUserProfile NOTIFY userProfileChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userProfileChanged)
     Q_PROPERTY(QVariantList reports READ reportsForQml NOTIFY reportsChanged)

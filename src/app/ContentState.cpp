@@ -1,60 +1,82 @@
 #include "app/ContentState.h"
 
-#include "cleaning/CleaningViewModel.h"
+#include "cleaning/CleaningFileSystem.h"
 #include "core/AppServices.h"
-#include "overview/OverviewViewModel.h"
-#include "performance/PerformanceViewModel.h"
-#include "protection/ProtectionViewModel.h"
+#include "performance/LiveSampler.h"
+#include "platform/CommandRunner.h"
+#include "platform/linux/LinuxSystemFacts.h"
+#include "protection/MachineSecurityFacts.h"
 
 namespace velmora {
 
 namespace {
-QObject* lazily(QObject*& slot, const AppServices::ViewModelFactory& factory, QObject* parent)
+// The machine's facts with their own command runner, shared by every measurement task.
+struct MachineFacts {
+    ProcessCommandRunner runner;
+    LinuxSystemFacts facts{runner};
+};
+
+QObject* machineCleaning(QObject* parent) { return new CleaningViewModel(CleaningFileSystem::shared(), parent); }
+
+QObject* machinePerformance(QObject* parent)
 {
-    if (!slot && factory)
-        slot = factory(parent);
+    auto machine = std::make_shared<MachineFacts>();
+    std::shared_ptr<SystemFacts> facts(machine, &machine->facts);
+    auto* vm = new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
+    vm->setLiveSampler(new LiveSampler(facts));
+    return vm;
+}
+
+QObject* machineProtection(QObject* parent) { return new ProtectionViewModel(makeMachineSecurityFacts(), parent); }
+
+template <typename ViewModel>
+ViewModel* lazily(ViewModel*& slot, const AppServices::ViewModelFactory& factory,
+                  QObject* (*machine)(QObject*), QObject* parent)
+{
+    if (!slot) {
+        QObject* made = factory ? factory(parent) : machine(parent);
+        slot = qobject_cast<ViewModel*>(made);
+        Q_ASSERT_X(slot, "ContentState", "a view model factory made the wrong type");
+    }
     return slot;
 }
 } // namespace
 
-QObject* ContentState::cleaningVM()
+CleaningViewModel* ContentState::cleaningVM()
 {
-    QObject* vm = lazily(m_cleaning, AppServices::instance().cleaningViewModel, this);
-    if (auto* overview = qobject_cast<OverviewViewModel*>(m_overview))
-        overview->setCleaning(qobject_cast<CleaningViewModel*>(vm));
+    auto* vm = lazily(m_cleaning, AppServices::instance().cleaningViewModel, machineCleaning, this);
+    if (m_overview)
+        m_overview->setCleaning(vm);
     return vm;
 }
 
-QObject* ContentState::performanceVM()
+PerformanceViewModel* ContentState::performanceVM()
 {
-    QObject* vm = lazily(m_performance, AppServices::instance().performanceViewModel, this);
-    if (auto* overview = qobject_cast<OverviewViewModel*>(m_overview))
-        overview->setPerformance(qobject_cast<PerformanceViewModel*>(vm));
+    auto* vm = lazily(m_performance, AppServices::instance().performanceViewModel, machinePerformance, this);
+    if (m_overview)
+        m_overview->setPerformance(vm);
     return vm;
 }
 
-QObject* ContentState::protectionVM()
+ProtectionViewModel* ContentState::protectionVM()
 {
-    QObject* vm = lazily(m_protection, AppServices::instance().protectionViewModel, this);
-    if (auto* overview = qobject_cast<OverviewViewModel*>(m_overview))
-        overview->setProtection(qobject_cast<ProtectionViewModel*>(vm));
+    auto* vm = lazily(m_protection, AppServices::instance().protectionViewModel, machineProtection, this);
+    if (m_overview)
+        m_overview->setProtection(vm);
     return vm;
 }
 
-QObject* ContentState::overviewVM()
+OverviewViewModel* ContentState::overviewVM()
 {
     if (!m_overview) {
         // Only the mode view models that exist already; the rest join when their mode is first
         // shown or when "Check Everything" needs them.
-        auto* overview = new OverviewViewModel(qobject_cast<CleaningViewModel*>(m_cleaning),
-                                               qobject_cast<PerformanceViewModel*>(m_performance),
-                                               qobject_cast<ProtectionViewModel*>(m_protection), this);
-        overview->setEnsureAll([this] {
+        m_overview = new OverviewViewModel(m_cleaning, m_performance, m_protection, this);
+        m_overview->setEnsureAll([this] {
             cleaningVM();
             performanceVM();
             protectionVM();
         });
-        m_overview = overview;
     }
     return m_overview;
 }

@@ -1,5 +1,4 @@
 #include "accounts/AccountsServices.h"
-#include "app/AppRegistration.h"
 
 #include <velmora/Version.h>
 
@@ -20,7 +19,6 @@ int main(int argc, char* argv[])
 
     // The one backend client, before any window exists; it starts reading the remembered session.
     velmora::AccountsServices::instance().configureBackend();
-    velmora::registerAllQmlTypes();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

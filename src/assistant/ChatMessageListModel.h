@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
@@ -22,6 +23,8 @@ struct ChatLine {
 
 class ChatMessageListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a chat view model")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Roles { MessageIdRole = Qt::UserRole + 1, RoleRole, ContentRole, NoteRole };

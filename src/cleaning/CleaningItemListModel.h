@@ -6,11 +6,14 @@
 #include "cleaning/CleaningModel.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
 class CleaningItemListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("read from CleaningViewModel.cleanableItems")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     enum Roles {

@@ -14,15 +14,19 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace velmora {
 
 class CleaningViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(velmora::CleaningItemListModel* cleanableItems READ itemModel CONSTANT)
-    Q_PROPERTY(qint64 totalSize READ totalSize NOTIFY totalsChanged)
-    Q_PROPERTY(qint64 selectedSize READ selectedSize NOTIFY totalsChanged)
+    // Byte counts reach QML as numbers (a JavaScript number holds them exactly up to 2^53).
+    Q_PROPERTY(double totalSize READ totalSize NOTIFY totalsChanged)
+    Q_PROPERTY(double selectedSize READ selectedSize NOTIFY totalsChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY isCleaningChanged)
     Q_PROPERTY(double cleaningProgress READ cleaningProgress NOTIFY cleaningProgressChanged)
@@ -31,7 +35,7 @@ class CleaningViewModel : public QObject {
     Q_PROPERTY(qint64 itemsScanned READ itemsScanned NOTIFY itemsScannedChanged)
     Q_PROPERTY(QDateTime lastCleaned READ lastCleaned NOTIFY lastCleanedChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(qint64 cleanedSize READ cleanedSize NOTIFY cleanedSizeChanged)
+    Q_PROPERTY(double cleanedSize READ cleanedSize NOTIFY cleanedSizeChanged)
     Q_PROPERTY(QString permissionWarning READ permissionWarningText NOTIFY permissionWarningChanged)
     Q_PROPERTY(QString currentScanType READ currentScanTypeText NOTIFY currentScanTypeChanged)
     Q_PROPERTY(QVariantMap selectedItemForChat READ selectedItemForChatMap NOTIFY selectedItemForChatChanged)

@@ -5,11 +5,14 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
 class CleaningVocabulary : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CleaningTypes)
+    QML_SINGLETON
     // [{title, icon, description}] in declaration order.
     Q_PROPERTY(QVariantList scanTypes READ scanTypes CONSTANT)
 public:

@@ -1,9 +1,8 @@
 #pragma once
 
-// Where the window gets its mode view models from. Each subsystem installs its default factory
-// (real ports of this machine) when it registers its QML types; tests replace a factory with one
-// that builds the view model on fakes before the window is loaded. `velmora-cli overview` asks
-// these too, and builds the machine's own view models where none is installed.
+// Where the window gets its mode view models from. An empty factory means the view model on this
+// machine's real ports; tests install a factory that builds it on fakes before the window loads.
+// `velmora-cli overview` asks these too.
 
 #include <QObject>
 #include <functional>

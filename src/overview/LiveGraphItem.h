@@ -7,11 +7,13 @@
 #include <QColor>
 #include <QList>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
 class LiveGraphItem : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QList<qreal> values READ values WRITE setValues NOTIFY changed)
     Q_PROPERTY(QList<qreal> secondValues READ secondValues WRITE setSecondValues NOTIFY changed)
     Q_PROPERTY(int capacity READ capacity WRITE setCapacity NOTIFY changed)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace velmora {
@@ -19,6 +20,8 @@ class ProtectionViewModel;
 
 class OverviewViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY progressChanged)
     Q_PROPERTY(bool canCheck READ canCheck NOTIFY progressChanged)
     Q_PROPERTY(bool hasResults READ hasResults NOTIFY findingsChanged)

@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 namespace velmora {
 
 class SizeMapItem : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QAbstractItemModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(int count READ count NOTIFY layoutChanged)
     Q_PROPERTY(int hoveredIndex READ hoveredIndex NOTIFY hoveredChanged)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ QString formatRate(double bytesPerSecond);
 
 class LiveSampler : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the performance view model")
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(int sampleCount READ sampleCount NOTIFY samplesChanged)
     Q_PROPERTY(int capacity READ capacity CONSTANT)

@@ -67,6 +67,7 @@ PerformanceViewModel::PerformanceViewModel(Collector collector, QObject* parent)
     : QObject(parent), m_collector(std::move(collector)), m_model(this)
 {
     m_model.setMetrics(&m_metrics);
+    connect(this, &PerformanceViewModel::metricsChanged, this, &PerformanceViewModel::selectedMetricChanged);
 }
 
 PerformanceViewModel::~PerformanceViewModel() = default;
@@ -116,7 +117,6 @@ void PerformanceViewModel::analyzeMetric(PerformanceType type)
         m_metrics.append(m);
         m_model.rowAppended(static_cast<int>(m_metrics.size()) - 1);
     }
-    ++m_revision;
     emit metricsChanged();
     m_scanning = type;
     emit currentlyScanningTypeChanged();
@@ -139,7 +139,6 @@ void PerformanceViewModel::applyReading(const MetricReading& reading)
         m.additionalDetails = reading.additionalDetails;
         m.diagnostics = reading.diagnostics;
         m_model.rowChanged(i);
-        ++m_revision;
         emit metricsChanged();
     }
     if (m_scanning == reading.type) {
@@ -162,6 +161,23 @@ QVariantMap PerformanceViewModel::metricFor(const QString& title) const
         return {};
     const auto metric = metricOf(*type);
     return metric ? toVariantMap(*metric) : QVariantMap();
+}
+
+QVariantMap PerformanceViewModel::metricsByType() const
+{
+    QVariantMap out;
+    for (const PerformanceMetric& metric : m_metrics)
+        out.insert(titleOf(metric.type), toVariantMap(metric));
+    return out;
+}
+
+void PerformanceViewModel::setSelectedType(const QString& title)
+{
+    if (title == m_selectedType)
+        return;
+    m_selectedType = title;
+    emit selectedTypeChanged();
+    emit selectedMetricChanged();
 }
 
 QVariantMap PerformanceViewModel::typeInfo(const QString& title) const

@@ -4,12 +4,14 @@
 // measured, and which metric the chat is about. Lives on the GUI thread; collectors run on a
 // worker pool and their readings are applied back on the GUI thread in the order they finish.
 
+#include "performance/LiveSampler.h"
 #include "performance/MetricCollectors.h"
 #include "performance/PerformanceModel.h"
 
 #include <QAbstractListModel>
 #include <QObject>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,16 +39,21 @@ private:
 
 class PerformanceViewModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(QAbstractListModel* performanceMetrics READ metricsModel CONSTANT)
     Q_PROPERTY(QString currentlyScanningType READ currentlyScanningTypeTitle NOTIFY currentlyScanningTypeChanged)
     Q_PROPERTY(QVariantMap selectedMetricForChat READ selectedMetricForChatMap NOTIFY selectedMetricForChatChanged)
     Q_PROPERTY(int excellentCount READ excellentCount NOTIFY metricsChanged)
     Q_PROPERTY(int metricCount READ metricCount NOTIFY metricsChanged)
-    // Bumped on every change of any metric, so bindings that read metricFor() re-evaluate.
-    Q_PROPERTY(int revision READ revision NOTIFY metricsChanged)
+    // Every measured metric by its kind's title (as toVariantMap writes it).
+    Q_PROPERTY(QVariantMap metricsByType READ metricsByType NOTIFY metricsChanged)
+    // The kind the screen shows, and its measured metric (empty while it has none).
+    Q_PROPERTY(QString selectedType READ selectedType WRITE setSelectedType NOTIFY selectedTypeChanged)
+    Q_PROPERTY(QVariantMap selectedMetric READ selectedMetric NOTIFY selectedMetricChanged)
     Q_PROPERTY(QStringList allTypes READ allTypes CONSTANT)
     // The live graphs' samples; null when the view model was made without them.
-    Q_PROPERTY(QObject* liveSampler READ liveSampler CONSTANT)
+    Q_PROPERTY(velmora::LiveSampler* liveSampler READ typedLiveSampler CONSTANT)
 public:
     // Measures one kind; called on a worker thread, possibly for several kinds at once.
     using Collector = std::function<MetricReading(PerformanceType)>;
@@ -64,7 +71,7 @@ public:
 
     // QML side: kinds by title.
     Q_INVOKABLE void analyzeMetric(const QString& title);
-    Q_INVOKABLE QVariantMap metricFor(const QString& title) const;
+    QVariantMap metricFor(const QString& title) const;
     Q_INVOKABLE QVariantMap typeInfo(const QString& title) const;
     Q_INVOKABLE void setSelectedMetricForChat(const QString& title);
     Q_INVOKABLE void clearSelectedMetricForChat();
@@ -74,7 +81,10 @@ public:
     QVariantMap selectedMetricForChatMap() const;
     int excellentCount() const;
     int metricCount() const { return static_cast<int>(m_metrics.size()); }
-    int revision() const { return m_revision; }
+    QVariantMap metricsByType() const;
+    QString selectedType() const { return m_selectedType; }
+    void setSelectedType(const QString& title);
+    QVariantMap selectedMetric() const { return metricFor(m_selectedType); }
     QStringList allTypes() const;
 
     static QVariantMap toVariantMap(const PerformanceMetric& metric);
@@ -82,11 +92,14 @@ public:
     // Hands over the live graphs' sampler (set once, before the screens read it).
     void setLiveSampler(QObject* sampler);
     QObject* liveSampler() const { return m_liveSampler; }
+    LiveSampler* typedLiveSampler() const { return qobject_cast<LiveSampler*>(m_liveSampler); }
 
 signals:
     void metricsChanged();
     void currentlyScanningTypeChanged();
     void selectedMetricForChatChanged();
+    void selectedTypeChanged();
+    void selectedMetricChanged();
     // After a reading of `type` was applied.
     void readingApplied(int typeIndex);
 
@@ -99,7 +112,7 @@ private:
     PerformanceMetricListModel m_model;
     std::optional<PerformanceType> m_scanning;
     std::optional<PerformanceMetric> m_selectedForChat;
-    int m_revision = 0;
+    QString m_selectedType;
     QObject* m_liveSampler = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
@@ -15,6 +16,8 @@ QVariantList sortedFacts(const ProtectionFacts& facts);
 
 class ProtectionCheckListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the view model")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Roles {
@@ -51,6 +54,8 @@ private:
 
 class ProtectionThreatListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the view model")
     Q_PROPERTY(int totalCount READ totalCount NOTIFY threatsChanged)
     Q_PROPERTY(int displayLimit READ displayLimit WRITE setDisplayLimit NOTIFY threatsChanged)
 public:

@@ -111,7 +111,7 @@ void ProtectionViewModel::clearSelectedCheckForChat()
     setSelectedCheckForChat(std::nullopt);
 }
 
-QObject* ProtectionViewModel::threatModel(const QString& title)
+ProtectionThreatListModel* ProtectionViewModel::threatModel(const QString& title)
 {
     const auto type = protectionTypeFromRawValue(title);
     return type ? threatModelOf(*type) : nullptr;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -20,9 +21,11 @@ namespace velmora {
 
 class ProtectionViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(QString overallThreatLevel READ overallThreatLevel NOTIFY overallThreatLevelChanged)
     Q_PROPERTY(QString currentlyScanningType READ currentlyScanningTypeTitle NOTIFY currentlyScanningTypeChanged)
-    Q_PROPERTY(QObject* checks READ checks CONSTANT)
+    Q_PROPERTY(velmora::ProtectionCheckListModel* checks READ checks CONSTANT)
     Q_PROPERTY(QVariantMap itemsByType READ itemsByType NOTIFY protectionChecksChanged)
     Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY protectionChecksChanged)
     Q_PROPERTY(QString selectedCheckForChatId READ selectedCheckForChatId NOTIFY selectedCheckForChatChanged)
@@ -55,14 +58,14 @@ public:
     Q_INVOKABLE void selectCheckForChat(const QString& itemId);
     Q_INVOKABLE void clearSelectedCheckForChat();
     // The findings of the item of a kind (empty when it has none); owned by the view model.
-    Q_INVOKABLE QObject* threatModel(const QString& title);
+    Q_INVOKABLE velmora::ProtectionThreatListModel* threatModel(const QString& title);
     Q_INVOKABLE QString icon(const QString& title) const;
     Q_INVOKABLE QString subtitle(const QString& title) const;
     Q_INVOKABLE QString whatItChecks(const QString& title) const;
     Q_INVOKABLE QString whyItMatters(const QString& title) const;
 
     QString currentlyScanningTypeTitle() const;
-    QObject* checks() { return &m_checks; }
+    ProtectionCheckListModel* checks() { return &m_checks; }
     QVariantMap itemsByType() const;
     QVariantMap statusCounts() const;
     QString selectedCheckForChatId() const;

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velmora
@@ -30,23 +31,26 @@ Item {
             return
         root.pendingJump = null
         if (jump.mode === "Performance") {
-            view.selectType(jump.target)
+            const performance = view as PerformanceMainView
+            performance.selectType(jump.target)
             if (jump.chat) {
                 if (jump.prompt)
-                    view.askAI(jump.prompt)
+                    performance.askAI(jump.prompt)
                 else
-                    view.discuss()
+                    performance.discuss()
             }
         } else if (jump.mode === "Protection") {
-            view.select(jump.target)
-            const item = view.items[jump.target]
+            const protection = view as ProtectionMainView
+            protection.select(jump.target)
+            const item = protection.items[jump.target]
             if (jump.chat && item)
-                view.discuss(item.itemId)
+                protection.discuss(item.itemId)
         } else if (jump.mode === "Cleaning") {
-            if (view.viewModel)
-                view.selectedScanType = view.viewModel.currentScanType
+            const cleaning = view as CleaningMainView
+            cleaning.selectedScanType = cleaning.viewModel.currentScanType
+            cleaning.showCategory(jump.target)
             if (jump.chat)
-                view.openChatSheet("general")
+                cleaning.openChatSheet("general")
         }
     }
 
@@ -119,7 +123,7 @@ Item {
             color: Theme.divider
         }
 
-        Loader {
+        BoundLoader {
             id: modeLoader
             objectName: "modeLoader"
             Layout.fillWidth: true

@@ -1,7 +1,6 @@
 #include "WindowHarness.h"
 
 #include "accounts/AccountsServices.h"
-#include "app/AppRegistration.h"
 #include "FakeBackend.h"
 
 #include <QCoreApplication>
@@ -37,11 +36,6 @@ void collect(QObject* node, const QString& name, QList<QObject*>& out, bool firs
 namespace {
 std::unique_ptr<QQmlApplicationEngine> makeEngine()
 {
-    static bool registered = false;
-    if (!registered) {
-        registerAllQmlTypes();
-        registered = true;
-    }
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     return engine;

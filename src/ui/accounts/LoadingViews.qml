@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Velmora
 
 // Shown while the remembered session is checked.
 Rectangle {

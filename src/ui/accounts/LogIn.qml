@@ -1,4 +1,4 @@
-// Components here are handed to SheetPopup, which builds them in its own context: they are not bound.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora
 
@@ -14,7 +14,7 @@ Item {
                                     : (root.vm.isUserLoggedIn && root.vm.isEmailVerified) ? "main"
                                     : "form"
 
-    Loader {
+    BoundLoader {
         id: screenLoader
         objectName: "gateLoader"
         anchors.fill: parent

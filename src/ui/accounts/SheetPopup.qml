@@ -29,7 +29,7 @@ Popup {
     background: Rectangle { color: root.sheetColor; radius: 12; border.color: Theme.withOpacity("white", 0.1) }
     Overlay.modal: Rectangle { color: Theme.withOpacity("black", 0.5) }
 
-    contentItem: Loader {
+    contentItem: BoundLoader {
         active: root.shown
         sourceComponent: root.content
         focus: true

@@ -1,4 +1,4 @@
-// Components here are handed to SheetPopup, which builds them in its own context: they are not bound.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -10,7 +10,7 @@ Item {
     id: root
     objectName: "cleaningMainView"
 
-    property CleaningViewModel viewModel
+    required property CleaningViewModel viewModel
     property bool showingAlert: false
     property string selectedScanType: "All Files"
     property bool showChatSheet: false
@@ -18,12 +18,12 @@ Item {
     // The items as a list or as a size map.
     property bool showSizeMap: false
 
-    readonly property int itemCount: viewModel ? viewModel.cleanableItems.count : 0
-    readonly property bool isScanning: viewModel ? viewModel.isScanning : false
-    readonly property bool isCleaning: viewModel ? viewModel.isCleaning : false
-    readonly property double selectedSize: viewModel ? viewModel.selectedSize : 0
+    readonly property int itemCount: viewModel.cleanableItems.count
+    readonly property bool isScanning: viewModel.isScanning
+    readonly property bool isCleaning: viewModel.isCleaning
+    readonly property double selectedSize: viewModel.selectedSize
     readonly property string selectedSizeText: CleaningTypes.formatFileSize(selectedSize)
-    readonly property int excludedCount: viewModel ? viewModel.excludedPaths.length : 0
+    readonly property int excludedCount: viewModel.excludedPaths.length
 
     // Opens the assistant sheet of `kind` ("item" or "general"): a new sheet with its own chat,
     // gone when it closes.
@@ -32,15 +32,36 @@ Item {
             root.showChatSheet = true
         else
             root.showGeneralChatSheet = true
-        const sheet = (kind === "item" ? fileChatSheet : generalScanChatSheet).createObject(root)
+        const sheet = (kind === "item" ? fileChatSheet : generalScanChatSheet).createObject(root) as Popup
         sheet.open()
+    }
+
+    // Shows the list scrolled so the first item of `category` is in view; false when the scan
+    // found nothing of it. A list not laid out yet scrolls once it has its height.
+    property int pendingRow: -1
+    function showCategory(category) {
+        const items = root.viewModel.cleanableItems
+        for (let row = 0; row < items.count; ++row) {
+            if (items.data(items.index(row, 0), CleaningItemListModel.CategoryRole) === category) {
+                root.showSizeMap = false
+                root.pendingRow = row
+                root.scrollToPendingRow()
+                return true
+            }
+        }
+        return false
+    }
+    function scrollToPendingRow() {
+        if (root.pendingRow < 0 || itemList.height <= 0)
+            return
+        itemList.positionViewAtIndex(root.pendingRow, ListView.Beginning)
+        root.pendingRow = -1
     }
 
     function chatClosed(kind) {
         if (kind === "item") {
             root.showChatSheet = false
-            if (root.viewModel)
-                root.viewModel.setSelectedItemForChat("")
+            root.viewModel.setSelectedItemForChat("")
         } else {
             root.showGeneralChatSheet = false
         }
@@ -49,7 +70,7 @@ Item {
     onShowingAlertChanged: showingAlert ? confirmAlert.open() : confirmAlert.close()
     // The sheet may have been asked for while another mode was shown.
     Component.onCompleted: {
-        if (root.viewModel && root.viewModel.showFailureSheet)
+        if (root.viewModel.showFailureSheet)
             failureSheet.open()
     }
 
@@ -77,7 +98,7 @@ Item {
         property bool busy: false
         property real busyScale: 1.0
         property string caption
-        implicitWidth: barRow.implicitWidth + 28
+        implicitWidth: implicitContentWidth + 28
         implicitHeight: 30
         opacity: enabled ? 1.0 : 0.4
         background: Rectangle {
@@ -87,10 +108,9 @@ Item {
             border.color: Theme.withOpacity(Theme.primary, 0.15)
         }
         contentItem: Item {
-            implicitWidth: barRow.implicitWidth
-            implicitHeight: barRow.implicitHeight
+            implicitWidth: children[0].implicitWidth
+            implicitHeight: children[0].implicitHeight
             Row {
-                id: barRow
                 anchors.centerIn: parent
                 spacing: 6
                 // A small spinning indicator.
@@ -170,7 +190,7 @@ Item {
                 y: 12
                 spacing: 12
                 Repeater {
-                    model: root.viewModel ? root.viewModel.categorySizes : []
+                    model: root.viewModel.categorySizes
                     CleaningCategoryView {
                         required property var modelData
                         category: modelData.category
@@ -191,7 +211,7 @@ Item {
                 Text { text: "Total Size"; font.pixelSize: Theme.captionSize; color: Theme.secondary }
                 Text {
                     objectName: "totalSizeText"
-                    text: CleaningTypes.formatFileSize(root.viewModel ? root.viewModel.totalSize : 0)
+                    text: CleaningTypes.formatFileSize(root.viewModel.totalSize)
                     font.pixelSize: Theme.title2Size
                     font.weight: Font.DemiBold
                     color: Theme.primary
@@ -202,12 +222,13 @@ Item {
                 id: discussAll
                 objectName: "discussAllButton"
                 visible: root.itemCount > 0 && !root.isScanning
-                implicitWidth: discussRow.implicitWidth + 24
-                implicitHeight: discussRow.implicitHeight + 14
+                implicitWidth: implicitContentWidth + 24
+                implicitHeight: implicitContentHeight + 14
                 background: Rectangle { radius: 8; color: Theme.withOpacity(Theme.indigo, 0.12) }
                 contentItem: Item {
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     Row {
-                        id: discussRow
                         anchors.centerIn: parent
                         spacing: 6
                         SymbolIcon { symbol: "sparkles.rectangle.stack.fill"; size: 13; color: Theme.indigo }
@@ -224,10 +245,9 @@ Item {
             AbstractButton {
                 objectName: "excludedButton"
                 visible: root.excludedCount > 0
-                implicitWidth: excludedText.implicitWidth + 8
-                implicitHeight: excludedText.implicitHeight + 6
+                implicitWidth: implicitContentWidth + 8
+                implicitHeight: implicitContentHeight + 6
                 contentItem: Text {
-                    id: excludedText
                     text: "Excluded (" + root.excludedCount + ")"
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondary
@@ -265,7 +285,7 @@ Item {
             CleaningScanningProgressView {
                 anchors.fill: parent
                 visible: root.isScanning
-                progress: root.viewModel ? root.viewModel.scanningProgress : 0
+                progress: root.viewModel.scanningProgress
                 scanType: root.selectedScanType
             }
 
@@ -295,18 +315,19 @@ Item {
                             model: [{ map: false, symbol: "list.bullet", name: "listToggle" },
                                     { map: true, symbol: "rectangle.on.rectangle", name: "sizeMapToggle" }]
                             AbstractButton {
+                                id: toggleButton
                                 required property var modelData
                                 objectName: modelData.name
                                 implicitWidth: 26
                                 implicitHeight: 22
                                 background: Rectangle {
                                     radius: 5
-                                    color: root.showSizeMap === parent.modelData.map ? Theme.blue : Theme.withOpacity(Theme.blue, 0.1)
+                                    color: root.showSizeMap === toggleButton.modelData.map ? Theme.blue : Theme.withOpacity(Theme.blue, 0.1)
                                 }
                                 contentItem: SymbolIcon {
-                                    symbol: parent.modelData.symbol
+                                    symbol: toggleButton.modelData.symbol
                                     size: Theme.captionSize
-                                    color: root.showSizeMap === parent.modelData.map ? "white" : Theme.primary
+                                    color: root.showSizeMap === toggleButton.modelData.map ? "white" : Theme.primary
                                 }
                                 onClicked: root.showSizeMap = modelData.map
                             }
@@ -314,10 +335,9 @@ Item {
                     }
                     AbstractButton {
                         objectName: "toggleAllButton"
-                        implicitWidth: toggleText.implicitWidth + 8
-                        implicitHeight: toggleText.implicitHeight + 6
+                        implicitWidth: implicitContentWidth + 8
+                        implicitHeight: implicitContentHeight + 6
                         contentItem: Text {
-                            id: toggleText
                             text: "Toggle All"
                             font.pixelSize: Theme.captionSize
                             color: Theme.blue
@@ -332,9 +352,9 @@ Item {
                     Layout.fillHeight: true
                     Layout.margins: 8
                     visible: root.showSizeMap
-                    model: root.showSizeMap && root.viewModel ? root.viewModel.cleanableItems : null
+                    model: root.showSizeMap ? root.viewModel.cleanableItems : null
                     // "Never clean this" is offered only when the view model keeps an exclusion list.
-                    canExclude: root.viewModel !== null && typeof root.viewModel.excludeItem === "function"
+                    canExclude: true
                     onToggleRequested: (itemId) => root.viewModel.toggleSelection(itemId)
                     onDiscussRequested: (itemId) => {
                         root.viewModel.setSelectedItemForChat(itemId)
@@ -344,13 +364,15 @@ Item {
                 }
                 ListView {
                     id: itemList
+                    objectName: "cleaningItemListView"
                     visible: !root.showSizeMap
+                    onHeightChanged: root.scrollToPendingRow()
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
                     reuseItems: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: root.viewModel ? root.viewModel.cleanableItems : null
+                    model: root.viewModel.cleanableItems
                     ScrollBar.vertical: ScrollBar {}
                     delegate: CleaningItemRow {
                         required property int index
@@ -358,7 +380,8 @@ Item {
                         required property bool isKeptCopy
                         objectName: "cleaningItemRow_" + index
                         width: ListView.view.width
-                        isChatting: root.viewModel && root.viewModel.selectedItemForChat.id === itemId
+                        readonly property var chatItem: root.viewModel.selectedItemForChat
+                        isChatting: chatItem.id === itemId
                         onToggleAction: root.viewModel.toggleSelection(itemId)
                         onExcludeAction: root.viewModel.excludeItem(itemId)
                         onChatAction: {
@@ -398,8 +421,8 @@ Item {
                 Text {
                     objectName: "permissionWarningText"
                     width: parent.width
-                    visible: root.viewModel !== null && root.viewModel.permissionWarning !== ""
-                    text: root.viewModel ? root.viewModel.permissionWarning : ""
+                    visible: root.viewModel.permissionWarning !== ""
+                    text: root.viewModel.permissionWarning
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -409,8 +432,8 @@ Item {
                 Text {
                     objectName: "errorMessageText"
                     width: parent.width
-                    visible: root.viewModel !== null && root.viewModel.errorMessage !== ""
-                    text: root.viewModel ? root.viewModel.errorMessage : ""
+                    visible: root.viewModel.errorMessage !== ""
+                    text: root.viewModel.errorMessage
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -425,10 +448,10 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 8
-            visible: root.viewModel !== null && (root.isCleaning || root.viewModel.cleaningProgress > 0)
-            progress: root.viewModel ? root.viewModel.cleaningProgress : 0
+            visible: root.isCleaning || root.viewModel.cleaningProgress > 0
+            progress: root.viewModel.cleaningProgress
             isCleaning: root.isCleaning
-            cleanedSize: root.viewModel ? root.viewModel.cleanedSize : 0
+            cleanedSize: root.viewModel.cleanedSize
         }
 
         // Actions
@@ -511,10 +534,9 @@ Item {
 
     DeletionFailureSheet {
         id: failureSheet
-        failures: root.viewModel ? root.viewModel.deletionFailures : []
+        failures: root.viewModel.deletionFailures
         onClosed: {
-            if (root.viewModel)
-                root.viewModel.showFailureSheet = false
+            root.viewModel.showFailureSheet = false
         }
     }
 
@@ -565,9 +587,9 @@ Item {
                 Item { Layout.fillWidth: true }
                 AbstractButton {
                     objectName: "excludedDoneButton"
-                    implicitWidth: closeText.implicitWidth + 8
-                    implicitHeight: closeText.implicitHeight + 6
-                    contentItem: Text { id: closeText; text: "Done"; color: Theme.blue; font.pixelSize: Theme.bodySize }
+                    implicitWidth: implicitContentWidth + 8
+                    implicitHeight: implicitContentHeight + 6
+                    contentItem: Text { text: "Done"; color: Theme.blue; font.pixelSize: Theme.bodySize }
                     onClicked: excludedPopup.close()
                 }
             }
@@ -582,7 +604,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                model: root.viewModel ? root.viewModel.excludedPaths : []
+                model: root.viewModel.excludedPaths
                 delegate: RowLayout {
                     id: excludedRow
                     required property int index
@@ -600,9 +622,9 @@ Item {
                     }
                     AbstractButton {
                         objectName: "includeButton_" + excludedRow.index
-                        implicitWidth: undoText.implicitWidth + 12
-                        implicitHeight: undoText.implicitHeight + 6
-                        contentItem: Text { id: undoText; text: "Clean again"; color: Theme.blue; font.pixelSize: Theme.captionSize }
+                        implicitWidth: implicitContentWidth + 12
+                        implicitHeight: implicitContentHeight + 6
+                        contentItem: Text { text: "Clean again"; color: Theme.blue; font.pixelSize: Theme.captionSize }
                         onClicked: root.viewModel.includeExcluded(excludedRow.index)
                     }
                 }

@@ -10,12 +10,12 @@ import Velmora
 Item {
     id: root
     objectName: "overviewMainView"
-    property QtObject viewModel
+    required property OverviewViewModel viewModel
     // mode, target row, whether to open the chat, and the question to send (empty for "Discuss").
     signal showRequested(string mode, string target, bool chat, string prompt)
 
-    readonly property bool isChecking: viewModel ? viewModel.isChecking : false
-    readonly property var findings: viewModel ? viewModel.findings : []
+    readonly property bool isChecking: viewModel.isChecking
+    readonly property var findings: viewModel.findings
 
     function levelColor(level) {
         return level === "High" ? Theme.red : level === "Medium" ? Theme.orange : Theme.blue
@@ -66,12 +66,13 @@ Item {
         id: rowButton
         property color tint: Theme.blue
         property string symbol
-        implicitWidth: rowButtonRow.implicitWidth + 16
-        implicitHeight: rowButtonRow.implicitHeight + 8
+        implicitWidth: implicitContentWidth + 16
+        implicitHeight: implicitContentHeight + 8
         background: Rectangle { radius: 6; color: Theme.withOpacity(rowButton.tint, rowButton.down ? 0.25 : 0.12) }
         contentItem: Item {
+            implicitWidth: children[0].implicitWidth
+            implicitHeight: children[0].implicitHeight
             Row {
-                id: rowButtonRow
                 anchors.centerIn: parent
                 spacing: 4
                 SymbolIcon {
@@ -110,26 +111,27 @@ Item {
                 Text {
                     objectName: "overviewHeadline"
                     Layout.fillWidth: true
-                    text: root.viewModel && root.viewModel.hasResults ? root.viewModel.headline
+                    text: root.viewModel.hasResults ? root.viewModel.headline
                           : "Check the whole machine at once: cleaning, performance and protection"
                     font.pixelSize: Theme.title2Size
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
-                    color: !(root.viewModel && root.viewModel.hasResults) ? Theme.primary
+                    color: !root.viewModel.hasResults ? Theme.primary
                            : root.viewModel.attentionCount > 0 ? Theme.orange : Theme.green
                 }
             }
             AbstractButton {
                 id: checkButton
                 objectName: "checkEverythingButton"
-                enabled: root.viewModel ? root.viewModel.canCheck : false
+                enabled: root.viewModel.canCheck
                 opacity: enabled ? 1.0 : 0.5
-                implicitWidth: checkRow.implicitWidth + 32
+                implicitWidth: implicitContentWidth + 32
                 implicitHeight: 34
                 background: Rectangle { radius: 8; color: checkButton.down ? Qt.darker(Theme.blue, 1.2) : Theme.blue }
                 contentItem: Item {
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     Row {
-                        id: checkRow
                         anchors.centerIn: parent
                         spacing: 6
                         SymbolIcon {
@@ -159,7 +161,7 @@ Item {
 
         RowLayout {
             objectName: "overviewProgress"
-            visible: root.viewModel ? (root.isChecking || root.viewModel.hasResults) : false
+            visible: root.isChecking || root.viewModel.hasResults
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -167,18 +169,18 @@ Item {
             spacing: 24
             PartProgress {
                 mode: "Cleaning"
-                progress: root.viewModel ? root.viewModel.cleaningProgress : 0
-                text: root.viewModel ? root.viewModel.cleaningProgressText : ""
+                progress: root.viewModel.cleaningProgress
+                text: root.viewModel.cleaningProgressText
             }
             PartProgress {
                 mode: "Performance"
-                progress: root.viewModel ? root.viewModel.metricsMeasured / root.viewModel.metricsTotal : 0
-                text: root.viewModel ? root.viewModel.metricsMeasured + "/" + root.viewModel.metricsTotal + " metrics measured" : ""
+                progress: root.viewModel.metricsMeasured / root.viewModel.metricsTotal
+                text: root.viewModel.metricsMeasured + "/" + root.viewModel.metricsTotal + " metrics measured"
             }
             PartProgress {
                 mode: "Protection"
-                progress: root.viewModel ? root.viewModel.checksDone / root.viewModel.checksTotal : 0
-                text: root.viewModel ? root.viewModel.checksDone + "/" + root.viewModel.checksTotal + " checks done" : ""
+                progress: root.viewModel.checksDone / root.viewModel.checksTotal
+                text: root.viewModel.checksDone + "/" + root.viewModel.checksTotal + " checks done"
             }
         }
         Divider {}
@@ -306,9 +308,9 @@ Item {
                 spacing: 14
                 SymbolIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    symbol: root.viewModel && root.viewModel.hasResults && !root.isChecking ? "checkmark.seal.fill" : "house"
+                    symbol: root.viewModel.hasResults && !root.isChecking ? "checkmark.seal.fill" : "house"
                     size: 48
-                    color: root.viewModel && root.viewModel.hasResults && !root.isChecking ? Theme.green : Theme.secondary
+                    color: root.viewModel.hasResults && !root.isChecking ? Theme.green : Theme.secondary
                 }
                 Text {
                     objectName: "overviewEmptyText"
@@ -316,7 +318,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.isChecking ? "Checking everything..."
-                          : root.viewModel && root.viewModel.hasResults ? "Nothing needs attention."
+                          : root.viewModel.hasResults ? "Nothing needs attention."
                           : "Click 'Check Everything' to run a Quick Clean scan, measure all fourteen metrics and run all twelve security checks at once."
                     font.pixelSize: Theme.bodySize
                     color: Theme.secondary

@@ -9,21 +9,22 @@ import Velmora
 Item {
     id: root
     objectName: "performanceMainView"
-    property QtObject viewModel
+    required property PerformanceViewModel viewModel
     property string selectedType: "CPU Usage"
     property bool showPerformanceChatSheet: false
     // The diagnostic question to send when the chat opens; null for none.
     property var pendingDiagnosticPrompt: null
 
-    // The view model's metric of the selected kind, re-read whenever any metric changes.
-    readonly property var selectedMetric: root.viewModel ? (root.viewModel.revision, root.viewModel.metricFor(root.selectedType)) : ({})
+    // The view model's metric of the selected kind; empty while that kind has none.
+    readonly property var selectedMetric: root.viewModel.selectedMetric
+    Binding { target: root.viewModel; property: "selectedType"; value: root.selectedType }
     readonly property bool selectedHasMetric: root.selectedMetric.metricId !== undefined
-    readonly property int excellentCount: root.viewModel ? root.viewModel.excellentCount : 0
-    readonly property int totalCount: root.viewModel && root.viewModel.metricCount > 0 ? root.viewModel.metricCount : 14
-    readonly property string scanningType: root.viewModel ? root.viewModel.currentlyScanningType : ""
+    readonly property int excellentCount: root.viewModel.excellentCount
+    readonly property int totalCount: root.viewModel.metricCount > 0 ? root.viewModel.metricCount : 14
+    readonly property string scanningType: root.viewModel.currentlyScanningType
 
     // Live graphs: sampled once a second while this view is on screen, never while it is hidden.
-    readonly property QtObject sampler: root.viewModel ? root.viewModel.liveSampler : null
+    readonly property LiveSampler sampler: root.viewModel.liveSampler
     readonly property bool samplingWanted: root.visible && root.Window.window !== null
                                            && root.Window.visibility !== Window.Minimized && root.Window.visibility !== Window.Hidden
     onSamplingWantedChanged: if (root.sampler) root.sampler.active = root.samplingWanted
@@ -32,22 +33,19 @@ Item {
     readonly property var graphKinds: ["CPU Usage", "Memory Usage", "Network"]
 
     function metricOf(type) {
-        if (!root.viewModel)
-            return ({})
-        root.viewModel.revision
-        return root.viewModel.metricFor(type)
+        return root.viewModel.metricsByType[type] || ({})
     }
 
     function selectType(type) {
         root.selectedType = type
-        if (root.viewModel && root.metricOf(type).metricId === undefined)
+        if (root.metricOf(type).metricId === undefined)
             root.viewModel.analyzeMetric(type)
     }
 
     // Opens the chat about the selected metric: a new sheet with its own chat, gone when it closes.
     function openChatSheet() {
         root.showPerformanceChatSheet = true
-        const sheet = chatSheet.createObject(root, { initialDiagnosticPrompt: root.pendingDiagnosticPrompt })
+        const sheet = chatSheet.createObject(root, { initialDiagnosticPrompt: root.pendingDiagnosticPrompt }) as Popup
         sheet.open()
     }
 
@@ -92,12 +90,13 @@ Item {
             rowSpacing: 8
             columnSpacing: 8
             Repeater {
-                model: root.viewModel ? root.viewModel.allTypes : []
+                model: root.viewModel.allTypes
                 PerformanceMetricCategoryButton {
                     required property string modelData
+                    readonly property var info: root.viewModel.typeInfo(modelData)
                     Layout.fillWidth: true
                     type: modelData
-                    icon: root.viewModel.typeInfo(modelData).icon
+                    icon: info.icon
                     isSelected: root.selectedType === modelData
                     isScanning: root.scanningType === modelData
                     metric: root.metricOf(modelData)
@@ -149,7 +148,7 @@ Item {
             width: parent.width
             visible: !root.selectedHasMetric
             spacing: 10
-            readonly property var info: root.viewModel ? root.viewModel.typeInfo(root.selectedType) : ({})
+            readonly property var info: root.viewModel.typeInfo(root.selectedType)
             Item { implicitHeight: 12 }
             SymbolIcon {
                 Layout.alignment: Qt.AlignHCenter
@@ -210,8 +209,8 @@ Item {
             width: parent.width
             visible: root.selectedHasMetric
             metric: root.selectedMetric
-            isChatting: root.viewModel && root.viewModel.selectedMetricForChat.metricId !== undefined
-                        && root.viewModel.selectedMetricForChat.metricId === root.selectedMetric.metricId
+            readonly property var chatMetric: root.viewModel.selectedMetricForChat
+            isChatting: chatMetric.metricId !== undefined && chatMetric.metricId === root.selectedMetric.metricId
             isScanning: root.scanningType === root.selectedType
             onChatAction: root.discuss()
             onRescanAction: root.viewModel.analyzeMetric(root.selectedType)
@@ -229,8 +228,7 @@ Item {
             onDismissed: {
                 root.showPerformanceChatSheet = false
                 root.pendingDiagnosticPrompt = null
-                if (root.viewModel)
-                    root.viewModel.clearSelectedMetricForChat()
+                root.viewModel.clearSelectedMetricForChat()
                 sheet.destroy()
             }
         }

@@ -14,7 +14,7 @@ Rectangle {
     property string icon
     property string subtitle
     // The findings of the item's kind (ProtectionThreatListModel).
-    property QtObject threats
+    property ProtectionThreatListModel threats
     property bool isChatting: false
     property bool isScanning: false
     signal chatAction()

@@ -9,19 +9,18 @@ import Velmora
 Item {
     id: root
     objectName: "protectionMainView"
-    // ProtectionViewModel
-    property QtObject viewModel
+    required property ProtectionViewModel viewModel
     property bool showProtectionChatSheet: false
     property string selectedType: "Malware Check"
 
-    readonly property var items: viewModel ? viewModel.itemsByType : ({})
-    readonly property var counts: viewModel ? viewModel.statusCounts : ({})
+    readonly property var items: viewModel.itemsByType
+    readonly property var counts: viewModel.statusCounts
     readonly property int itemCount: Object.keys(items).length
     readonly property var selectedItem: items[selectedType]
     // Stands in for the row's item while the selected kind has none (the row is hidden then).
     readonly property var blankItem: ({ itemId: "", title: "", status: "clean", statusLabel: "", statusIcon: "",
                                         statusColor: "green", details: "", additionalInfo: [] })
-    readonly property string scanningType: viewModel ? viewModel.currentlyScanningType : ""
+    readonly property string scanningType: viewModel.currentlyScanningType
     readonly property string headerState: (counts.high || 0) > 0 ? "high" : (counts.medium || 0) > 0 ? "medium" : "other"
 
     function select(type) {
@@ -34,7 +33,7 @@ Item {
     // when it closes.
     function openChatSheet() {
         root.showProtectionChatSheet = true
-        const sheet = chatSheet.createObject(root)
+        const sheet = chatSheet.createObject(root) as Popup
         sheet.open()
     }
 
@@ -66,7 +65,7 @@ Item {
                 }
                 Text {
                     objectName: "protectionHeaderLevel"
-                    text: root.viewModel ? root.viewModel.overallThreatLevel : "Unknown"
+                    text: root.viewModel.overallThreatLevel
                     font.pixelSize: Theme.title2Size
                     font.weight: Font.DemiBold
                     color: root.headerState === "high" ? Theme.red
@@ -106,7 +105,7 @@ Item {
                 y: 8
                 spacing: 8
                 Repeater {
-                    model: root.viewModel ? root.viewModel.allTypes : []
+                    model: root.viewModel.allTypes
                     ProtectionCheckCategoryButton {
                         required property string modelData
                         type: modelData
@@ -152,7 +151,7 @@ Item {
                         spacing: 16
                         SymbolIcon {
                             Layout.alignment: Qt.AlignHCenter
-                            symbol: root.viewModel ? root.viewModel.icon(root.selectedType) : ""
+                            symbol: root.viewModel.icon(root.selectedType)
                             size: 48
                             color: Theme.withOpacity(Theme.red, 0.4)
                         }
@@ -166,7 +165,7 @@ Item {
                         Text {
                             objectName: "protectionInvitationSubtitle"
                             Layout.alignment: Qt.AlignHCenter
-                            text: root.viewModel ? root.viewModel.subtitle(root.selectedType) : ""
+                            text: root.viewModel.subtitle(root.selectedType)
                             color: Theme.secondary
                             font.pixelSize: Theme.subheadlineSize
                         }
@@ -174,8 +173,8 @@ Item {
                             Layout.alignment: Qt.AlignHCenter
                             Layout.fillWidth: true
                             Layout.maximumWidth: 560
-                            whatItChecks: root.viewModel ? root.viewModel.whatItChecks(root.selectedType) : ""
-                            whyItMatters: root.viewModel ? root.viewModel.whyItMatters(root.selectedType) : ""
+                            whatItChecks: root.viewModel.whatItChecks(root.selectedType)
+                            whyItMatters: root.viewModel.whyItMatters(root.selectedType)
                         }
                         Button {
                             id: scanButton
@@ -205,9 +204,9 @@ Item {
                         Layout.fillWidth: true
                         visible: !!root.selectedItem
                         item: root.selectedItem ? root.selectedItem : root.blankItem
-                        icon: root.viewModel ? root.viewModel.icon(root.selectedType) : ""
-                        subtitle: root.viewModel ? root.viewModel.subtitle(root.selectedType) : ""
-                        threats: root.viewModel ? root.viewModel.threatModel(root.selectedType) : null
+                        icon: root.viewModel.icon(root.selectedType)
+                        subtitle: root.viewModel.subtitle(root.selectedType)
+                        threats: root.viewModel.threatModel(root.selectedType)
                         isChatting: !!root.selectedItem && root.viewModel.selectedCheckForChatId !== "" && root.viewModel.selectedCheckForChatId === root.selectedItem.itemId
                         isScanning: root.scanningType === root.selectedType
                         onRescanAction: root.viewModel.scanCheck(root.selectedType)
@@ -225,8 +224,7 @@ Item {
             viewModel: root.viewModel
             onDismissed: {
                 root.showProtectionChatSheet = false
-                if (root.viewModel)
-                    root.viewModel.clearSelectedCheckForChat()
+                root.viewModel.clearSelectedCheckForChat()
                 sheet.destroy()
             }
         }

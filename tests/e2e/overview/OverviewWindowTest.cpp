@@ -1,6 +1,7 @@
 #include "FakeSystemFacts.h"
 #include "TempHome.h"
 #include "WindowHarness.h"
+#include "app/ContentState.h"
 #include "cleaning/CleaningViewModel.h"
 #include "core/AppServices.h"
 #include "overview/OverviewViewModel.h"
@@ -183,6 +184,56 @@ TEST_F(OverviewWindow, ARowJumpsToItsPlaceInItsMode)
     EXPECT_EQ(mode(), QString("Protection"));
     EXPECT_EQ(QQmlProperty::read(h->find("protectionMainView"), "selectedType").toString(), QString("Adware Check"));
     EXPECT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool(); }));
+}
+
+TEST_F(OverviewWindow, ShowInCleaningScrollsTheListToTheRowsCategory)
+{
+    // One small log file: the first (and only) Logs item is the last of the size-sorted list, far
+    // below the first screen of it.
+    home.file(".local/state/editor/logs/run.log", 1'500);
+    checkEverything();
+    const auto rows = overview()->findings();
+    int logsRow = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].mode == OverviewMode::cleaning && rows[i].target == "Logs")
+            logsRow = int(i);
+    }
+    ASSERT_GE(logsRow, 0);
+    QQuickItem* findingList = h->item("overviewFindingList");
+    QMetaObject::invokeMethod(findingList, "positionViewAtIndex", Q_ARG(int, logsRow), Q_ARG(int, 4 /* ListView.Contain */));
+    WindowHarness::settle(100);
+    QQuickItem* row = h->item(QString("overviewRow_%1").arg(logsRow));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(h->clickItem(row->findChild<QQuickItem*>("overviewShowButton")));
+    EXPECT_EQ(mode(), QString("Cleaning"));
+
+    auto* state = QQmlProperty::read(h->find("contentView"), "state").value<ContentState*>();
+    ASSERT_NE(state, nullptr);
+    const auto& items = state->cleaningVM()->cleanableItems();
+    int firstLog = -1;
+    for (std::size_t i = 0; i < items.size() && firstLog < 0; ++i) {
+        if (items[i].category == CleanCategory::logs)
+            firstLog = int(i);
+    }
+    ASSERT_GT(firstLog, 100);
+    QQuickItem* list = h->item("cleaningItemListView");
+    ASSERT_NE(list, nullptr);
+    // Rows are reused as the list scrolls, so a parked row may still carry the name: only a shown
+    // one inside the list's viewport counts.
+    const auto rowInView = [&] {
+        for (QObject* o : h->findAll(QString("cleaningItemRow_%1").arg(firstLog))) {
+            auto* r = qobject_cast<QQuickItem*>(o);
+            if (!r || !r->isVisible())
+                continue;
+            const QPointF top = r->mapToItem(list, QPointF(0, 0));
+            if (top.y() >= 0 && top.y() + r->height() <= list->height() + 0.5)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(WindowHarness::waitFor(rowInView));
+    EXPECT_GT(QQmlProperty::read(list, "contentY").toDouble(), 0.0);
+    h->screenshot("overview-show-in-cleaning");
 }
 
 TEST_F(OverviewWindow, SizeMapShowsTheScanAndAClickTogglesAnItem)

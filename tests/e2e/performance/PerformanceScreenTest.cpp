@@ -83,8 +83,8 @@ protected:
     bool waitRated(const QString& type)
     {
         return WindowHarness::waitFor([&] {
-            QVariantMap metric;
-            QMetaObject::invokeMethod(viewModel(), "metricFor", Q_RETURN_ARG(QVariantMap, metric), Q_ARG(QString, type));
+            auto* vm = qobject_cast<PerformanceViewModel*>(viewModel());
+            const QVariantMap metric = vm ? vm->metricFor(type) : QVariantMap();
             return metric.value("status").toString() != "analyzing" && metric.contains("status") && scanning().isEmpty();
         });
     }
@@ -320,8 +320,7 @@ TEST(PerformanceOnThisMachine, KindsMeasureThisMachineThroughTheAppsOwnFactory)
         return vm->property("currentlyScanningType").toString().isEmpty() && vm->property("metricCount").toInt() == 6;
     }, 20000));
     ASSERT_TRUE(WindowHarness::waitFor([&] {
-        QVariantMap m;
-        QMetaObject::invokeMethod(vm, "metricFor", Q_RETURN_ARG(QVariantMap, m), Q_ARG(QString, "CPU Usage"));
+        const QVariantMap m = qobject_cast<PerformanceViewModel*>(vm)->metricFor("CPU Usage");
         return m.value("status").toString() != "analyzing";
     }, 20000));
     ASSERT_TRUE(harness.click("categoryButton_Memory Usage"));

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace velmora {
-
-// Registers this subsystem's QML-facing types and installs its default view-model factory.
-void registerCleaningQmlTypes();
-
-} // namespace velmora

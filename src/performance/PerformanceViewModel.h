@@ -4,8 +4,8 @@
 // measured, and which metric the chat is about. Lives on the GUI thread; collectors run on a
 // worker pool and their readings are applied back on the GUI thread in the order they finish.
 
-#include "performance/MetricCollectors.h"
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceSystemStats.h"
+#include "performance/PerformanceTypes.h"
 
 #include <QAbstractListModel>
 #include <QObject>

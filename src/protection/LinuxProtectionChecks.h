@@ -6,7 +6,7 @@
 // follow the product's checks; the browser and adware checks need no Linux judgement.
 
 #include "platform/linux/LinuxSecurityFacts.h"
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 namespace velmora {
 

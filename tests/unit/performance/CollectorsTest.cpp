@@ -1,5 +1,5 @@
 #include "FakeSystemFacts.h"
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,7 +2,7 @@
 // reports in the formats system_profiler prints, through the fake runner.
 
 #include "FakeCommandRunner.h"
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 #include "platform/darwin/DarwinSystemFacts.h"
 #include "platform/darwin/DarwinSystemReports.h"
 

@@ -176,7 +176,7 @@ int runAskCommand(const QStringList& args)
         measured.diagnostics = reading.diagnostics;
         PerformanceChatSession chat;
         chat.startChat(measured);
-        return ask(chat.performanceSession(), question);
+        return ask(chat.session(), question);
     }
 
     const auto type = checkKindFrom(*check);
@@ -193,7 +193,7 @@ int runAskCommand(const QStringList& args)
     ProtectionChatSession chat;
     // The same words the window uses: "your computer" and Linux's safeguards on Linux.
     chat.setUpChat(checked, facts->linuxFacts() != nullptr);
-    return ask(chat.protectionSession(), question);
+    return ask(chat.session(), question);
 }
 
 } // namespace velmora::cli

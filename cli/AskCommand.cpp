@@ -167,13 +167,7 @@ int runAskCommand(const QStringList& args)
         PerformanceMetric measured;
         measured.id = QUuid::createUuid();
         measured.type = reading.type;
-        measured.status = reading.status;
-        measured.currentValue = reading.currentValue;
-        measured.details = reading.details;
-        measured.canOptimize = reading.canOptimize;
-        measured.percentageValue = reading.percentageValue;
-        measured.additionalDetails = reading.additionalDetails;
-        measured.diagnostics = reading.diagnostics;
+        copyReadingInto(reading, measured);
         PerformanceChatSession chat;
         chat.startChat(measured);
         return ask(chat.session(), question);

@@ -40,6 +40,17 @@ QString formatByteSize(qint64 bytes)
     return QString::number(bytes) + QStringLiteral(" B");
 }
 
+void copyReadingInto(const MetricReading& reading, PerformanceMetric& metric)
+{
+    metric.status = reading.status;
+    metric.currentValue = reading.currentValue;
+    metric.details = reading.details;
+    metric.percentageValue = reading.percentageValue;
+    metric.canOptimize = reading.canOptimize;
+    metric.additionalDetails = reading.additionalDetails;
+    metric.diagnostics = reading.diagnostics;
+}
+
 MetricReading PerformanceSystemStats::collectMetric(PerformanceType type)
 {
     switch (type) {

@@ -23,6 +23,10 @@ struct MetricReading {
     QList<DiagnosticFinding> diagnostics;
 };
 
+// Copies a reading's measured fields (status, value, details, score, optimizability, pairs,
+// findings) onto the metric the screens and the chats show; the metric keeps its id and kind.
+void copyReadingInto(const MetricReading& reading, PerformanceMetric& metric);
+
 // ≥ 2^30: "%.2f GB"; ≥ 2^20: "%.1f MB"; ≥ 2^10: "%.1f KB"; else "<n> B".
 QString formatByteSize(qint64 bytes);
 

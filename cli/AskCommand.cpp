@@ -7,8 +7,8 @@
 #include "cleaning/CleaningFileSystem.h"
 #include "cleaning/FileChatViewModel.h"
 #include "cleaning/GeneralScanChatViewModel.h"
-#include "performance/MetricCollectors.h"
 #include "performance/PerformanceChatSession.h"
+#include "performance/PerformanceSystemStats.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "protection/MachineSecurityFacts.h"
 #include "protection/ProtectionChatSession.h"
@@ -167,16 +167,10 @@ int runAskCommand(const QStringList& args)
         PerformanceMetric measured;
         measured.id = QUuid::createUuid();
         measured.type = reading.type;
-        measured.status = reading.status;
-        measured.currentValue = reading.currentValue;
-        measured.details = reading.details;
-        measured.canOptimize = reading.canOptimize;
-        measured.percentageValue = reading.percentageValue;
-        measured.additionalDetails = reading.additionalDetails;
-        measured.diagnostics = reading.diagnostics;
+        copyReadingInto(reading, measured);
         PerformanceChatSession chat;
         chat.startChat(measured);
-        return ask(chat.performanceSession(), question);
+        return ask(chat.session(), question);
     }
 
     const auto type = checkKindFrom(*check);
@@ -193,7 +187,7 @@ int runAskCommand(const QStringList& args)
     ProtectionChatSession chat;
     // The same words the window uses: "your computer" and Linux's safeguards on Linux.
     chat.setUpChat(checked, facts->linuxFacts() != nullptr);
-    return ask(chat.protectionSession(), question);
+    return ask(chat.session(), question);
 }
 
 } // namespace velmora::cli

@@ -63,19 +63,15 @@ QString fileChatGreeting(const CleanableItem& item)
                             "questions you have.");
 }
 
-FileChatViewModel::FileChatViewModel(QObject* parent) : QObject(parent), m_chat(this)
-{
-    connect(&m_chat, &ChatConversation::userInputChanged, this, &FileChatViewModel::userInputChanged);
-    connect(&m_chat, &ChatConversation::isRespondingChanged, this, &FileChatViewModel::isRespondingChanged);
-}
+FileChatViewModel::FileChatViewModel(QObject* parent) : ChatViewModel(parent) {}
 
 void FileChatViewModel::setUpChat(const CleanableItem& item)
 {
     m_item = item;
-    emit itemChanged();
+    setSubject({item.displayName()});
     auto tool = std::make_shared<FileAnalysisTool>();
-    m_chat.restart(fileChatInstructions(item), {tool}, {{tool, fileAnalysisArguments(item)}});
-    m_chat.appendAssistant(fileChatGreeting(item));
+    conversation().restart(fileChatInstructions(item), {tool}, {{tool, fileAnalysisArguments(item)}});
+    conversation().appendAssistant(fileChatGreeting(item));
 }
 
 void FileChatViewModel::setUpChatForSelection(QObject* cleaningViewModel)
@@ -83,24 +79,6 @@ void FileChatViewModel::setUpChatForSelection(QObject* cleaningViewModel)
     const auto* viewModel = qobject_cast<CleaningViewModel*>(cleaningViewModel);
     if (viewModel && viewModel->selectedItemForChat())
         setUpChat(*viewModel->selectedItemForChat());
-}
-
-void FileChatViewModel::sendMessage()
-{
-    m_chat.sendMessage();
-}
-
-void FileChatViewModel::stopResponding()
-{
-    m_chat.stop();
-}
-
-QList<ChatMessage> FileChatViewModel::messages() const
-{
-    QList<ChatMessage> out;
-    for (const ChatLine& line : m_chat.lines())
-        out << ChatMessage{line.id, line.role, line.content};
-    return out;
 }
 
 } // namespace velmora

@@ -3,11 +3,10 @@
 // The chat about one cleanable item: its session's instructions carry the item's name, path,
 // category, size and extension; the chat greets the user and sends each message to the session.
 
-#include "assistant/ChatConversation.h"
+#include "assistant/ChatViewModel.h"
 #include "cleaning/ChatMessage.h"
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 
-#include <QObject>
 #include <optional>
 
 namespace velmora {
@@ -17,39 +16,24 @@ QString fileChatGreeting(const CleanableItem& item);
 // What the model would pass to "analyze_file_safety" about this item.
 ToolArguments fileAnalysisArguments(const CleanableItem& item);
 
-class FileChatViewModel : public QObject {
+// The subject is the item's name.
+class FileChatViewModel : public ChatViewModel {
     Q_OBJECT
-    Q_PROPERTY(velmora::ChatMessageListModel* messages READ messageModel CONSTANT)
-    Q_PROPERTY(QString userInput READ userInput WRITE setUserInput NOTIFY userInputChanged)
-    Q_PROPERTY(bool isResponding READ isResponding NOTIFY isRespondingChanged)
-    Q_PROPERTY(QString itemName READ itemName NOTIFY itemChanged)
+    QML_ELEMENT
+    // The base's QML_UNCREATABLE is class info that subclasses inherit; each sheet makes its chat.
+    Q_CLASSINFO("QML.Creatable", "true")
 public:
     explicit FileChatViewModel(QObject* parent = nullptr);
 
     void setUpChat(const CleanableItem& item);
-    Q_INVOKABLE void sendMessage();
-    // The sheet's "Stop": ends the running answers, keeping what had arrived.
-    Q_INVOKABLE void stopResponding();
     // What the sheet does when it appears: set up the chat for the cleaning view model's
     // selectedItemForChat, if one is set.
     Q_INVOKABLE void setUpChatForSelection(QObject* cleaningViewModel);
 
-    QList<ChatMessage> messages() const;
-    ChatMessageListModel* messageModel() { return m_chat.messages(); }
-    QString userInput() const { return m_chat.userInput(); }
-    void setUserInput(const QString& text) { m_chat.setUserInput(text); }
-    bool isResponding() const { return m_chat.isResponding(); }
-    LanguageModelSession* session() const { return m_chat.session(); }
+    QList<ChatMessage> messages() const { return messagesAs<ChatMessage>(); }
     const std::optional<CleanableItem>& currentItem() const { return m_item; }
-    QString itemName() const { return m_item ? m_item->displayName() : QString(); }
-
-signals:
-    void userInputChanged();
-    void isRespondingChanged();
-    void itemChanged();
 
 private:
-    ChatConversation m_chat;
     std::optional<CleanableItem> m_item;
 };
 

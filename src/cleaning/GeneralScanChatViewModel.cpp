@@ -86,20 +86,14 @@ QString generalScanChatGreeting(ScanType scanType, const std::vector<CleanableIt
                             "delete, explain specific categories, or help you prioritise what to clean first.");
 }
 
-GeneralScanChatViewModel::GeneralScanChatViewModel(QObject* parent) : QObject(parent), m_chat(this)
-{
-    connect(&m_chat, &ChatConversation::userInputChanged, this, &GeneralScanChatViewModel::userInputChanged);
-    connect(&m_chat, &ChatConversation::isRespondingChanged, this, &GeneralScanChatViewModel::isRespondingChanged);
-}
+GeneralScanChatViewModel::GeneralScanChatViewModel(QObject* parent) : ChatViewModel(parent) {}
 
 void GeneralScanChatViewModel::setUpChat(ScanType scanType, const std::vector<CleanableItem>& items,
                                          std::int64_t totalSize)
 {
-    m_scanTitle = rawValue(scanType);
-    m_scanIcon = scanTypeIcon(scanType);
-    m_itemCount = static_cast<int>(items.size());
-    m_totalSizeText = formatFileSize(totalSize);
-    emit scanChanged();
+    setSubject({rawValue(scanType) + QStringLiteral(" — ") + QString::number(items.size()) + QStringLiteral(" items · ")
+                    + formatFileSize(totalSize),
+                scanTypeIcon(scanType)});
     // For a model without tools: the tool's report on the largest item of each category.
     auto tool = std::make_shared<FileAnalysisTool>();
     std::vector<SubjectToolCall> subjectCalls;
@@ -110,32 +104,14 @@ void GeneralScanChatViewModel::setUpChat(ScanType scanType, const std::vector<Cl
             subjectCalls.push_back({tool, fileAnalysisArguments(item)});
         }
     }
-    m_chat.restart(generalScanChatInstructions(scanType, items, totalSize), {tool}, std::move(subjectCalls));
-    m_chat.appendAssistant(generalScanChatGreeting(scanType, items, totalSize));
+    conversation().restart(generalScanChatInstructions(scanType, items, totalSize), {tool}, std::move(subjectCalls));
+    conversation().appendAssistant(generalScanChatGreeting(scanType, items, totalSize));
 }
 
 void GeneralScanChatViewModel::setUpChatForScanResult(QObject* cleaningViewModel)
 {
     if (const auto* viewModel = qobject_cast<CleaningViewModel*>(cleaningViewModel))
         setUpChat(viewModel->currentScanType(), viewModel->cleanableItems(), viewModel->totalSize());
-}
-
-void GeneralScanChatViewModel::sendMessage()
-{
-    m_chat.sendMessage();
-}
-
-void GeneralScanChatViewModel::stopResponding()
-{
-    m_chat.stop();
-}
-
-QList<ChatMessage> GeneralScanChatViewModel::messages() const
-{
-    QList<ChatMessage> out;
-    for (const ChatLine& line : m_chat.lines())
-        out << ChatMessage{line.id, line.role, line.content};
-    return out;
 }
 
 } // namespace velmora

@@ -107,23 +107,21 @@ std::optional<QString> performanceChatFindingsMessage(const PerformanceMetric& m
     return std::nullopt;
 }
 
-PerformanceChatSession::PerformanceChatSession(QObject* parent) : QObject(parent), m_chat(this)
+PerformanceChatSession::PerformanceChatSession(QObject* parent) : ChatViewModel(parent)
 {
-    connect(&m_chat, &ChatConversation::userInputChanged, this, &PerformanceChatSession::performanceUserInputChanged);
-    connect(&m_chat, &ChatConversation::isRespondingChanged, this,
-            &PerformanceChatSession::performanceIsRespondingChanged);
     m_pendingQuestion.setSingleShot(true);
     m_pendingQuestion.setInterval(400);
     connect(&m_pendingQuestion, &QTimer::timeout, this, [this] {
-        m_chat.setUserInput(m_question);
-        m_chat.sendMessage();
+        setUserInput(m_question);
+        send();
     });
 }
 
 void PerformanceChatSession::startChat(const PerformanceMetric& metric)
 {
     m_metric = metric;
-    emit metricChanged();
+    setSubject({titleOf(metric.type), iconOf(metric.type), labelOf(metric.status), iconOf(metric.status),
+                colorNameOf(metric.status)});
     auto tool = std::make_shared<PerformanceAnalysisTool>();
     QStringList pairs;
     for (auto it = metric.additionalDetails.cbegin(); it != metric.additionalDetails.cend(); ++it)
@@ -133,20 +131,10 @@ void PerformanceChatSession::startChat(const PerformanceMetric& metric)
                                {QStringLiteral("currentValue"), metric.currentValue},
                                {QStringLiteral("details"), metric.details},
                                {QStringLiteral("metrics"), pairs.join(QLatin1Char('\n'))}});
-    m_chat.restart(performanceChatInstructions(metric), {tool}, {{tool, facts}});
-    m_chat.appendAssistant(performanceChatGreeting(metric));
+    conversation().restart(performanceChatInstructions(metric), {tool}, {{tool, facts}});
+    conversation().appendAssistant(performanceChatGreeting(metric));
     if (const auto findings = performanceChatFindingsMessage(metric))
-        m_chat.appendAssistant(*findings);
-}
-
-void PerformanceChatSession::sendMessage()
-{
-    m_chat.sendMessage();
-}
-
-void PerformanceChatSession::stopResponding()
-{
-    m_chat.stop();
+        conversation().appendAssistant(*findings);
 }
 
 void PerformanceChatSession::sendQuestionAfterGreeting(const QString& question)
@@ -169,14 +157,6 @@ void PerformanceChatSession::startChatForSelection(QObject* performanceViewModel
 void PerformanceChatSession::cancelPendingQuestion()
 {
     m_pendingQuestion.stop();
-}
-
-QList<PerformanceChatMessage> PerformanceChatSession::performanceMessages() const
-{
-    QList<PerformanceChatMessage> out;
-    for (const ChatLine& line : m_chat.lines())
-        out << PerformanceChatMessage{line.id, line.role, line.content};
-    return out;
 }
 
 } // namespace velmora

@@ -5,11 +5,10 @@
 // findings (else warnings), adds a message listing them. A diagnostic question the user picked
 // can follow 0.4 s after the greeting as the first message, unless the chat goes away first.
 
-#include "assistant/ChatConversation.h"
+#include "assistant/ChatViewModel.h"
 #include "performance/PerformanceChatMessage.h"
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceTypes.h"
 
-#include <QObject>
 #include <QTimer>
 #include <optional>
 
@@ -20,26 +19,16 @@ QString performanceChatGreeting(const PerformanceMetric& metric);
 // The critical-issues or warnings message, when the metric has such findings.
 std::optional<QString> performanceChatFindingsMessage(const PerformanceMetric& metric);
 
-class PerformanceChatSession : public QObject {
+// The subject is the metric's kind with its status.
+class PerformanceChatSession : public ChatViewModel {
     Q_OBJECT
-    Q_PROPERTY(velmora::ChatMessageListModel* performanceMessages READ messageModel CONSTANT)
-    Q_PROPERTY(QString performanceUserInput READ performanceUserInput WRITE setPerformanceUserInput NOTIFY
-                   performanceUserInputChanged)
-    Q_PROPERTY(bool performanceIsResponding READ performanceIsResponding NOTIFY performanceIsRespondingChanged)
-    // The metric being discussed, for the sheet's metric line.
-    Q_PROPERTY(bool hasMetric READ hasMetric NOTIFY metricChanged)
-    Q_PROPERTY(QString metricTitle READ metricTitle NOTIFY metricChanged)
-    Q_PROPERTY(QString metricIcon READ metricIcon NOTIFY metricChanged)
-    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY metricChanged)
-    Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY metricChanged)
-    Q_PROPERTY(QString statusColor READ statusColor NOTIFY metricChanged)
+    QML_ELEMENT
+    // The base's QML_UNCREATABLE is class info that subclasses inherit; each sheet makes its chat.
+    Q_CLASSINFO("QML.Creatable", "true")
 public:
     explicit PerformanceChatSession(QObject* parent = nullptr);
 
     void startChat(const PerformanceMetric& metric);
-    Q_INVOKABLE void sendMessage();
-    // The sheet's "Stop": ends the running answers, keeping what had arrived.
-    Q_INVOKABLE void stopResponding();
     // Sends `question` as the user's message 0.4 s from now; dropped if this chat is destroyed or
     // cancelPendingQuestion() runs first.
     Q_INVOKABLE void sendQuestionAfterGreeting(const QString& question);
@@ -48,28 +37,10 @@ public:
     // start the chat for it and, when a diagnostic question is pending, send it after the greeting.
     Q_INVOKABLE void startChatForSelection(QObject* performanceViewModel, const QString& initialDiagnosticPrompt);
 
-    bool hasMetric() const { return m_metric.has_value(); }
-    QString metricTitle() const { return m_metric ? titleOf(m_metric->type) : QString(); }
-    QString metricIcon() const { return m_metric ? iconOf(m_metric->type) : QString(); }
-    QString statusLabel() const { return m_metric ? labelOf(m_metric->status) : QString(); }
-    QString statusIcon() const { return m_metric ? iconOf(m_metric->status) : QString(); }
-    QString statusColor() const { return m_metric ? colorNameOf(m_metric->status) : QString(); }
-
-    QList<PerformanceChatMessage> performanceMessages() const;
-    ChatMessageListModel* messageModel() { return m_chat.messages(); }
-    QString performanceUserInput() const { return m_chat.userInput(); }
-    void setPerformanceUserInput(const QString& text) { m_chat.setUserInput(text); }
-    bool performanceIsResponding() const { return m_chat.isResponding(); }
-    LanguageModelSession* performanceSession() const { return m_chat.session(); }
+    QList<PerformanceChatMessage> messages() const { return messagesAs<PerformanceChatMessage>(); }
     const std::optional<PerformanceMetric>& currentPerformanceMetric() const { return m_metric; }
 
-signals:
-    void metricChanged();
-    void performanceUserInputChanged();
-    void performanceIsRespondingChanged();
-
 private:
-    ChatConversation m_chat;
     std::optional<PerformanceMetric> m_metric;
     QTimer m_pendingQuestion;
     QString m_question;

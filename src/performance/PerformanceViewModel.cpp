@@ -130,14 +130,7 @@ void PerformanceViewModel::applyReading(const MetricReading& reading)
 {
     const int i = indexOf(reading.type);
     if (i >= 0) {
-        PerformanceMetric& m = m_metrics[i];
-        m.status = reading.status;
-        m.currentValue = reading.currentValue;
-        m.details = reading.details;
-        m.percentageValue = reading.percentageValue;
-        m.canOptimize = reading.canOptimize;
-        m.additionalDetails = reading.additionalDetails;
-        m.diagnostics = reading.diagnostics;
+        copyReadingInto(reading, m_metrics[i]);
         m_model.rowChanged(i);
         emit metricsChanged();
     }

@@ -111,17 +111,13 @@ QString protectionChatGreeting(const ProtectionCheckItem& check)
                             "like to know?");
 }
 
-ProtectionChatSession::ProtectionChatSession(QObject* parent) : QObject(parent), m_chat(this)
-{
-    connect(&m_chat, &ChatConversation::userInputChanged, this, &ProtectionChatSession::protectionUserInputChanged);
-    connect(&m_chat, &ChatConversation::isRespondingChanged, this,
-            &ProtectionChatSession::protectionIsRespondingChanged);
-}
+ProtectionChatSession::ProtectionChatSession(QObject* parent) : ChatViewModel(parent) {}
 
 void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check, bool linuxComputer)
 {
     m_check = check;
-    emit checkChanged();
+    setSubject({rawValue(check.type), protectionTypeIcon(check.type), threatStatusLabel(check.status),
+                threatStatusIcon(check.status), threatStatusColor(check.status)});
     auto tool = std::make_shared<ProtectionAnalysisTool>();
     QStringList pairs;
     for (auto it = check.additionalInfo.cbegin(); it != check.additionalInfo.cend(); ++it)
@@ -131,8 +127,8 @@ void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check, bool lin
                                {QStringLiteral("details"), check.details},
                                {QStringLiteral("threatCount"), QString::number(check.threats.size())},
                                {QStringLiteral("additionalInfo"), pairs.join(QLatin1Char('\n'))}});
-    m_chat.restart(protectionChatInstructions(check, linuxComputer), {tool}, {{tool, facts}});
-    m_chat.appendAssistant(protectionChatGreeting(check));
+    conversation().restart(protectionChatInstructions(check, linuxComputer), {tool}, {{tool, facts}});
+    conversation().appendAssistant(protectionChatGreeting(check));
 }
 
 void ProtectionChatSession::setUpChatForSelection(QObject* protectionViewModel)
@@ -142,49 +138,6 @@ void ProtectionChatSession::setUpChatForSelection(QObject* protectionViewModel)
         return;
     if (const auto check = viewModel->selectedCheckForChat())
         setUpChat(*check, viewModel->describesLinux());
-}
-
-QString ProtectionChatSession::checkTitle() const
-{
-    return m_check ? rawValue(m_check->type) : QString();
-}
-
-QString ProtectionChatSession::checkIcon() const
-{
-    return m_check ? protectionTypeIcon(m_check->type) : QString();
-}
-
-QString ProtectionChatSession::statusLabel() const
-{
-    return m_check ? threatStatusLabel(m_check->status) : QString();
-}
-
-QString ProtectionChatSession::statusIcon() const
-{
-    return m_check ? threatStatusIcon(m_check->status) : QString();
-}
-
-QString ProtectionChatSession::statusColor() const
-{
-    return m_check ? threatStatusColor(m_check->status) : QString();
-}
-
-void ProtectionChatSession::sendMessage()
-{
-    m_chat.sendMessage();
-}
-
-void ProtectionChatSession::stopResponding()
-{
-    m_chat.stop();
-}
-
-QList<ProtectionChatMessage> ProtectionChatSession::protectionMessages() const
-{
-    QList<ProtectionChatMessage> out;
-    for (const ChatLine& line : m_chat.lines())
-        out << ProtectionChatMessage{line.id, line.role, line.content};
-    return out;
 }
 
 } // namespace velmora

@@ -12,13 +12,6 @@ namespace velmora {
 
 namespace {
 
-std::optional<qint64> positive(std::optional<qint64> v)
-{
-    if (v && *v > 0)
-        return v;
-    return std::nullopt;
-}
-
 QString unquoted(const QString& value)
 {
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
@@ -111,6 +104,14 @@ std::optional<qint64> LinuxFiles::readInteger(const QString& path) const
     if (!ok)
         return std::nullopt;
     return v;
+}
+
+std::optional<qint64> LinuxFiles::readPositiveInteger(const QString& path) const
+{
+    const auto v = readInteger(path);
+    if (v && *v > 0)
+        return v;
+    return std::nullopt;
 }
 
 std::optional<QMap<QString, QString>> LinuxFiles::readKeyValues(const QString& path, QChar separator) const
@@ -229,11 +230,11 @@ std::optional<LinuxBattery> readLinuxBattery(const LinuxFiles& files)
         if (const auto c = files.readInteger(folder + QStringLiteral("/cycle_count")); c && *c >= 0 && *c <= 1000000)
             b.cycleCount = static_cast<int>(*c);
         b.health = files.readFirstLine(folder + QStringLiteral("/health")).value_or(QString());
-        b.energyFull = positive(files.readInteger(folder + QStringLiteral("/energy_full")));
-        b.energyFullDesign = positive(files.readInteger(folder + QStringLiteral("/energy_full_design")));
-        b.chargeFull = positive(files.readInteger(folder + QStringLiteral("/charge_full")));
-        b.chargeFullDesign = positive(files.readInteger(folder + QStringLiteral("/charge_full_design")));
-        b.voltageMinDesign = positive(files.readInteger(folder + QStringLiteral("/voltage_min_design")));
+        b.energyFull = files.readPositiveInteger(folder + QStringLiteral("/energy_full"));
+        b.energyFullDesign = files.readPositiveInteger(folder + QStringLiteral("/energy_full_design"));
+        b.chargeFull = files.readPositiveInteger(folder + QStringLiteral("/charge_full"));
+        b.chargeFullDesign = files.readPositiveInteger(folder + QStringLiteral("/charge_full_design"));
+        b.voltageMinDesign = files.readPositiveInteger(folder + QStringLiteral("/voltage_min_design"));
         return b;
     }
     return std::nullopt;

@@ -36,6 +36,8 @@ public:
     std::optional<QString> readFirstLine(const QString& path) const;
     // The trimmed text as a decimal integer; nothing when missing or not a whole number.
     std::optional<qint64> readInteger(const QString& path) const;
+    // The same when above zero; nothing otherwise (drivers write 0 for a figure they do not know).
+    std::optional<qint64> readPositiveInteger(const QString& path) const;
     // "Key: value" (/proc/meminfo, /proc/cpuinfo's first block, status files) or KEY=value
     // (os-release, uevent) lines; key and value trimmed, a value in matching single or double
     // quotes unquoted, lines without the separator skipped, the first of repeated keys kept.

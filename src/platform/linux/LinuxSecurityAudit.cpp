@@ -924,24 +924,14 @@ QString LinuxSecurityFacts::readFirewallText()
 QList<UsbDeviceFacts> LinuxSecurityFacts::listUsbDeviceFacts()
 {
     QList<UsbDeviceFacts> out;
-    const QString base = QStringLiteral("/sys/bus/usb/devices");
-    const auto entries = listFolder(onDisk(base));
-    if (!entries)
-        return out;
-    for (const QString& entry : *entries) {
-        if (entry.startsWith(u"usb") || entry.contains(u':'))
-            continue;
-        const QString dir = base + u'/' + entry;
-        const QString vendor = readText(dir + QStringLiteral("/idVendor"));
-        if (vendor.isEmpty())
-            continue;
+    for (const SysUsbDevice& device : readSysUsbDevices()) {
+        const QString& entry = device.entry;
+        const QString dir = QStringLiteral("/sys/bus/usb/devices/") + entry;
         UsbDeviceFacts d;
-        d.vendorID = QStringLiteral("0x") + vendor.toLower();
-        d.productID = QStringLiteral("0x") + readText(dir + QStringLiteral("/idProduct")).toLower();
-        d.name = readText(dir + QStringLiteral("/product"));
-        if (d.name.isEmpty())
-            d.name = QStringLiteral("USB Device ") + vendor + u':' + readText(dir + QStringLiteral("/idProduct"));
-        d.manufacturer = readText(dir + QStringLiteral("/manufacturer"));
+        d.vendorID = device.device.vendorID;
+        d.productID = device.device.productID;
+        d.name = device.device.name;
+        d.manufacturer = device.manufacturer;
         d.removable = readText(dir + QStringLiteral("/removable")) != u"fixed";
         for (const QString& iface : listFolder(onDisk(dir)).value_or(QStringList())) {
             if (!iface.startsWith(entry + u':'))

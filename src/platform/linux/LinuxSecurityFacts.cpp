@@ -396,18 +396,11 @@ QStringList LinuxSecurityFacts::findKnownAdwarePaths()
 
 // ---- USB ------------------------------------------------------------------------------------
 
-namespace {
-struct SysUSBDevice {
-    QString entry;
-    USBDeviceEntry device;
-    QString manufacturer;
-};
-} // namespace
-
-static QList<SysUSBDevice> readSysUSB(const QString& base, const std::function<QString(const QString&)>& read)
+QList<LinuxSecurityFacts::SysUsbDevice> LinuxSecurityFacts::readSysUsbDevices() const
 {
-    QList<SysUSBDevice> out;
-    const auto entries = listFolder(base);
+    QList<SysUsbDevice> out;
+    const QString base = QStringLiteral("/sys/bus/usb/devices");
+    const auto entries = listFolder(onDisk(base));
     if (!entries)
         return out;
     for (const QString& entry : *entries) {
@@ -415,15 +408,15 @@ static QList<SysUSBDevice> readSysUSB(const QString& base, const std::function<Q
         if (entry.startsWith(u"usb") || entry.contains(u':'))
             continue;
         const QString dir = base + u'/' + entry;
-        const QString vendor = read(dir + QStringLiteral("/idVendor"));
+        const QString vendor = readText(dir + QStringLiteral("/idVendor"));
         if (vendor.isEmpty())
             continue;
-        const QString product = read(dir + QStringLiteral("/idProduct"));
-        QString name = read(dir + QStringLiteral("/product"));
+        const QString product = readText(dir + QStringLiteral("/idProduct"));
+        QString name = readText(dir + QStringLiteral("/product"));
         if (name.isEmpty())
             name = QStringLiteral("USB Device ") + vendor + u':' + product;
-        out << SysUSBDevice{entry, USBDeviceEntry{name, QStringLiteral("0x") + vendor.toLower(), QStringLiteral("0x") + product.toLower()},
-                            read(dir + QStringLiteral("/manufacturer"))};
+        out << SysUsbDevice{entry, USBDeviceEntry{name, QStringLiteral("0x") + vendor.toLower(), QStringLiteral("0x") + product.toLower()},
+                            readText(dir + QStringLiteral("/manufacturer"))};
     }
     return out;
 }
@@ -431,11 +424,7 @@ static QList<SysUSBDevice> readSysUSB(const QString& base, const std::function<Q
 QList<USBDeviceEntry> LinuxSecurityFacts::listUSBDevices()
 {
     QList<USBDeviceEntry> out;
-    auto read = [](const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(4096)).trimmed() : QString();
-    };
-    for (const SysUSBDevice& d : readSysUSB(onDisk(QStringLiteral("/sys/bus/usb/devices")), read))
+    for (const SysUsbDevice& d : readSysUsbDevices())
         out << d.device;
     return out;
 }
@@ -443,17 +432,13 @@ QList<USBDeviceEntry> LinuxSecurityFacts::listUSBDevices()
 QStringList LinuxSecurityFacts::listSuspiciousHIDLines()
 {
     QStringList out;
-    auto read = [](const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(4096)).trimmed() : QString();
-    };
-    const QString base = onDisk(QStringLiteral("/sys/bus/usb/devices"));
-    for (const SysUSBDevice& d : readSysUSB(base, read)) {
-        const auto interfaces = listFolder(base + u'/' + d.entry);
+    const QString base = QStringLiteral("/sys/bus/usb/devices");
+    for (const SysUsbDevice& d : readSysUsbDevices()) {
+        const auto interfaces = listFolder(onDisk(base + u'/' + d.entry));
         if (!interfaces)
             continue;
         const bool hid = std::any_of(interfaces->begin(), interfaces->end(), [&](const QString& i) {
-            return i.startsWith(d.entry + u':') && read(base + u'/' + d.entry + u'/' + i + QStringLiteral("/bInterfaceClass")) == u"03";
+            return i.startsWith(d.entry + u':') && readText(base + u'/' + d.entry + u'/' + i + QStringLiteral("/bInterfaceClass")) == u"03";
         });
         const QString line = d.device.name + QStringLiteral(" (HID, Vendor ID: ") + d.device.vendorID
                            + (d.manufacturer.isEmpty() ? QString() : QStringLiteral(", ") + d.manufacturer) + u')';

@@ -109,6 +109,14 @@ private:
     QString statFormat(const QString& path, const QString& format);
     QString userName(uint uid) const;
     QString securitySourcesText(bool deb822);
+    // The devices under /sys/bus/usb/devices (no root hubs, no interfaces): folder name, record and
+    // manufacturer.
+    struct SysUsbDevice {
+        QString entry;
+        USBDeviceEntry device;
+        QString manufacturer;
+    };
+    QList<SysUsbDevice> readSysUsbDevices() const;
 
     bool m_administrator = false;
     std::chrono::milliseconds m_verifyBudget{1000};

@@ -19,13 +19,6 @@ namespace velmora {
 
 namespace {
 
-std::optional<qint64> positive(std::optional<qint64> v)
-{
-    if (v && *v > 0)
-        return v;
-    return std::nullopt;
-}
-
 // "0-3,6" → 5.
 int countCpuList(const QString& list)
 {
@@ -457,7 +450,7 @@ CPUTopology LinuxSystemFacts::readCPUTopology()
     }
     t.physicalCores = static_cast<qint32>(cores.size());
     for (const char* file : {"cpu0/cpufreq/base_frequency", "cpu0/cpufreq/cpuinfo_max_freq"}) {
-        if (const auto khz = positive(m_files.readInteger(cpus + u'/' + QLatin1String(file)))) {
+        if (const auto khz = m_files.readPositiveInteger(cpus + u'/' + QLatin1String(file))) {
             t.frequencyGHz = double(*khz) / 1e6;
             break;
         }
@@ -591,7 +584,7 @@ QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
         GraphicsAdapterInfo gpu;
         gpu.driver = driverOf(device);
         gpu.model = modelOf(function.isEmpty() ? device : function, gpu.driver);
-        if (const auto vram = positive(m_files.readInteger(device + QStringLiteral("/mem_info_vram_total")))) {
+        if (const auto vram = m_files.readPositiveInteger(device + QStringLiteral("/mem_info_vram_total"))) {
             const qint64 mib = *vram >> 20;
             gpu.vram = mib >= 1024 && mib % 1024 == 0 ? QString::number(mib / 1024) + QStringLiteral(" GB")
                                                       : QString::number(mib) + QStringLiteral(" MB");
@@ -677,7 +670,7 @@ QList<DisplayDetails> LinuxSystemFacts::readDisplays()
         const auto modes = m_files.readFirstLine(folder + QStringLiteral("/modes"));
         d.resolution = modes.value_or(QStringLiteral("Unknown"));
         // Density from the panel's physical size: at GNOME's HiDPI limit of 192 pixels per inch the
-        // desktop renders at twice the scale, which is what the product means by Retina.
+        // desktop renders at twice the scale, which is what the display reading calls Retina.
         const auto geometry = edidGeometry(edid);
         int width = 0, height = 0;
         if (const auto size = modeSize.match(d.resolution); size.hasMatch()) {
@@ -838,7 +831,7 @@ MemoryModuleInfo LinuxSystemFacts::readMemoryModules()
             return *modules;
     }
     // Without the firmware tables (they need root) neither type nor module count is known; this
-    // machine is not unified memory, so the product's "Unified (Apple Silicon)" default is not used.
+    // machine is not unified memory, so the macOS default "Unified (Apple Silicon)" is not used.
     return {QStringLiteral("Unknown"), QStringLiteral("N/A"), QStringLiteral("Unknown")};
 }
 

@@ -542,9 +542,20 @@ Item {
 
     Component {
         id: fileChatSheet
-        FileChatSheet {
+        ChatSheet {
             id: sheet
-            viewModel: root.viewModel
+            objectName: "fileChatSheet"
+            chat: FileChatViewModel { id: fileChat }
+            placeholder: "Ask about this file..."
+            highlightColor: Theme.blue
+            showsSender: true
+            // Takes the item off this and every later scan, then closes the chat.
+            headerActionText: root.viewModel !== null && root.viewModel.selectedItemForChat.id !== undefined ? "Never clean this" : ""
+            onHeaderActionClicked: {
+                root.viewModel.excludeItem(root.viewModel.selectedItemForChat.id)
+                sheet.close()
+            }
+            onAboutToShow: fileChat.setUpChatForSelection(root.viewModel)
             onDismissed: {
                 root.chatClosed("item")
                 sheet.destroy()
@@ -553,9 +564,19 @@ Item {
     }
     Component {
         id: generalScanChatSheet
-        GeneralScanChatSheet {
+        ChatSheet {
             id: sheet
-            viewModel: root.viewModel
+            objectName: "generalScanChatSheet"
+            chat: GeneralScanChatViewModel { id: scanChat }
+            title: "Discuss Scan Results with A.I"
+            titleIcon: "sparkles.rectangle.stack.fill"
+            accentColor: Theme.indigo
+            userColor: Theme.indigo
+            showsSender: true
+            placeholder: "Ask about the scan results..."
+            minimumWidth: 520
+            minimumHeight: 440
+            onAboutToShow: scanChat.setUpChatForScanResult(root.viewModel)
             onDismissed: {
                 root.chatClosed("general")
                 sheet.destroy()

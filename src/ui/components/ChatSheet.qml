@@ -4,30 +4,42 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
-// The frame every chat sheet shares: a tinted header (content given by the sheet) with a close
-// button, the conversation scrolled to its newest message (also while an answer grows), "A.I
-// Assistant is thinking..." with a "Stop" button while an answer is awaited, and the input row. The send button is disabled while the input is empty or
-// an answer is pending; pressing return sends in every state. Closing emits `dismissed` once.
+// The sheet of every chat: a tinted header with the chat's title, the subject under discussion
+// (its icon, title and, where it has one, its status) and a close button; the conversation
+// scrolled to its newest message (also while an answer grows); "A.I Assistant is thinking..." with
+// a "Stop" button while an answer is awaited; and the input row. The send button is disabled while
+// the input is empty or an answer is pending; pressing return sends in every state. Closing emits
+// `dismissed` once. The sheet holds the chat it is given; whoever opens it sets the chat up for its
+// subject when the sheet is about to show.
 Popup {
     id: root
 
+    required property ChatViewModel chat
+    property string title: "Discuss with A.I Assistant"
+    property string titleIcon: "bubble.left.and.bubble.right.fill"
+    property color titleColor: Theme.primary
+    // The title icon, the send and stop buttons, and the assistant's bubbles.
+    property color accentColor: Theme.purple
+    property color headerTint: Theme.withOpacity(accentColor, 0.1)
+    property color subjectIconColor: accentColor
+    // The status as a tight badge in medium weight, instead of after a "•".
+    property bool statusAsBadge: false
+    property color userColor: Theme.blue
+    // Bold runs in the messages.
+    property color highlightColor: accentColor
+    // The sender line ("Assistant" / "User") above each message's text.
+    property bool showsSender: false
+    property string placeholder: ""
+    // A button at the right of the title, shown when it has a text.
+    property string headerActionText: ""
     property int minimumWidth: 500
     property int minimumHeight: 400
-    property color headerTint: Theme.withOpacity(Theme.purple, 0.1)
-    property Component headerContent
-    property alias messagesModel: messageList.model
-    property Component bubble
-    property bool responding: false
-    property string inputText: ""
-    property string placeholder: ""
-    property color sendColor: Theme.purple
 
-    signal inputEdited(string text)
-    signal sendRequested()
-    signal stopRequested()
+    signal headerActionClicked()
     signal dismissed()
 
-    readonly property bool canSend: inputText.trim().length > 0 && !responding
+    readonly property bool canSend: chat.userInput.trim().length > 0 && !chat.isResponding
+    readonly property bool hasStatus: chat.statusLabel.length > 0
 
     modal: true
     focus: true
@@ -47,8 +59,14 @@ Popup {
     }
     onOpened: input.forceActiveFocus()
 
+    // Once the new rows are laid out (several changes in one pass scroll once).
     function scrollToNewest() {
-        Qt.callLater(() => messageList.positionViewAtEnd())
+        scrollLater.restart()
+    }
+    Timer {
+        id: scrollLater
+        interval: 0
+        onTriggered: messageList.positionViewAtEnd()
     }
 
     ColumnLayout {
@@ -64,9 +82,92 @@ Popup {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 8
-                Loader {
+                // The header's column takes the whole width left of the close button.
+                Item {
                     Layout.fillWidth: true
-                    sourceComponent: root.headerContent
+                    implicitWidth: header.implicitWidth
+                    implicitHeight: header.implicitHeight
+                    ColumnLayout {
+                        id: header
+                        width: parent.width
+                        // A status line sits a little further from the title.
+                        spacing: root.hasStatus ? 6 : 4
+                        RowLayout {
+                            spacing: 8
+                            SymbolIcon {
+                                symbol: root.titleIcon
+                                size: Theme.headlineSize
+                                color: root.accentColor
+                            }
+                            Text {
+                                text: root.title
+                                font.pixelSize: Theme.headlineSize
+                                font.bold: true
+                                color: root.titleColor
+                            }
+                            Item {
+                                visible: headerAction.visible
+                                Layout.fillWidth: true
+                            }
+                            AbstractButton {
+                                id: headerAction
+                                objectName: "chatHeaderActionButton"
+                                visible: root.headerActionText.length > 0
+                                implicitWidth: contentItem.implicitWidth + 16
+                                implicitHeight: contentItem.implicitHeight + 8
+                                background: Rectangle { radius: 6; color: Theme.withOpacity(Theme.secondary, 0.15) }
+                                contentItem: Text {
+                                    text: root.headerActionText
+                                    font.pixelSize: Theme.captionSize
+                                    color: Theme.primary
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                                onClicked: root.headerActionClicked()
+                            }
+                        }
+                        RowLayout {
+                            visible: root.chat.subjectTitle.length > 0
+                            Layout.fillWidth: true
+                            spacing: 6
+                            SymbolIcon {
+                                visible: root.chat.subjectIcon.length > 0
+                                symbol: root.chat.subjectIcon
+                                size: Theme.captionSize
+                                color: root.subjectIconColor
+                            }
+                            Text {
+                                objectName: "chatSubject"
+                                Layout.fillWidth: !root.hasStatus
+                                text: root.chat.subjectTitle
+                                elide: Text.ElideMiddle
+                                maximumLineCount: 1
+                                font.pixelSize: Theme.captionSize
+                                color: Theme.secondary
+                            }
+                            Text {
+                                visible: root.hasStatus && !root.statusAsBadge
+                                text: "•"
+                                font.pixelSize: Theme.captionSize
+                                color: Theme.secondary
+                            }
+                            RowLayout {
+                                visible: root.hasStatus
+                                spacing: root.statusAsBadge ? 3 : 6
+                                SymbolIcon {
+                                    symbol: root.chat.statusIcon
+                                    size: Theme.caption2Size
+                                    color: Theme[root.chat.statusColor] ?? Theme.blue
+                                }
+                                Text {
+                                    text: root.chat.statusLabel
+                                    font.pixelSize: Theme.caption2Size
+                                    font.weight: root.statusAsBadge ? Font.Medium : Font.Normal
+                                    color: Theme[root.chat.statusColor] ?? Theme.blue
+                                }
+                            }
+                        }
+                    }
                 }
                 Item {
                     objectName: "chatCloseButton"
@@ -97,21 +198,26 @@ Popup {
             Layout.margins: 12
             clip: true
             spacing: 12
-            delegate: root.bubble
+            model: root.chat.messages
+            delegate: ChatMessageBubble {
+                assistantColor: root.accentColor
+                userColor: root.userColor
+                highlightColor: root.highlightColor
+                showsSender: root.showsSender
+            }
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             onCountChanged: root.scrollToNewest()
         }
 
         Connections {
-            target: messageList.model
-            ignoreUnknownSignals: true
+            target: root.chat.messages
             function onDataChanged() { root.scrollToNewest() }
         }
 
         RowLayout {
             objectName: "chatThinking"
-            visible: root.responding
+            visible: root.chat.isResponding
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.bottomMargin: 8
@@ -121,7 +227,7 @@ Popup {
                 size: Theme.captionSize
                 color: Theme.secondary
                 RotationAnimator on rotation {
-                    running: root.responding
+                    running: root.chat.isResponding
                     from: 0
                     to: 360
                     duration: 1000
@@ -140,7 +246,7 @@ Popup {
                 implicitWidth: stopRow.implicitWidth + 16
                 implicitHeight: stopRow.implicitHeight + 6
                 radius: height / 2
-                color: stopArea.containsMouse ? Theme.withOpacity(root.sendColor, 0.18) : Theme.withOpacity(root.sendColor, 0.1)
+                color: stopArea.containsMouse ? Theme.withOpacity(root.accentColor, 0.18) : Theme.withOpacity(root.accentColor, 0.1)
                 RowLayout {
                     id: stopRow
                     anchors.centerIn: parent
@@ -148,19 +254,19 @@ Popup {
                     SymbolIcon {
                         symbol: "stop.circle.fill"
                         size: Theme.captionSize + 2
-                        color: root.sendColor
+                        color: root.accentColor
                     }
                     Text {
                         text: "Stop"
                         font.pixelSize: Theme.captionSize
-                        color: root.sendColor
+                        color: root.accentColor
                     }
                 }
                 MouseArea {
                     id: stopArea
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: root.stopRequested()
+                    onClicked: root.chat.stop()
                 }
             }
         }
@@ -183,16 +289,16 @@ Popup {
                     Layout.fillWidth: true
                     placeholderText: root.placeholder
                     placeholderTextColor: Theme.tertiary
-                    text: root.inputText
+                    text: root.chat.userInput
                     color: Theme.primary
                     font.pixelSize: Theme.bodySize
                     background: Rectangle {
                         radius: 6
                         color: Theme.withOpacity(Theme.primary, 0.06)
-                        border.color: input.activeFocus ? Theme.withOpacity(root.sendColor, 0.6) : Theme.divider
+                        border.color: input.activeFocus ? Theme.withOpacity(root.accentColor, 0.6) : Theme.divider
                     }
-                    onTextEdited: root.inputEdited(text)
-                    onAccepted: root.sendRequested()
+                    onTextEdited: root.chat.userInput = text
+                    onAccepted: root.chat.send()
                 }
                 Item {
                     objectName: "chatSendButton"
@@ -203,12 +309,12 @@ Popup {
                         anchors.centerIn: parent
                         symbol: "arrow.up.circle.fill"
                         size: Theme.title2Size + 4
-                        color: root.canSend ? root.sendColor : Theme.secondary
+                        color: root.canSend ? root.accentColor : Theme.secondary
                     }
                     MouseArea {
                         anchors.fill: parent
                         enabled: root.canSend
-                        onClicked: root.sendRequested()
+                        onClicked: root.chat.send()
                     }
                 }
             }

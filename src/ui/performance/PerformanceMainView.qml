@@ -45,7 +45,7 @@ Item {
     // Opens the chat about the selected metric: a new sheet with its own chat, gone when it closes.
     function openChatSheet() {
         root.showPerformanceChatSheet = true
-        const sheet = chatSheet.createObject(root, { initialDiagnosticPrompt: root.pendingDiagnosticPrompt }) as Popup
+        const sheet = chatSheet.createObject(root) as Popup
         sheet.open()
     }
 
@@ -222,9 +222,18 @@ Item {
 
     Component {
         id: chatSheet
-        PerformanceChatSheet {
+        ChatSheet {
             id: sheet
-            viewModel: root.viewModel
+            objectName: "performanceChatSheet"
+            chat: PerformanceChatSession { id: performanceChat }
+            headerTint: "transparent"
+            titleColor: Theme.purple
+            subjectIconColor: Theme.orange
+            placeholder: "Ask about this performance metric..."
+            // With a pending diagnostic question, it is sent 0.4 s after the greeting; closing the
+            // sheet first drops it.
+            onAboutToShow: performanceChat.startChatForSelection(root.viewModel, root.pendingDiagnosticPrompt ?? "")
+            onClosed: performanceChat.cancelPendingQuestion()
             onDismissed: {
                 root.showPerformanceChatSheet = false
                 root.pendingDiagnosticPrompt = null

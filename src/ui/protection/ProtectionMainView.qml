@@ -219,9 +219,14 @@ Item {
 
     Component {
         id: chatSheet
-        ProtectionChatSheet {
+        ChatSheet {
             id: sheet
-            viewModel: root.viewModel
+            objectName: "protectionChatSheet"
+            chat: ProtectionChatSession { id: protectionChat }
+            subjectIconColor: Theme.red
+            statusAsBadge: true
+            placeholder: "Ask about this security check..."
+            onAboutToShow: protectionChat.setUpChatForSelection(root.viewModel)
             onDismissed: {
                 root.showProtectionChatSheet = false
                 root.viewModel.clearSelectedCheckForChat()

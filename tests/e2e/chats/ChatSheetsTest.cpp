@@ -152,7 +152,7 @@ TEST_F(ChatSheets, CleaningItemChatAndScanResultChat)
     ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "fileChatSheet"); }));
     ASSERT_EQ(shownMessages(*h).size(), 1);
     EXPECT_TRUE(shownMessages(*h)[0].startsWith("Assistant: Hi! I'm analyzing **" + firstName + "**."));
-    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "fileChatItemName"), "text").toString(), firstName);
+    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "chatSubject"), "text").toString(), firstName);
     EXPECT_FALSE(sendEnabled(*h)) << "nothing typed yet";
     typeAndReturn(*h, "Is it safe?");
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 2; }));
@@ -174,7 +174,7 @@ TEST_F(ChatSheets, CleaningItemChatAndScanResultChat)
     ASSERT_EQ(shownMessages(*h).size(), 1) << "a new sheet starts a new conversation";
     EXPECT_TRUE(shownMessages(*h)[0].startsWith("Assistant: Hi! I've reviewed the **All Files** scan results. Found **"
                                                 + QString::number(vm->cleanableItems().size()) + " items**"));
-    EXPECT_TRUE(QQmlProperty::read(oneOnScreen(*h, "generalScanChatSummary"), "text").toString().startsWith(
+    EXPECT_TRUE(QQmlProperty::read(oneOnScreen(*h, "chatSubject"), "text").toString().startsWith(
         "All Files — " + QString::number(vm->cleanableItems().size()) + " items · "));
     WindowHarness::settle(200);
     h->screenshot("chat-cleaning-scan-result");
@@ -198,7 +198,7 @@ TEST_F(ChatSheets, PerformanceAskAISendsTheFindingsQuestionAfterTheGreeting)
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 4; }, 10000));
     EXPECT_EQ(shownMessages(*h)[2], QString("User: Why is my CPU saturated?"));
     EXPECT_EQ(shownMessages(*h)[3], QString("Assistant: Quit the apps that use the most CPU in Activity Monitor."));
-    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "performanceChatMetricTitle"), "text").toString(), QString("CPU Usage"));
+    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "chatSubject"), "text").toString(), QString("CPU Usage"));
     WindowHarness::settle(200);
     h->screenshot("chat-performance-ask-ai");
 
@@ -231,7 +231,7 @@ TEST_F(ChatSheets, ProtectionChatAnswersEachMessageAndClosingClearsTheSelection)
     EXPECT_EQ(shownMessages(*h)[0].toStdString(),
               "Assistant: ⚠️ Medium risk threats detected in Malware Check. 2 unknown USB devices found. I recommend "
               "using our built-in security tools to address these. What questions do you have?");
-    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "protectionChatCheckTitle"), "text").toString(), QString("Malware Check"));
+    EXPECT_EQ(QQmlProperty::read(oneOnScreen(*h, "chatSubject"), "text").toString(), QString("Malware Check"));
 
     typeAndReturn(*h, "Should I worry?");
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shownMessages(*h).size() == 2; }));

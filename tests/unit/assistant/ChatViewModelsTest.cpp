@@ -14,20 +14,17 @@ using velmora::testing::ScriptedModelServer;
 
 namespace {
 
-// Each chat through the names its sheet uses: the message list, input and responding properties
-// and the sendMessage operation.
+// Each chat through the names the chat sheet uses: the messages, userInput and isResponding
+// properties and the send operation.
 struct ChatUnderTest {
     const char* label;
     std::function<QObject*()> make;
     std::function<void(QObject*)> setUp;
-    const char* messages;
-    const char* input;
-    const char* responding;
 };
 
-QStringList rows(QObject* chat, const char* property)
+QStringList rows(QObject* chat)
 {
-    auto* model = chat->property(property).value<ChatMessageListModel*>();
+    auto* model = chat->property("messages").value<ChatMessageListModel*>();
     QStringList out;
     if (!model)
         return {"<no model>"};
@@ -46,11 +43,9 @@ std::vector<ChatUnderTest> chats()
              item.size = 2000;
              item.category = CleanCategory::logs;
              static_cast<FileChatViewModel*>(o)->setUpChat(item);
-         },
-         "messages", "userInput", "isResponding"},
+         }},
         {"scan chat", [] { return new GeneralScanChatViewModel; },
-         [](QObject* o) { static_cast<GeneralScanChatViewModel*>(o)->setUpChat(ScanType::all, {}, 0); }, "messages",
-         "userInput", "isResponding"},
+         [](QObject* o) { static_cast<GeneralScanChatViewModel*>(o)->setUpChat(ScanType::all, {}, 0); }},
         {"performance chat", [] { return new PerformanceChatSession; },
          [](QObject* o) {
              PerformanceMetric metric;
@@ -58,15 +53,13 @@ std::vector<ChatUnderTest> chats()
              metric.status = MetricStatus::good;
              metric.currentValue = "12%";
              static_cast<PerformanceChatSession*>(o)->startChat(metric);
-         },
-         "performanceMessages", "performanceUserInput", "performanceIsResponding"},
+         }},
         {"protection chat", [] { return new ProtectionChatSession; },
          [](QObject* o) {
              ProtectionCheckItem check;
              check.status = ThreatStatus::clean;
              static_cast<ProtectionChatSession*>(o)->setUpChat(check);
-         },
-         "protectionMessages", "protectionUserInput", "protectionIsResponding"},
+         }},
     };
 }
 
@@ -79,26 +72,26 @@ TEST(ChatViewModels, SendTrimsIgnoresBlanksAndMessagesBeforeSetUpAndAppendsTheAn
     for (const ChatUnderTest& c : chats()) {
         std::unique_ptr<QObject> chat(c.make());
 
-        chat->setProperty(c.input, "too early");
-        QMetaObject::invokeMethod(chat.get(), "sendMessage");
-        EXPECT_TRUE(rows(chat.get(), c.messages).isEmpty()) << c.label;
-        EXPECT_EQ(chat->property(c.input).toString(), QString("too early")) << c.label;
+        chat->setProperty("userInput", "too early");
+        QMetaObject::invokeMethod(chat.get(), "send");
+        EXPECT_TRUE(rows(chat.get()).isEmpty()) << c.label;
+        EXPECT_EQ(chat->property("userInput").toString(), QString("too early")) << c.label;
 
         c.setUp(chat.get());
-        ASSERT_EQ(rows(chat.get(), c.messages).size(), 1) << c.label << ": the greeting";
-        const QString greeting = rows(chat.get(), c.messages)[0];
+        ASSERT_EQ(rows(chat.get()).size(), 1) << c.label << ": the greeting";
+        const QString greeting = rows(chat.get())[0];
 
-        chat->setProperty(c.input, "  \n ");
-        QMetaObject::invokeMethod(chat.get(), "sendMessage");
-        EXPECT_EQ(rows(chat.get(), c.messages).size(), 1) << c.label;
-        EXPECT_EQ(chat->property(c.input).toString(), QString("  \n ")) << c.label;
+        chat->setProperty("userInput", "  \n ");
+        QMetaObject::invokeMethod(chat.get(), "send");
+        EXPECT_EQ(rows(chat.get()).size(), 1) << c.label;
+        EXPECT_EQ(chat->property("userInput").toString(), QString("  \n ")) << c.label;
 
-        chat->setProperty(c.input, " hi ");
-        QMetaObject::invokeMethod(chat.get(), "sendMessage");
-        EXPECT_EQ(chat->property(c.input).toString(), QString()) << c.label;
-        EXPECT_TRUE(chat->property(c.responding).toBool()) << c.label;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows(chat.get(), c.messages).size() == 3; }, 10000)) << c.label;
-        EXPECT_EQ(rows(chat.get(), c.messages), (QStringList{greeting, "User: hi", "Assistant: Echo: hi"})) << c.label;
-        EXPECT_FALSE(chat->property(c.responding).toBool()) << c.label;
+        chat->setProperty("userInput", " hi ");
+        QMetaObject::invokeMethod(chat.get(), "send");
+        EXPECT_EQ(chat->property("userInput").toString(), QString()) << c.label;
+        EXPECT_TRUE(chat->property("isResponding").toBool()) << c.label;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows(chat.get()).size() == 3; }, 10000)) << c.label;
+        EXPECT_EQ(rows(chat.get()), (QStringList{greeting, "User: hi", "Assistant: Echo: hi"})) << c.label;
+        EXPECT_FALSE(chat->property("isResponding").toBool()) << c.label;
     }
 }

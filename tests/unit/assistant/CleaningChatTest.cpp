@@ -216,7 +216,7 @@ TEST(FileAnalysisTool, ModelCallsTheToolAndGetsItsReport)
                     {"fileExtension", "log"}}));
     server.enqueue(ScriptedModelServer::answerQuotingToolResult("Here is what I found:\n"));
     chat.setUserInput("Is it safe?");
-    chat.sendMessage();
+    chat.send();
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.messages().size() == 3; }, 10000));
     const QString answer = chat.messages()[2].content;
     EXPECT_TRUE(answer.startsWith("Here is what I found:\n")) << answer.toStdString();

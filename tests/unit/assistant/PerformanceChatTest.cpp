@@ -32,7 +32,7 @@ DiagnosticFinding finding(DiagnosticSeverity severity, const QString& title, con
 QStringList contents(const PerformanceChatSession& chat)
 {
     QStringList out;
-    for (const PerformanceChatMessage& m : chat.performanceMessages())
+    for (const PerformanceChatMessage& m : chat.messages())
         out << m.role + ": " + m.content;
     return out;
 }
@@ -65,8 +65,8 @@ TEST(PerformanceChat, InstructionsCarryTheMetricItsContextAndFindings)
     PerformanceChatSession chat;
     chat.startChat(metric(MetricStatus::fair, {finding(DiagnosticSeverity::warning, "High pressure", "Close apps."),
                                                finding(DiagnosticSeverity::info, "Swap in use", "Normal.")}));
-    ASSERT_NE(chat.performanceSession(), nullptr);
-    EXPECT_EQ(chat.performanceSession()->instructions().toStdString(),
+    ASSERT_NE(chat.session(), nullptr);
+    EXPECT_EQ(chat.session()->instructions().toStdString(),
               std::string("You are a helpful macOS performance expert. You're discussing real data from the user's "
                           "Mac.\n\nCurrent metric being discussed:\n- Type: Memory Usage\n- Status: Fair\n"
                           "- Value: 12.1 GB / 16 GB\n- Details: Memory pressure is high\n\nAdditional context:\n"
@@ -75,7 +75,7 @@ TEST(PerformanceChat, InstructionsCarryTheMetricItsContextAndFindings)
                   + kClosing);
 
     chat.startChat(metric(MetricStatus::analyzing));
-    const QString none = chat.performanceSession()->instructions();
+    const QString none = chat.session()->instructions();
     EXPECT_TRUE(none.contains("- Status: Analyzing...\n")) << none.toStdString();
     EXPECT_TRUE(none.contains(QString("\n\nDiagnostic findings:\nNo diagnostic issues detected.") + kClosing));
     EXPECT_EQ(contents(chat).size(), 1) << "a restarted chat starts empty";
@@ -114,21 +114,21 @@ TEST(PerformanceChat, CriticalFindingsElseWarningsGetASecondMessage)
 
     PerformanceChatSession chat;
     chat.startChat(metric(MetricStatus::poor, {warnA, critical, warnB}));
-    ASSERT_EQ(chat.performanceMessages().size(), 2);
-    EXPECT_EQ(chat.performanceMessages()[1].content.toStdString(),
+    ASSERT_EQ(chat.messages().size(), 2);
+    EXPECT_EQ(chat.messages()[1].content.toStdString(),
               "🔴 **Critical issues detected for Memory Usage:**\n\n"
               "• **Memory exhausted** — Apps are being swapped out.\n\n"
               "I strongly recommend addressing these. Tap any **'Ask AI'** button on a finding below, or just ask me "
               "anything about them.");
 
     chat.startChat(metric(MetricStatus::fair, {warnA, warnB, info}));
-    ASSERT_EQ(chat.performanceMessages().size(), 2);
-    EXPECT_EQ(chat.performanceMessages()[1].content.toStdString(),
+    ASSERT_EQ(chat.messages().size(), 2);
+    EXPECT_EQ(chat.messages()[1].content.toStdString(),
               "⚠️ **Warnings found for Memory Usage:**\n\n• **Many tabs**\n• **Leaky app**\n\n"
               "Tap **'Ask AI'** on any finding below to get specific advice.");
 
     chat.startChat(metric(MetricStatus::good, {info}));
-    EXPECT_EQ(chat.performanceMessages().size(), 1);
+    EXPECT_EQ(chat.messages().size(), 1);
 }
 
 TEST(PerformanceChat, DiagnosticQuestionFollowsTheGreetingUnlessTheChatGoesAway)
@@ -140,13 +140,13 @@ TEST(PerformanceChat, DiagnosticQuestionFollowsTheGreetingUnlessTheChatGoesAway)
         chat.startChat(metric(MetricStatus::good));
         chat.sendQuestionAfterGreeting("Why is my memory pressure high?");
         QTest::qWait(150);
-        EXPECT_EQ(chat.performanceMessages().size(), 1) << "the question must wait for the greeting to settle";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chat.performanceMessages().size() >= 2; }, 5000));
-        EXPECT_EQ(chat.performanceMessages()[1].role, QString("User"));
-        EXPECT_EQ(chat.performanceMessages()[1].content, QString("Why is my memory pressure high?"));
-        EXPECT_TRUE(chat.performanceUserInput().isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chat.performanceMessages().size() == 3; }, 5000));
-        EXPECT_EQ(chat.performanceMessages()[2].content, QString("Echo: Why is my memory pressure high?"));
+        EXPECT_EQ(chat.messages().size(), 1) << "the question must wait for the greeting to settle";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat.messages().size() >= 2; }, 5000));
+        EXPECT_EQ(chat.messages()[1].role, QString("User"));
+        EXPECT_EQ(chat.messages()[1].content, QString("Why is my memory pressure high?"));
+        EXPECT_TRUE(chat.userInput().isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat.messages().size() == 3; }, 5000));
+        EXPECT_EQ(chat.messages()[2].content, QString("Echo: Why is my memory pressure high?"));
     }
     {
         auto chat = std::make_unique<PerformanceChatSession>();
@@ -162,7 +162,7 @@ TEST(PerformanceChat, DiagnosticQuestionFollowsTheGreetingUnlessTheChatGoesAway)
         chat.sendQuestionAfterGreeting("never sent either");
         chat.cancelPendingQuestion();
         QTest::qWait(600);
-        EXPECT_EQ(chat.performanceMessages().size(), 1);
+        EXPECT_EQ(chat.messages().size(), 1);
     }
     EXPECT_EQ(server.completionRequests().size(), 1);
 }

@@ -69,18 +69,18 @@ TEST(ProtectionChat, InstructionsCarryTheCheckAndOfferTheTool)
     ScopedModelEnvironment env(server.address(), "m");
     ProtectionChatSession chat;
     chat.setUpChat(check(ThreatStatus::medium, {{"Known vendors", "3 ✓"}, {"Devices", "5"}}, 2));
-    ASSERT_NE(chat.protectionSession(), nullptr);
+    ASSERT_NE(chat.session(), nullptr);
     const std::string expected =
         std::string("You are a helpful macOS security expert. You're discussing a security scan result from the "
                     "user's Mac.\n\nCurrent security check:\n- Type: USB Devices\n- Status: Medium Risk\n"
                     "- Details: 2 unknown devices found.\n- Threats found: 2\n\nAdditional context:\n"
                     "Devices: 5\nKnown vendors: 3 ✓\n\n")
         + kRole;
-    EXPECT_EQ(chat.protectionSession()->instructions().toStdString(), expected);
+    EXPECT_EQ(chat.session()->instructions().toStdString(), expected);
 
-    chat.setProtectionUserInput("Should I worry?");
-    chat.sendMessage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.protectionMessages().size() == 3; }, 10000));
+    chat.setUserInput("Should I worry?");
+    chat.send();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.messages().size() == 3; }, 10000));
     const QJsonObject request = server.completionRequests()[0].body;
     EXPECT_EQ(request.value("messages").toArray()[0].toObject().value("content").toString().toStdString(), expected);
     const QJsonArray tools = request.value("tools").toArray();
@@ -90,7 +90,7 @@ TEST(ProtectionChat, InstructionsCarryTheCheckAndOfferTheTool)
 
     // No facts: the context part is empty.
     chat.setUpChat(check(ThreatStatus::clean));
-    EXPECT_TRUE(chat.protectionSession()->instructions().contains(
+    EXPECT_TRUE(chat.session()->instructions().contains(
         QString("- Threats found: 0\n\nAdditional context:\n\n\n") + kRole));
 }
 
@@ -118,10 +118,10 @@ TEST(ProtectionChat, GreetingFollowsTheStatus)
     for (const auto& c : cases) {
         ProtectionChatSession chat;
         chat.setUpChat(check(c.status));
-        ASSERT_EQ(chat.protectionMessages().size(), 1);
-        EXPECT_EQ(chat.protectionMessages()[0].role, QString("Assistant"));
-        EXPECT_EQ(chat.protectionMessages()[0].content.toStdString(), std::string(c.greeting));
-        EXPECT_TRUE(chat.protectionSession()->instructions().split('\n').contains(c.statusLine)) << c.statusLine;
+        ASSERT_EQ(chat.messages().size(), 1);
+        EXPECT_EQ(chat.messages()[0].role, QString("Assistant"));
+        EXPECT_EQ(chat.messages()[0].content.toStdString(), std::string(c.greeting));
+        EXPECT_TRUE(chat.session()->instructions().split('\n').contains(c.statusLine)) << c.statusLine;
     }
 }
 

@@ -1,5 +1,5 @@
-#include "performance/MetricCollectors.h"
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceSystemStats.h"
+#include "performance/PerformanceTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(PerformanceType, FourteenKindsInOrderAndTitlesRoundTripExactly)
     EXPECT_FALSE(performanceTypeFromTitle(u"CPU Usage "));
 }
 
-TEST(PerformanceModel, MetricsAreEqualByKindAndStatusesHaveTheirLooks)
+TEST(PerformanceTypes, MetricsAreEqualByKindAndStatusesHaveTheirLooks)
 {
     PerformanceMetric a{QUuid::createUuid(), PerformanceType::diskIO, MetricStatus::poor, "1", "x"};
     PerformanceMetric b{QUuid::createUuid(), PerformanceType::diskIO, MetricStatus::excellent, "2", "y", true, 0.9};

@@ -1,6 +1,6 @@
 #include "CleaningTestSupport.h"
 #include "FakeCommandRunner.h"
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 #include "platform/darwin/DarwinCleaningPaths.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ using namespace velmora;
 using namespace velmora::testing;
 namespace fs = std::filesystem;
 
-TEST(CleaningModel, CategoriesInOrderWithRawValuesIconsAndRoundTrip)
+TEST(CleaningTypes, CategoriesInOrderWithRawValuesIconsAndRoundTrip)
 {
     const std::vector<std::tuple<CleanCategory, QString, QString>> expected{
         {CleanCategory::systemCache, "System Cache", "externaldrive"},
@@ -31,7 +31,7 @@ TEST(CleaningModel, CategoriesInOrderWithRawValuesIconsAndRoundTrip)
     EXPECT_FALSE(cleanCategoryFrom(u"system cache"));
 }
 
-TEST(CleaningModel, ScanTypesWithTitlesDescriptionsIconsAndCategories)
+TEST(CleaningTypes, ScanTypesWithTitlesDescriptionsIconsAndCategories)
 {
     using C = CleanCategory;
     const std::vector<C> six{C::systemCache, C::userCache, C::logs, C::trash, C::downloads, C::xcode};
@@ -69,7 +69,7 @@ TEST(CleaningModel, ScanTypesWithTitlesDescriptionsIconsAndCategories)
     EXPECT_EQ(fromRawValue(kScanTypeCaseNames, u"quickClean"), ScanType::quickClean);
 }
 
-TEST(CleaningModel, CategoryFactsAreLookedUpByExactDisplayText)
+TEST(CleaningTypes, CategoryFactsAreLookedUpByExactDisplayText)
 {
     const auto cache = categoryFacts(u"System Cache");
     ASSERT_TRUE(cache);
@@ -86,7 +86,7 @@ TEST(CleaningModel, CategoryFactsAreLookedUpByExactDisplayText)
         EXPECT_TRUE(categoryFacts(QStringView(c.raw))) << QString::fromUtf16(c.raw).toStdString();
 }
 
-TEST(CleaningModel, LinuxFactsDescribeCachesAndLogsOnly)
+TEST(CleaningTypes, LinuxFactsDescribeCachesAndLogsOnly)
 {
     // On Linux these categories hold caches found inside applications' folders and log files,
     // never the applications' data; the macOS texts stay as they are.
@@ -101,7 +101,7 @@ TEST(CleaningModel, LinuxFactsDescribeCachesAndLogsOnly)
     EXPECT_EQ(categoryFacts(u"Trash", FactsPlatform::linuxSystem)->safety, "Safe to empty, but files are gone forever");
 }
 
-TEST(CleaningModel, NewItemIsSelectedNotDuplicateWithoutGroupAndHasItsOwnId)
+TEST(CleaningTypes, NewItemIsSelectedNotDuplicateWithoutGroupAndHasItsOwnId)
 {
     CleanableItem a, b;
     EXPECT_TRUE(a.isSelected);
@@ -111,7 +111,7 @@ TEST(CleaningModel, NewItemIsSelectedNotDuplicateWithoutGroupAndHasItsOwnId)
     EXPECT_NE(a.id, b.id);
 }
 
-TEST(CleaningModel, DarwinFoldersAreTheHomeWithFixedSuffixes)
+TEST(CleaningTypes, DarwinFoldersAreTheHomeWithFixedSuffixes)
 {
     DarwinCleaningPaths paths(nullptr, [] { return fs::path("/Users/ann"); });
     using F = std::vector<fs::path>;
@@ -129,7 +129,7 @@ TEST(CleaningModel, DarwinFoldersAreTheHomeWithFixedSuffixes)
     EXPECT_EQ(categoryFolders(other, CleanCategory::logs).front(), fs::path("/Users/bob/Library/Logs"));
 }
 
-TEST(CleaningModel, LinuxFoldersFollowXdgVariablesAndUserDirs)
+TEST(CleaningTypes, LinuxFoldersFollowXdgVariablesAndUserDirs)
 {
     TempHome home;
     const std::string h = home.root().native();
@@ -164,7 +164,7 @@ TEST(CleaningModel, LinuxFoldersFollowXdgVariablesAndUserDirs)
     }
 }
 
-TEST(CleaningModel, UserDirsDownloadLineParsing)
+TEST(CleaningTypes, UserDirsDownloadLineParsing)
 {
     const fs::path home = "/home/ann";
     const std::vector<std::pair<std::string, std::optional<fs::path>>> cases{

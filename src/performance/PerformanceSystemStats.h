@@ -3,7 +3,7 @@
 // The fourteen collectors: each measures one kind through the SystemFacts port, builds its detail
 // pairs, asks the kind's diagnostic rule for findings and returns one reading.
 
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceTypes.h"
 #include "platform/SystemFacts.h"
 
 #include <QList>
@@ -22,6 +22,10 @@ struct MetricReading {
     QMap<QString, QString> additionalDetails;
     QList<DiagnosticFinding> diagnostics;
 };
+
+// Copies a reading's measured fields (status, value, details, score, optimizability, pairs,
+// findings) onto the metric the screens and the chats show; the metric keeps its id and kind.
+void copyReadingInto(const MetricReading& reading, PerformanceMetric& metric);
 
 // ≥ 2^30: "%.2f GB"; ≥ 2^20: "%.1f MB"; ≥ 2^10: "%.1f KB"; else "<n> B".
 QString formatByteSize(qint64 bytes);

@@ -1,5 +1,5 @@
-#include "protection/ProtectionModel.h"
 #include "protection/ProtectionText.h"
+#include "protection/ProtectionTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(ProtectionType, TitlesInOrderAndExactLookup)
     EXPECT_TRUE(protectionTypeWhyItMatters(ProtectionType::firmwareSecurity).startsWith("Compromised firmware survives"));
 }
 
-TEST(ProtectionModel, StatusLookupsAndSeverityColours)
+TEST(ProtectionTypes, StatusLookupsAndSeverityColours)
 {
     struct Row { ThreatStatus status; const char* label; const char* icon; const char* color; };
     const Row rows[] = {
@@ -44,7 +44,7 @@ TEST(ProtectionModel, StatusLookupsAndSeverityColours)
         EXPECT_EQ(severityColor(severity), QString(color)) << severity;
 }
 
-TEST(ProtectionModel, ReferenceTextsByExactTitle)
+TEST(ProtectionTypes, ReferenceTextsByExactTitle)
 {
     const auto sensors = referenceTexts("Hardware Sensors");
     ASSERT_TRUE(sensors.has_value());
@@ -58,7 +58,7 @@ TEST(ProtectionModel, ReferenceTextsByExactTitle)
     EXPECT_FALSE(referenceTexts("hardware sensors").has_value());
 }
 
-TEST(ProtectionModel, NewRecordsAreDistinctRowsAndPlaceholdersAreEmpty)
+TEST(ProtectionTypes, NewRecordsAreDistinctRowsAndPlaceholdersAreEmpty)
 {
     const auto item = ProtectionCheckItem::scanningPlaceholder(ProtectionType::adwareCheck);
     EXPECT_EQ(item.status, ThreatStatus::scanning);

@@ -1,4 +1,4 @@
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 
 #include "performance/DiagnosticRules.h"
 
@@ -38,6 +38,17 @@ QString formatByteSize(qint64 bytes)
     if (bytes >= 1024)
         return QString::asprintf("%.1f KB", double(bytes) / 1024.0);
     return QString::number(bytes) + QStringLiteral(" B");
+}
+
+void copyReadingInto(const MetricReading& reading, PerformanceMetric& metric)
+{
+    metric.status = reading.status;
+    metric.currentValue = reading.currentValue;
+    metric.details = reading.details;
+    metric.percentageValue = reading.percentageValue;
+    metric.canOptimize = reading.canOptimize;
+    metric.additionalDetails = reading.additionalDetails;
+    metric.diagnostics = reading.diagnostics;
 }
 
 MetricReading PerformanceSystemStats::collectMetric(PerformanceType type)

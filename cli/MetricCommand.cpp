@@ -1,7 +1,7 @@
 #include "Commands.h"
 
-#include "performance/MetricCollectors.h"
 #include "performance/MetricReadingJson.h"
+#include "performance/PerformanceSystemStats.h"
 #include "platform/linux/LinuxSystemFacts.h"
 
 #include <QJsonArray>

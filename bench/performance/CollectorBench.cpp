@@ -1,7 +1,7 @@
 // Time of each collector on this machine, through the real Linux facts and real child processes.
 // Goals: live-state collectors under 20 ms each, inventory collectors under 250 ms each.
 
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 #include "platform/CommandRunner.h"
 #include "platform/linux/LinuxSystemFacts.h"
 

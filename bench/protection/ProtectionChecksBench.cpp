@@ -27,7 +27,7 @@ static void BM_Check(benchmark::State& state)
 BENCHMARK(BM_Check)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The set-ID search over a tree whose /tmp holds a million files (made once, below
-// $VELMORA_BENCH_TREE or /var/tmp/velmora-bench-tree), with the product's entry limit.
+// $VELMORA_BENCH_TREE or /var/tmp/velmora-bench-tree), with the search's default entry limit.
 static void BM_SetIDSearchMillionFileTmp(benchmark::State& state)
 {
     const QString tree = qEnvironmentVariableIsSet("VELMORA_BENCH_TREE") ? qEnvironmentVariable("VELMORA_BENCH_TREE")

@@ -12,7 +12,7 @@
 // Threads: runScan and the removal calls may run on a worker thread; setOptions may be called from
 // any thread (a running scan keeps the options it started with).
 
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 #include "cleaning/SafeRemoval.h"
 #include "cleaning/ScanOptions.h"
 #include "platform/CleaningPaths.h"

@@ -3,7 +3,7 @@
 // The scan result as a list the screen scrolls: one row per item, with named roles. Toggling a
 // selection changes one row (or all rows' selection role), never resets the list.
 
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

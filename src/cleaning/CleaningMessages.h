@@ -2,7 +2,7 @@
 
 // The texts a finished scan leaves for the user, shared by the window and the command line.
 
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "cleaning/CleaningVocabulary.h"
 
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 #include "cleaning/FileSizeFormat.h"
 
 #include <QVariantMap>

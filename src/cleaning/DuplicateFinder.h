@@ -9,7 +9,7 @@
 // file. In each group the oldest file (ties: the smaller path) is the copy kept: it starts
 // unselected.
 
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 #include "cleaning/ScanOptions.h"
 
 #include <vector>

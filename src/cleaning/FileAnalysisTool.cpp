@@ -1,6 +1,6 @@
 #include "cleaning/FileAnalysisTool.h"
 
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -6,7 +6,7 @@
 
 #include "assistant/ChatConversation.h"
 #include "cleaning/ChatMessage.h"
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 
 #include <QObject>
 #include <cstdint>

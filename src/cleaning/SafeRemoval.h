@@ -7,7 +7,7 @@
 //
 // DuplicateGuard keeps one copy of every duplicate group through a deletion run.
 
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 #include "cleaning/ScanOptions.h"
 
 #include <QString>

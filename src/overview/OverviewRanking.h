@@ -3,9 +3,9 @@
 // The care overview's one list: what the three modes found, as plain rows ranked by how much
 // they matter. A pure function of the modes' results, so the window and the command line agree.
 
-#include "cleaning/CleaningModel.h"
-#include "performance/PerformanceModel.h"
-#include "protection/ProtectionModel.h"
+#include "cleaning/CleaningTypes.h"
+#include "performance/PerformanceTypes.h"
+#include "protection/ProtectionTypes.h"
 
 #include <QString>
 #include <QStringList>

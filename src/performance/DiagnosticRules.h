@@ -3,7 +3,7 @@
 // What the program knows about good and bad values: one pure rule per metric kind, from a few
 // figures of that kind's measurement to its findings, in a fixed order.
 
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceTypes.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 // Machine-readable form of a reading, shared by the command line and the tests.
 
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
 #include "performance/PerformanceAnalysisTool.h"
 
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceTypes.h"
 
 #include <QStringList>
 

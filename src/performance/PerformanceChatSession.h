@@ -7,7 +7,7 @@
 
 #include "assistant/ChatConversation.h"
 #include "performance/PerformanceChatMessage.h"
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceTypes.h"
 
 #include <QObject>
 #include <QTimer>

@@ -5,8 +5,8 @@
 // worker pool and their readings are applied back on the GUI thread in the order they finish.
 
 #include "performance/LiveSampler.h"
-#include "performance/MetricCollectors.h"
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceSystemStats.h"
+#include "performance/PerformanceTypes.h"
 
 #include <QAbstractListModel>
 #include <QObject>

@@ -106,8 +106,8 @@ struct PlatformLabels {
     QString machineName = QStringLiteral("Mac");    // "No battery detected (desktop Mac)"
     QString graphicsApiKey = QStringLiteral("Metal"); // "GPU 1 Metal"
     // When true, an unknown thermal state, drive medium or SMART status and absent hardware (no
-    // display adapter, no USB bus) are rated neutral without findings; the macOS product rates
-    // them as the worst case.
+    // display adapter, no USB bus) are rated neutral without findings; on macOS they are rated as
+    // the worst case.
     bool unknownIsNeutral = false;
 };
 
@@ -144,7 +144,7 @@ public:
     // The one-minute load average itself, not capped; nothing where the platform shows
     // processors × ratio instead.
     virtual std::optional<double> oneMinuteLoad() { return std::nullopt; }
-    // "x86_64 (AMD)"-style machine and CPU vendor; empty where the product derives it from the brand.
+    // "x86_64 (AMD)"-style machine and CPU vendor; empty where the collector derives it from the brand.
     virtual QString architectureText() { return {}; }
     virtual int activeProcessorCount() = 0;
     virtual quint64 physicalMemoryBytes() = 0;

@@ -3,10 +3,10 @@
 // The checks whose facts mean something else on Linux, judged as a Linux auditor would: files a
 // package installed and nobody changed are no threat, a healthy default is at most a suggestion
 // ("Low"), and every recommendation is a Linux command. Statuses, keys and detail sentences
-// follow the product's checks; the browser and adware checks need no Linux judgement.
+// are those of the macOS checks; the browser and adware checks need no Linux judgement.
 
 #include "platform/linux/LinuxSecurityFacts.h"
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 namespace velmora {
 

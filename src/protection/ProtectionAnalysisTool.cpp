@@ -1,6 +1,6 @@
 #include "protection/ProtectionAnalysisTool.h"
 
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 #include <QStringList>
 

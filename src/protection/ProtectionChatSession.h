@@ -6,7 +6,7 @@
 
 #include "assistant/ChatConversation.h"
 #include "protection/ProtectionChatMessage.h"
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 #include <QObject>
 #include <optional>

@@ -3,7 +3,7 @@
 // List models of the Protection screens: the check items in first-scan order, and the findings of
 // one check kind.
 
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 #include <QAbstractListModel>
 #include <QVariantList>

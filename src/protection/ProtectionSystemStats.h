@@ -5,7 +5,7 @@
 // checks may run at the same time on different threads.
 
 #include "platform/SecurityFacts.h"
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 #include <QSet>
 

@@ -7,7 +7,7 @@
 
 #include "platform/SecurityFacts.h"
 #include "protection/ProtectionListModels.h"
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 #include <QObject>
 #include <QThreadPool>

@@ -1,9 +1,9 @@
 pragma Singleton
 import QtQuick
 
-// The one table from the product's system-symbol names to glyphs of the Material Icons font
+// The one table from the system-symbol names the screens use to glyphs of the Material Icons font
 // (Debian's fonts-material-design-icons-iconfont, drawn through its ligatures). Everything else
-// names icons by the product's symbol name and draws them with SymbolIcon.
+// names icons by their symbol name and draws them with SymbolIcon.
 QtObject {
     readonly property string fontFamily: "Material Icons"
     readonly property var table: ({

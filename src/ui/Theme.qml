@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 
-// Colours, sizes and fonts of the whole window. The product is drawn in the platform's dark
+// Colours, sizes and fonts of the whole window. Velmora is drawn in the platform's dark
 // appearance: "primary" is the label colour, "secondary" the secondary label colour.
 QtObject {
     readonly property color background: "#000000"

@@ -42,8 +42,8 @@ class FakeSystemFacts : public SystemFacts {
 public:
     PlatformLabels platformLabels;
     double loadRatio = 0.1;
-    std::optional<double> load1;   // unset: the product's processors × ratio
-    QString architecture;          // empty: the product's architecture from the brand
+    std::optional<double> load1;   // unset: processors × ratio, as on macOS
+    QString architecture;          // empty: the architecture derived from the brand
     int processors = 8;
     quint64 physicalMemory = quint64(16) << 30;
     MemoryStatistics memory{quint64(6) << 30, quint64(16) << 30, "Normal"};

@@ -1,6 +1,6 @@
 #pragma once
 
-// The macOS security facts: the product's command lines through the shared CommandRunner and its
+// The macOS security facts: the macOS command lines through the shared CommandRunner and the Mac's
 // folders through the file system. File names and pids found on disk or in command output reach
 // a shell only through shellQuote() (or not at all, for a pid that is not all digits).
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The macOS facts: the product's command lines run exactly as written through the command
+// The macOS facts: the macOS command lines, run exactly as written here, through the command
 // runner, the system reports read by the parsers next to this file, and kernel values read
 // directly (only when built for macOS; elsewhere those give their defaults).
 

@@ -677,7 +677,7 @@ QList<DisplayDetails> LinuxSystemFacts::readDisplays()
         const auto modes = m_files.readFirstLine(folder + QStringLiteral("/modes"));
         d.resolution = modes.value_or(QStringLiteral("Unknown"));
         // Density from the panel's physical size: at GNOME's HiDPI limit of 192 pixels per inch the
-        // desktop renders at twice the scale, which is what the product means by Retina.
+        // desktop renders at twice the scale, which is what the display reading calls Retina.
         const auto geometry = edidGeometry(edid);
         int width = 0, height = 0;
         if (const auto size = modeSize.match(d.resolution); size.hasMatch()) {
@@ -838,7 +838,7 @@ MemoryModuleInfo LinuxSystemFacts::readMemoryModules()
             return *modules;
     }
     // Without the firmware tables (they need root) neither type nor module count is known; this
-    // machine is not unified memory, so the product's "Unified (Apple Silicon)" default is not used.
+    // machine is not unified memory, so the macOS default "Unified (Apple Silicon)" is not used.
     return {QStringLiteral("Unknown"), QStringLiteral("N/A"), QStringLiteral("Unknown")};
 }
 

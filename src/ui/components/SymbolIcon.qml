@@ -1,7 +1,7 @@
 import QtQuick
 import Velmora
 
-// A system symbol by the product's name, drawn from the icon font.
+// A system symbol by the name the screens use ("sparkles", "shield.fill"), drawn from the icon font.
 Text {
     id: root
     property string symbol

@@ -7,7 +7,7 @@
 #include "overview/OverviewViewModel.h"
 #include "overview/SizeMapItem.h"
 #include "performance/LiveSampler.h"
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 #include "performance/PerformanceViewModel.h"
 #include "platform/linux/LinuxCleaningPaths.h"
 #include "protection/ProtectionViewModel.h"

@@ -1,5 +1,5 @@
 #include "FakeSystemFacts.h"
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 
 #include <QStringList>
 #include <functional>
@@ -321,14 +321,14 @@ TEST_F(Collectors, StorageRamAndUsbRatingTables)
 }
 
 // Where the platform rates unknown facts as neutral (Linux), an unknown or absent fact gives no
-// finding and no bad rating; the same records on the macOS product keep its worst-case reading.
+// finding and no bad rating; the same records on macOS keep the worst-case reading.
 TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
 {
     struct Case {
         const char* name;
         PerformanceType type;
         std::function<void(FakeSystemFacts&)> set;
-        QStringList macFindings;    // the product's own reading of the same records
+        QStringList macFindings;    // the macOS reading of the same records
         QString value;              // the neutral reading's headline
         std::map<QString, QString> pairs;
     };
@@ -356,7 +356,7 @@ TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
     for (const Case& c : cases) {
         FakeSystemFacts mac;
         c.set(mac);
-        const MetricReading product = PerformanceSystemStats(mac).collectMetric(c.type);
+        const MetricReading onMac = PerformanceSystemStats(mac).collectMetric(c.type);
 
         FakeSystemFacts neutral;
         neutral.platformLabels.unknownIsNeutral = true;
@@ -371,10 +371,10 @@ TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
             EXPECT_EQ(r.additionalDetails.value(key), value) << c.name << " " << key.toStdString();
 
         // Bluetooth's neutral state is a field only the Linux adapter sets; the rest is unchanged
-        // on the macOS product.
+        // on macOS.
         if (c.type != PerformanceType::bluetoothInfo) {
             for (const QString& title : c.macFindings)
-                EXPECT_TRUE(titles(product).contains(title)) << c.name << ": " << title.toStdString();
+                EXPECT_TRUE(titles(onMac).contains(title)) << c.name << ": " << title.toStdString();
         }
     }
 

@@ -1,8 +1,8 @@
-// The macOS adapter: its command lines exactly as the product writes them, and the system
+// The macOS adapter: its command lines exactly as macOS takes them, and the system
 // reports in the formats system_profiler prints, through the fake runner.
 
 #include "FakeCommandRunner.h"
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 #include "platform/darwin/DarwinSystemFacts.h"
 #include "platform/darwin/DarwinSystemReports.h"
 
@@ -157,7 +157,7 @@ TEST(DarwinReports, FuzzCorpusInputsParseWithoutFailing)
     }
 }
 
-TEST(DarwinSystemFacts, RunsTheProductCommandLinesAndReadsTheirOutput)
+TEST(DarwinSystemFacts, RunsTheMacOSCommandLinesAndReadsTheirOutput)
 {
     FakeCommandRunner runner;
     runner.answerShell("ps -A | wc -l", "     312   \n");
@@ -188,7 +188,7 @@ TEST(DarwinSystemFacts, RunsTheProductCommandLinesAndReadsTheirOutput)
     EXPECT_EQ(runner.shellCommands(), expected);
 }
 
-TEST(DarwinSystemFacts, EveryCollectorsCommandLinesAreTheProductsOwn)
+TEST(DarwinSystemFacts, EveryCollectorsCommandLinesAreTheMacOSOnes)
 {
     FakeCommandRunner runner;
     DarwinSystemFacts facts(runner);

@@ -1,4 +1,4 @@
-#include "protection/ProtectionModel.h"
+#include "protection/ProtectionTypes.h"
 
 namespace velmora {
 

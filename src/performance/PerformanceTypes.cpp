@@ -1,4 +1,4 @@
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceTypes.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
-#include "performance/MetricCollectors.h"
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceSystemStats.h"
+#include "performance/PerformanceTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "CleaningTestSupport.h"
 #include "FakeCommandRunner.h"
-#include "cleaning/CleaningModel.h"
+#include "cleaning/CleaningTypes.h"
 #include "platform/darwin/DarwinCleaningPaths.h"
 
 #include <gtest/gtest.h>

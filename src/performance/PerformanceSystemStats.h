@@ -3,7 +3,7 @@
 // The fourteen collectors: each measures one kind through the SystemFacts port, builds its detail
 // pairs, asks the kind's diagnostic rule for findings and returns one reading.
 
-#include "performance/PerformanceModel.h"
+#include "performance/PerformanceTypes.h"
 #include "platform/SystemFacts.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "performance/MetricCollectors.h"
+#include "performance/PerformanceSystemStats.h"
 
 #include "performance/DiagnosticRules.h"
 

@@ -1,5 +1,5 @@
-#include "protection/ProtectionModel.h"
 #include "protection/ProtectionText.h"
+#include "protection/ProtectionTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,10 @@
 #include "core/RawValueEnum.h"
 #include "platform/CleaningPaths.h"
 
+#include <QObject>
 #include <QString>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,7 +29,15 @@ inline constexpr std::array<RawCase<CleanCategory>, 6> kCleanCategoryCases{{
     {CleanCategory::xcode, u"Xcode"},
 }};
 
+// A meta-object namespace so QML knows the type: the screens pass the values they read from the
+// vocabulary's lists (QML cannot name lower-case values).
+namespace ScanTypes {
+Q_NAMESPACE
+QML_ELEMENT
 enum class ScanType { all, quickClean, deepClean, largeFiles, oldFiles, duplicates, tempFiles };
+Q_ENUM_NS(ScanType)
+} // namespace ScanTypes
+using ScanType = ScanTypes::ScanType;
 
 inline constexpr std::array<RawCase<ScanType>, 7> kScanTypeCases{{
     {ScanType::all, u"All Files"},

@@ -155,14 +155,10 @@ void CleaningViewModel::setPermissionWarning(std::optional<QString> v)
     }
 }
 
-void CleaningViewModel::startScan(const QString& scanTypeTitle)
-{
-    if (const auto type = scanTypeFrom(scanTypeTitle))
-        startScan(*type);
-}
-
 void CleaningViewModel::startScan(ScanType type)
 {
+    if (rawValue(type).isEmpty())
+        return;
     if (m_currentScanType != type) {
         m_currentScanType = type;
         emit currentScanTypeChanged();

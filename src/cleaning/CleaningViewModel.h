@@ -37,7 +37,7 @@ class CleaningViewModel : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(double cleanedSize READ cleanedSize NOTIFY cleanedSizeChanged)
     Q_PROPERTY(QString permissionWarning READ permissionWarningText NOTIFY permissionWarningChanged)
-    Q_PROPERTY(QString currentScanType READ currentScanTypeText NOTIFY currentScanTypeChanged)
+    Q_PROPERTY(velmora::ScanTypes::ScanType currentScanType READ currentScanType NOTIFY currentScanTypeChanged)
     Q_PROPERTY(QVariantMap selectedItemForChat READ selectedItemForChatMap NOTIFY selectedItemForChatChanged)
     Q_PROPERTY(QVariantList deletionFailures READ deletionFailuresList NOTIFY deletionFailuresChanged)
     Q_PROPERTY(bool showFailureSheet READ showFailureSheet WRITE setShowFailureSheet NOTIFY showFailureSheetChanged)
@@ -70,12 +70,12 @@ public:
     void setShowFailureSheet(bool show);
     CleaningFileSystem& cleaner() { return *m_cleaner; }
 
-    void startScan(ScanType type);
     void toggleSelection(const QUuid& id);
     void setSelectedItemForChat(std::optional<CleanableItem> item);
 
-    // For the screens: scan types by title, items by id text.
-    Q_INVOKABLE void startScan(const QString& scanTypeTitle);
+    // A value outside the enumeration (QML passes plain numbers) starts nothing.
+    Q_INVOKABLE void startScan(velmora::ScanTypes::ScanType type);
+    // For the screens: items by id text.
     Q_INVOKABLE void cleanSelected();
     Q_INVOKABLE void toggleSelection(const QString& id);
     Q_INVOKABLE void toggleAll();
@@ -111,7 +111,6 @@ signals:
 private:
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     QString permissionWarningText() const { return m_permissionWarning.value_or(QString()); }
-    QString currentScanTypeText() const { return rawValue(m_currentScanType); }
     QVariantMap selectedItemForChatMap() const;
     QVariantList deletionFailuresList() const;
     QVariantList categorySizes() const;

@@ -11,14 +11,18 @@ QVariantList CleaningVocabulary::scanTypes() const
 {
     QVariantList out;
     for (const ScanType t : allCasesOf(kScanTypeCases))
-        out.append(QVariantMap{{"title", rawValue(t)}, {"icon", velmora::scanTypeIcon(t)}, {"description", scanTypeDescription(t)}});
+        out.append(QVariantMap{{"type", QVariant::fromValue(t)}, {"title", rawValue(t)}, {"icon", velmora::scanTypeIcon(t)}, {"description", scanTypeDescription(t)}});
     return out;
 }
 
-QString CleaningVocabulary::scanTypeIcon(const QString& title) const
+QString CleaningVocabulary::scanTypeIcon(ScanType type) const
 {
-    const auto t = scanTypeFrom(title);
-    return t ? velmora::scanTypeIcon(*t) : QString();
+    return velmora::scanTypeIcon(type);
+}
+
+QString CleaningVocabulary::scanTypeTitle(ScanType type) const
+{
+    return rawValue(type);
 }
 
 QString CleaningVocabulary::categoryIcon(const QString& category) const

@@ -17,7 +17,7 @@ QString fileChatGreeting(const CleanableItem& item);
 ToolArguments fileAnalysisArguments(const CleanableItem& item);
 
 // The subject is the item's name.
-class FileChatViewModel : public ChatViewModel {
+class FileChatViewModel : public velmora::ChatViewModel {
     Q_OBJECT
     QML_ELEMENT
     // The base's QML_UNCREATABLE is class info that subclasses inherit; each sheet makes its chat.

@@ -18,7 +18,7 @@ QString generalScanChatInstructions(ScanType scanType, const std::vector<Cleanab
 QString generalScanChatGreeting(ScanType scanType, const std::vector<CleanableItem>& items, std::int64_t totalSize);
 
 // The subject is the scan type's icon with its title, number of items and total size.
-class GeneralScanChatViewModel : public ChatViewModel {
+class GeneralScanChatViewModel : public velmora::ChatViewModel {
     Q_OBJECT
     QML_ELEMENT
     // The base's QML_UNCREATABLE is class info that subclasses inherit; each sheet makes its chat.

@@ -20,7 +20,7 @@ QString performanceChatGreeting(const PerformanceMetric& metric);
 std::optional<QString> performanceChatFindingsMessage(const PerformanceMetric& metric);
 
 // The subject is the metric's kind with its status.
-class PerformanceChatSession : public ChatViewModel {
+class PerformanceChatSession : public velmora::ChatViewModel {
     Q_OBJECT
     QML_ELEMENT
     // The base's QML_UNCREATABLE is class info that subclasses inherit; each sheet makes its chat.

@@ -7,13 +7,20 @@
 
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <optional>
 
 namespace velmora {
 
+// A meta-object namespace so QML knows the type: the screens pass the values they read from the
+// view model's lists (QML cannot name lower-case values).
+namespace PerformanceTypes {
+Q_NAMESPACE
+QML_ELEMENT
 enum class PerformanceType {
     cpuOptimize,
     memoryClean,
@@ -30,6 +37,9 @@ enum class PerformanceType {
     bluetoothInfo,
     usbPorts,
 };
+Q_ENUM_NS(PerformanceType)
+} // namespace PerformanceTypes
+using PerformanceType = PerformanceTypes::PerformanceType;
 
 inline constexpr std::array<RawCase<PerformanceType>, 14> kPerformanceTypeCases{{
     {PerformanceType::cpuOptimize, u"CPU Usage"},

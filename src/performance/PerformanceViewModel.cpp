@@ -30,6 +30,9 @@ const QList<QByteArray>& roleKeys()
 
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
 
+// QML hands enumeration parameters over as plain numbers, which may lie outside it.
+bool isKnown(PerformanceType type) { return !titleOf(type).isEmpty(); }
+
 } // namespace
 
 int PerformanceMetricListModel::rowCount(const QModelIndex& parent) const
@@ -102,6 +105,8 @@ std::optional<PerformanceMetric> PerformanceViewModel::metricOf(PerformanceType 
 
 void PerformanceViewModel::analyzeMetric(PerformanceType type)
 {
+    if (!isKnown(type))
+        return;
     const int i = indexOf(type);
     if (i >= 0) {
         // Score, pairs and findings stay visible until the new reading replaces them.
@@ -141,54 +146,49 @@ void PerformanceViewModel::applyReading(const MetricReading& reading)
     emit readingApplied(static_cast<int>(reading.type));
 }
 
-void PerformanceViewModel::analyzeMetric(const QString& title)
+QVariantMap PerformanceViewModel::metricFor(PerformanceType type) const
 {
-    if (const auto type = performanceTypeFromTitle(title))
-        analyzeMetric(*type);
+    const auto metric = metricOf(type);
+    return metric ? toVariantMap(*metric) : QVariantMap();
 }
 
 QVariantMap PerformanceViewModel::metricFor(const QString& title) const
 {
     const auto type = performanceTypeFromTitle(title);
-    if (!type)
-        return {};
-    const auto metric = metricOf(*type);
-    return metric ? toVariantMap(*metric) : QVariantMap();
+    return type ? metricFor(*type) : QVariantMap();
 }
 
 QVariantMap PerformanceViewModel::metricsByType() const
 {
     QVariantMap out;
     for (const PerformanceMetric& metric : m_metrics)
-        out.insert(titleOf(metric.type), toVariantMap(metric));
+        out.insert(QString::number(static_cast<int>(metric.type)), toVariantMap(metric));
     return out;
 }
 
-void PerformanceViewModel::setSelectedType(const QString& title)
+void PerformanceViewModel::setSelectedType(PerformanceType type)
 {
-    if (title == m_selectedType)
+    if (type == m_selectedType || !isKnown(type))
         return;
-    m_selectedType = title;
+    m_selectedType = type;
     emit selectedTypeChanged();
     emit selectedMetricChanged();
 }
 
-QVariantMap PerformanceViewModel::typeInfo(const QString& title) const
+QVariantMap PerformanceViewModel::typeInfo(PerformanceType type) const
 {
-    const auto type = performanceTypeFromTitle(title);
-    if (!type)
+    if (!isKnown(type))
         return {};
-    return {{"title", titleOf(*type)},
-            {"icon", iconOf(*type)},
-            {"subtitle", subtitleOf(*type)},
-            {"measuring", measuringTextOf(*type)},
-            {"impact", impactTextOf(*type)}};
+    return {{"title", titleOf(type)},
+            {"icon", iconOf(type)},
+            {"subtitle", subtitleOf(type)},
+            {"measuring", measuringTextOf(type)},
+            {"impact", impactTextOf(type)}};
 }
 
-void PerformanceViewModel::setSelectedMetricForChat(const QString& title)
+void PerformanceViewModel::setSelectedMetricForChat(PerformanceType type)
 {
-    const auto type = performanceTypeFromTitle(title);
-    m_selectedForChat = type ? metricOf(*type) : std::nullopt;
+    m_selectedForChat = isKnown(type) ? metricOf(type) : std::nullopt;
     emit selectedMetricForChatChanged();
 }
 
@@ -210,11 +210,11 @@ int PerformanceViewModel::excellentCount() const
     return static_cast<int>(std::count_if(m_metrics.begin(), m_metrics.end(), [](const auto& m) { return m.status == MetricStatus::excellent; }));
 }
 
-QStringList PerformanceViewModel::allTypes() const
+QVariantList PerformanceViewModel::allTypes() const
 {
-    QStringList out;
+    QVariantList out;
     for (PerformanceType t : kAllPerformanceTypes)
-        out.append(titleOf(t));
+        out.append(QVariantMap{{"type", QVariant::fromValue(t)}, {"title", titleOf(t)}, {"icon", iconOf(t)}});
     return out;
 }
 

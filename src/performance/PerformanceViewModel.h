@@ -46,12 +46,13 @@ class PerformanceViewModel final : public QObject {
     Q_PROPERTY(QVariantMap selectedMetricForChat READ selectedMetricForChatMap NOTIFY selectedMetricForChatChanged)
     Q_PROPERTY(int excellentCount READ excellentCount NOTIFY metricsChanged)
     Q_PROPERTY(int metricCount READ metricCount NOTIFY metricsChanged)
-    // Every measured metric by its kind's title (as toVariantMap writes it).
+    // Every measured metric (as toVariantMap writes it), keyed by its kind's PerformanceTypes value.
     Q_PROPERTY(QVariantMap metricsByType READ metricsByType NOTIFY metricsChanged)
     // The kind the screen shows, and its measured metric (empty while it has none).
-    Q_PROPERTY(QString selectedType READ selectedType WRITE setSelectedType NOTIFY selectedTypeChanged)
+    Q_PROPERTY(velmora::PerformanceTypes::PerformanceType selectedType READ selectedType WRITE setSelectedType NOTIFY selectedTypeChanged)
     Q_PROPERTY(QVariantMap selectedMetric READ selectedMetric NOTIFY selectedMetricChanged)
-    Q_PROPERTY(QStringList allTypes READ allTypes CONSTANT)
+    // [{type, title, icon}] per kind, in declaration order.
+    Q_PROPERTY(QVariantList allTypes READ allTypes CONSTANT)
     // The live graphs' samples; null when the view model was made without them.
     Q_PROPERTY(velmora::LiveSampler* liveSampler READ typedLiveSampler CONSTANT)
 public:
@@ -63,17 +64,19 @@ public:
 
     static Collector collectorFor(std::shared_ptr<SystemFacts> facts);
 
-    void analyzeMetric(PerformanceType type);
     const QList<PerformanceMetric>& performanceMetrics() const { return m_metrics; }
     std::optional<PerformanceMetric> metricOf(PerformanceType type) const;
     std::optional<PerformanceType> currentlyScanningType() const { return m_scanning; }
     const std::optional<PerformanceMetric>& selectedMetricForChat() const { return m_selectedForChat; }
 
-    // QML side: kinds by title.
-    Q_INVOKABLE void analyzeMetric(const QString& title);
+    // QML side: kinds by their PerformanceTypes value. A value outside the enumeration (QML passes
+    // plain numbers) measures nothing and reads as empty.
+    Q_INVOKABLE void analyzeMetric(velmora::PerformanceTypes::PerformanceType type);
+    QVariantMap metricFor(PerformanceType type) const;
+    // For tests that name the kind by its title.
     QVariantMap metricFor(const QString& title) const;
-    Q_INVOKABLE QVariantMap typeInfo(const QString& title) const;
-    Q_INVOKABLE void setSelectedMetricForChat(const QString& title);
+    Q_INVOKABLE QVariantMap typeInfo(velmora::PerformanceTypes::PerformanceType type) const;
+    Q_INVOKABLE void setSelectedMetricForChat(velmora::PerformanceTypes::PerformanceType type);
     Q_INVOKABLE void clearSelectedMetricForChat();
 
     QAbstractListModel* metricsModel() { return &m_model; }
@@ -82,10 +85,10 @@ public:
     int excellentCount() const;
     int metricCount() const { return static_cast<int>(m_metrics.size()); }
     QVariantMap metricsByType() const;
-    QString selectedType() const { return m_selectedType; }
-    void setSelectedType(const QString& title);
+    PerformanceType selectedType() const { return m_selectedType; }
+    void setSelectedType(PerformanceType type);
     QVariantMap selectedMetric() const { return metricFor(m_selectedType); }
-    QStringList allTypes() const;
+    QVariantList allTypes() const;
 
     static QVariantMap toVariantMap(const PerformanceMetric& metric);
 
@@ -112,7 +115,7 @@ private:
     PerformanceMetricListModel m_model;
     std::optional<PerformanceType> m_scanning;
     std::optional<PerformanceMetric> m_selectedForChat;
-    QString m_selectedType;
+    PerformanceType m_selectedType = PerformanceType::cpuOptimize;
     QObject* m_liveSampler = nullptr;
 };
 

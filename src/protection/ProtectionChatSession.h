@@ -18,7 +18,7 @@ QString protectionChatInstructions(const ProtectionCheckItem& check, bool linuxC
 QString protectionChatGreeting(const ProtectionCheckItem& check);
 
 // The subject is the check's kind with its status.
-class ProtectionChatSession : public ChatViewModel {
+class ProtectionChatSession : public velmora::ChatViewModel {
     Q_OBJECT
     QML_ELEMENT
     // The base's QML_UNCREATABLE is class info that subclasses inherit; each sheet makes its chat.

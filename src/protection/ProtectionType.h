@@ -4,11 +4,18 @@
 
 #include "core/RawValueEnum.h"
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace velmora {
 
+// A meta-object namespace so QML knows the type: the screens pass the values they read from the
+// view model's lists (QML cannot name lower-case values).
+namespace ProtectionTypes {
+Q_NAMESPACE
+QML_ELEMENT
 enum class ProtectionType {
     malwareCheck,
     suspiciousFiles,
@@ -23,6 +30,9 @@ enum class ProtectionType {
     firmwareSecurity,
     hardwareSensors,
 };
+Q_ENUM_NS(ProtectionType)
+} // namespace ProtectionTypes
+using ProtectionType = ProtectionTypes::ProtectionType;
 
 inline constexpr std::array<RawCase<ProtectionType>, 12> kProtectionTypeCases{{
     {ProtectionType::malwareCheck, u"Malware Check"},

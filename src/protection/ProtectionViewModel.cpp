@@ -7,6 +7,11 @@
 
 namespace velmora {
 
+namespace {
+// QML hands enumeration parameters over as plain numbers, which may lie outside it.
+bool isKnown(ProtectionType type) { return !rawValue(type).isEmpty(); }
+} // namespace
+
 ProtectionViewModel::ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, QObject* parent)
     : ProtectionViewModel(CheckRunner([facts](ProtectionType type) { return ProtectionSystemStats(*facts).runCheck(type); }), parent)
 {
@@ -22,6 +27,8 @@ ProtectionViewModel::~ProtectionViewModel() = default;
 
 void ProtectionViewModel::scanCheck(ProtectionType type)
 {
+    if (!isKnown(type))
+        return;
     if (m_currentlyScanningType && rawValue(*m_currentlyScanningType) == rawValue(type))
         return;
     const ProtectionCheckItem placeholder = ProtectionCheckItem::scanningPlaceholder(type);
@@ -90,12 +97,6 @@ void ProtectionViewModel::setSelectedCheckForChat(std::optional<ProtectionCheckI
     emit selectedCheckForChatChanged();
 }
 
-void ProtectionViewModel::scanCheck(const QString& title)
-{
-    if (const auto type = protectionTypeFromRawValue(title))
-        scanCheck(*type);
-}
-
 void ProtectionViewModel::selectCheckForChat(const QString& itemId)
 {
     for (const ProtectionCheckItem& item : m_checks.items()) {
@@ -111,10 +112,9 @@ void ProtectionViewModel::clearSelectedCheckForChat()
     setSelectedCheckForChat(std::nullopt);
 }
 
-ProtectionThreatListModel* ProtectionViewModel::threatModel(const QString& title)
+ProtectionThreatListModel* ProtectionViewModel::threatModel(ProtectionType type)
 {
-    const auto type = protectionTypeFromRawValue(title);
-    return type ? threatModelOf(*type) : nullptr;
+    return isKnown(type) ? threatModelOf(type) : nullptr;
 }
 
 ProtectionThreatListModel* ProtectionViewModel::threatModelOf(ProtectionType type)
@@ -128,28 +128,24 @@ ProtectionThreatListModel* ProtectionViewModel::threatModelOf(ProtectionType typ
     return model;
 }
 
-QString ProtectionViewModel::icon(const QString& title) const
+QString ProtectionViewModel::icon(ProtectionType type) const
 {
-    const auto type = protectionTypeFromRawValue(title);
-    return type ? protectionTypeIcon(*type) : QString();
+    return isKnown(type) ? protectionTypeIcon(type) : QString();
 }
 
-QString ProtectionViewModel::subtitle(const QString& title) const
+QString ProtectionViewModel::subtitle(ProtectionType type) const
 {
-    const auto type = protectionTypeFromRawValue(title);
-    return type ? protectionTypeSubtitle(*type) : QString();
+    return isKnown(type) ? protectionTypeSubtitle(type) : QString();
 }
 
-QString ProtectionViewModel::whatItChecks(const QString& title) const
+QString ProtectionViewModel::whatItChecks(ProtectionType type) const
 {
-    const auto type = protectionTypeFromRawValue(title);
-    return type ? protectionTypeWhatItChecks(*type) : QString();
+    return isKnown(type) ? protectionTypeWhatItChecks(type) : QString();
 }
 
-QString ProtectionViewModel::whyItMatters(const QString& title) const
+QString ProtectionViewModel::whyItMatters(ProtectionType type) const
 {
-    const auto type = protectionTypeFromRawValue(title);
-    return type ? protectionTypeWhyItMatters(*type) : QString();
+    return isKnown(type) ? protectionTypeWhyItMatters(type) : QString();
 }
 
 QString ProtectionViewModel::currentlyScanningTypeTitle() const
@@ -191,11 +187,11 @@ QString ProtectionViewModel::selectedCheckForChatId() const
     return m_selectedCheckForChat ? m_selectedCheckForChat->id.toString(QUuid::WithoutBraces) : QString();
 }
 
-QStringList ProtectionViewModel::allTypes() const
+QVariantList ProtectionViewModel::allTypes() const
 {
-    QStringList out;
+    QVariantList out;
     for (ProtectionType type : allProtectionTypes())
-        out << rawValue(type);
+        out.append(QVariantMap{{"type", QVariant::fromValue(type)}, {"title", rawValue(type)}, {"icon", protectionTypeIcon(type)}});
     return out;
 }
 

@@ -29,7 +29,8 @@ class ProtectionViewModel : public QObject {
     Q_PROPERTY(QVariantMap itemsByType READ itemsByType NOTIFY protectionChecksChanged)
     Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY protectionChecksChanged)
     Q_PROPERTY(QString selectedCheckForChatId READ selectedCheckForChatId NOTIFY selectedCheckForChatChanged)
-    Q_PROPERTY(QStringList allTypes READ allTypes CONSTANT)
+    // [{type, title, icon}] per kind, in declaration order.
+    Q_PROPERTY(QVariantList allTypes READ allTypes CONSTANT)
 public:
     // Runs one check to its end; called on a background thread.
     using CheckRunner = std::function<ProtectionCheckResult(ProtectionType)>;
@@ -47,29 +48,29 @@ public:
     // Whether the results describe a Linux computer (the chat then speaks of a computer, not a Mac).
     bool describesLinux() const { return m_describesLinux; }
 
-    // Starts the check of `type` unless that kind is the one being scanned.
-    void scanCheck(ProtectionType type);
     // Writes a finished check's result into the item of its kind.
     void applyCheckResult(ProtectionType type, const ProtectionCheckResult& result);
     void updateOverallThreatLevel();
 
-    // For the screens, which name kinds by their titles and items by their ids.
-    Q_INVOKABLE void scanCheck(const QString& title);
+    // For the screens, which name kinds by ProtectionTypes values and items by their ids. A value
+    // outside the enumeration (QML passes plain numbers) starts nothing and reads as empty.
+    // Starts the check of `type` unless that kind is the one being scanned.
+    Q_INVOKABLE void scanCheck(velmora::ProtectionTypes::ProtectionType type);
     Q_INVOKABLE void selectCheckForChat(const QString& itemId);
     Q_INVOKABLE void clearSelectedCheckForChat();
     // The findings of the item of a kind (empty when it has none); owned by the view model.
-    Q_INVOKABLE velmora::ProtectionThreatListModel* threatModel(const QString& title);
-    Q_INVOKABLE QString icon(const QString& title) const;
-    Q_INVOKABLE QString subtitle(const QString& title) const;
-    Q_INVOKABLE QString whatItChecks(const QString& title) const;
-    Q_INVOKABLE QString whyItMatters(const QString& title) const;
+    Q_INVOKABLE velmora::ProtectionThreatListModel* threatModel(velmora::ProtectionTypes::ProtectionType type);
+    Q_INVOKABLE QString icon(velmora::ProtectionTypes::ProtectionType type) const;
+    Q_INVOKABLE QString subtitle(velmora::ProtectionTypes::ProtectionType type) const;
+    Q_INVOKABLE QString whatItChecks(velmora::ProtectionTypes::ProtectionType type) const;
+    Q_INVOKABLE QString whyItMatters(velmora::ProtectionTypes::ProtectionType type) const;
 
     QString currentlyScanningTypeTitle() const;
     ProtectionCheckListModel* checks() { return &m_checks; }
     QVariantMap itemsByType() const;
     QVariantMap statusCounts() const;
     QString selectedCheckForChatId() const;
-    QStringList allTypes() const;
+    QVariantList allTypes() const;
 
 signals:
     void overallThreatLevelChanged();

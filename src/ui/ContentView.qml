@@ -32,7 +32,7 @@ Item {
         root.pendingJump = null
         if (jump.mode === "Performance") {
             const performance = view as PerformanceMainView
-            performance.selectType(jump.target)
+            performance.selectTitled(jump.target)
             if (jump.chat) {
                 if (jump.prompt)
                     performance.askAI(jump.prompt)
@@ -41,7 +41,7 @@ Item {
             }
         } else if (jump.mode === "Protection") {
             const protection = view as ProtectionMainView
-            protection.select(jump.target)
+            protection.selectTitled(jump.target)
             const item = protection.items[jump.target]
             if (jump.chat && item)
                 protection.discuss(item.itemId)

@@ -12,7 +12,9 @@ Item {
 
     required property CleaningViewModel viewModel
     property bool showingAlert: false
-    property string selectedScanType: "All Files"
+    // A ScanTypes.ScanType value, as read from CleaningTypes.scanTypes; "All Files" at first.
+    property int selectedScanType: CleaningTypes.scanTypes[0].type
+    readonly property string selectedScanTitle: CleaningTypes.scanTypeTitle(selectedScanType)
     property bool showChatSheet: false
     property bool showGeneralChatSheet: false
     // The items as a list or as a size map.
@@ -166,10 +168,10 @@ Item {
                 model: CleaningTypes.scanTypes
                 CleaningScanTypeButton {
                     required property var modelData
-                    scanType: modelData.title
+                    title: modelData.title
                     icon: modelData.icon
-                    isSelected: modelData.title === root.selectedScanType
-                    onAction: root.selectedScanType = modelData.title
+                    isSelected: modelData.type === root.selectedScanType
+                    onAction: root.selectedScanType = modelData.type
                 }
             }
         }
@@ -287,6 +289,7 @@ Item {
                 visible: root.isScanning
                 progress: root.viewModel.scanningProgress
                 scanType: root.selectedScanType
+                scanTitle: root.selectedScanTitle
             }
 
             ColumnLayout {
@@ -414,7 +417,7 @@ Item {
                 Text {
                     objectName: "emptyStateSelectedText"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Selected: " + root.selectedScanType
+                    text: "Selected: " + root.selectedScanTitle
                     font.pixelSize: Theme.captionSize
                     color: Theme.blue
                 }

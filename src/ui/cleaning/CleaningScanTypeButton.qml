@@ -5,12 +5,12 @@ import Velmora
 // One scan type: its icon above its title in a 90 x 70 tile; blue when selected.
 Item {
     id: root
-    required property string scanType
-    property string icon: CleaningTypes.scanTypeIcon(scanType)
+    required property string title
+    required property string icon
     property bool isSelected: false
     signal action()
 
-    objectName: "scanTypeButton_" + scanType
+    objectName: "scanTypeButton_" + title
     implicitWidth: 90
     implicitHeight: 70
 
@@ -31,7 +31,7 @@ Item {
         }
         Text {
             width: parent.width
-            text: root.scanType
+            text: root.title
             font.pixelSize: 10
             font.weight: root.isSelected ? Font.DemiBold : Font.Normal
             color: root.isSelected ? "white" : Theme.primary

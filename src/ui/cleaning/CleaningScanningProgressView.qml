@@ -6,7 +6,8 @@ import Velmora
 Item {
     id: root
     property real progress: 0
-    property string scanType
+    property int scanType
+    property string scanTitle
     property real shownProgress: progress
     Behavior on shownProgress { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
     onShownProgressChanged: ring.requestPaint()
@@ -56,7 +57,7 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Scanning " + root.scanType + "..."
+            text: "Scanning " + root.scanTitle + "..."
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.primary

@@ -10,7 +10,11 @@ Item {
     id: root
     objectName: "performanceMainView"
     required property PerformanceViewModel viewModel
-    property string selectedType: "CPU Usage"
+    // The kinds as the view model lists them: {type, title, icon}.
+    readonly property var kinds: root.viewModel.allTypes
+    // A PerformanceTypes.PerformanceType value; the first kind ("CPU Usage") at first.
+    property int selectedType: kinds[0].type
+    readonly property string selectedTitle: root.titleOf(selectedType)
     property bool showPerformanceChatSheet: false
     // The diagnostic question to send when the chat opens; null for none.
     property var pendingDiagnosticPrompt: null
@@ -32,14 +36,26 @@ Item {
     Component.onDestruction: if (root.sampler) root.sampler.active = false
     readonly property var graphKinds: ["CPU Usage", "Memory Usage", "Network"]
 
+    function titleOf(type: int): string {
+        const kind = root.kinds.find(k => k.type === type)
+        return kind ? kind.title : ""
+    }
+
     function metricOf(type) {
         return root.viewModel.metricsByType[type] || ({})
     }
 
-    function selectType(type) {
+    function selectType(type: int) {
         root.selectedType = type
         if (root.metricOf(type).metricId === undefined)
             root.viewModel.analyzeMetric(type)
+    }
+
+    // The overview names a kind by its title.
+    function selectTitled(title: string) {
+        const kind = root.kinds.find(k => k.title === title)
+        if (kind)
+            root.selectType(kind.type)
     }
 
     // Opens the chat about the selected metric: a new sheet with its own chat, gone when it closes.
@@ -90,17 +106,16 @@ Item {
             rowSpacing: 8
             columnSpacing: 8
             Repeater {
-                model: root.viewModel.allTypes
+                model: root.kinds
                 PerformanceMetricCategoryButton {
-                    required property string modelData
-                    readonly property var info: root.viewModel.typeInfo(modelData)
+                    required property var modelData
                     Layout.fillWidth: true
-                    type: modelData
-                    icon: info.icon
-                    isSelected: root.selectedType === modelData
-                    isScanning: root.scanningType === modelData
-                    metric: root.metricOf(modelData)
-                    onAction: root.selectType(modelData)
+                    title: modelData.title
+                    icon: modelData.icon
+                    isSelected: root.selectedType === modelData.type
+                    isScanning: root.scanningType === modelData.title
+                    metric: root.metricOf(modelData.type)
+                    onAction: root.selectType(modelData.type)
                 }
             }
         }
@@ -115,18 +130,18 @@ Item {
             objectName: "performanceLiveGraph"
             Layout.fillWidth: true
             Layout.preferredHeight: 150
-            visible: root.sampler !== null && root.graphKinds.indexOf(root.selectedType) >= 0
+            visible: root.sampler !== null && root.graphKinds.indexOf(root.selectedTitle) >= 0
             capacity: root.sampler ? root.sampler.capacity : 300
-            title: root.selectedType === "Network" ? "Network Throughput" : root.selectedType
-            lineColor: root.selectedType === "Memory Usage" ? Theme.purple : root.selectedType === "Network" ? Theme.green : Theme.blue
+            title: root.selectedTitle === "Network" ? "Network Throughput" : root.selectedTitle
+            lineColor: root.selectedTitle === "Memory Usage" ? Theme.purple : root.selectedTitle === "Network" ? Theme.green : Theme.blue
             secondColor: Theme.orange
-            maxValue: root.selectedType === "Network" ? 0 : 100
-            values: !root.sampler ? [] : root.selectedType === "Memory Usage" ? root.sampler.memorySeries
-                    : root.selectedType === "Network" ? root.sampler.receivedSeries : root.sampler.cpuSeries
-            secondValues: root.sampler && root.selectedType === "Network" ? root.sampler.sentSeries : []
-            valueText: !root.sampler ? "" : root.selectedType === "Memory Usage" ? root.sampler.memoryText
-                       : root.selectedType === "Network" ? root.sampler.networkText : root.sampler.cpuText
-            legend: root.selectedType === "Network" ? "green: received · orange: sent" : ""
+            maxValue: root.selectedTitle === "Network" ? 0 : 100
+            values: !root.sampler ? [] : root.selectedTitle === "Memory Usage" ? root.sampler.memorySeries
+                    : root.selectedTitle === "Network" ? root.sampler.receivedSeries : root.sampler.cpuSeries
+            secondValues: root.sampler && root.selectedTitle === "Network" ? root.sampler.sentSeries : []
+            valueText: !root.sampler ? "" : root.selectedTitle === "Memory Usage" ? root.sampler.memoryText
+                       : root.selectedTitle === "Network" ? root.sampler.networkText : root.sampler.cpuText
+            legend: root.selectedTitle === "Network" ? "green: received · orange: sent" : ""
         }
 
         ScrollView {
@@ -159,7 +174,7 @@ Item {
             Text {
                 objectName: "emptyStateTitle"
                 Layout.alignment: Qt.AlignHCenter
-                text: root.selectedType
+                text: root.selectedTitle
                 font.pixelSize: Theme.title2Size
                 font.weight: Font.DemiBold
                 color: Theme.primary
@@ -191,7 +206,7 @@ Item {
                     SymbolIcon { symbol: "play.fill"; size: Theme.bodySize; color: "white" }
                     Text {
                         objectName: "scanButtonText"
-                        text: "Scan " + root.selectedType
+                        text: "Scan " + root.selectedTitle
                         font.pixelSize: Theme.bodySize
                         color: "white"
                     }
@@ -211,7 +226,7 @@ Item {
             metric: root.selectedMetric
             readonly property var chatMetric: root.viewModel.selectedMetricForChat
             isChatting: chatMetric.metricId !== undefined && chatMetric.metricId === root.selectedMetric.metricId
-            isScanning: root.scanningType === root.selectedType
+            isScanning: root.scanningType === root.selectedTitle
             onChatAction: root.discuss()
             onRescanAction: root.viewModel.analyzeMetric(root.selectedType)
             onDiagnosticAskAIAction: (prompt) => root.askAI(prompt)

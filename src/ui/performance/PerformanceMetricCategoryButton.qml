@@ -6,8 +6,8 @@ import Velmora
 // its status colour once it is rated.
 Rectangle {
     id: root
-    objectName: "categoryButton_" + root.type
-    property string type
+    objectName: "categoryButton_" + root.title
+    property string title
     property string icon
     property bool isSelected: false
     property bool isScanning: false
@@ -33,10 +33,10 @@ Rectangle {
             color: root.isSelected ? "white" : root.statusColor
         }
         Text {
-            objectName: "categoryTitle_" + root.type
+            objectName: "categoryTitle_" + root.title
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: root.type
+            text: root.title
             elide: Text.ElideRight
             font.pixelSize: 9
             font.weight: root.isSelected ? Font.DemiBold : Font.Normal
@@ -45,7 +45,7 @@ Rectangle {
     }
 
     PerformanceSpinner {
-        objectName: "categorySpinner_" + root.type
+        objectName: "categorySpinner_" + root.title
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 5
@@ -57,7 +57,7 @@ Rectangle {
     }
 
     Rectangle {
-        objectName: "categoryDot_" + root.type
+        objectName: "categoryDot_" + root.title
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 6

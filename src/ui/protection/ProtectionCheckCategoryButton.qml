@@ -6,7 +6,7 @@ import Velmora
 // One of the twelve kinds: icon (or a spinner while its check runs), title and a status dot.
 Item {
     id: root
-    required property string type
+    required property string title
     property string icon
     property bool isSelected: false
     property bool isScanning: false
@@ -25,7 +25,7 @@ Item {
         return Theme.secondary
     }
 
-    objectName: "protectionCategory_" + type
+    objectName: "protectionCategory_" + title
     implicitWidth: 80
     implicitHeight: 72
 
@@ -48,7 +48,7 @@ Item {
             color: root.isSelected ? "white" : Theme.blue
         }
         SymbolIcon {
-            objectName: "protectionCategoryIcon_" + root.type
+            objectName: "protectionCategoryIcon_" + root.title
             Layout.alignment: Qt.AlignHCenter
             visible: !root.isScanning
             symbol: root.icon
@@ -60,14 +60,14 @@ Item {
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: root.type
+            text: root.title
             wrapMode: Text.WordWrap
             font.pixelSize: 9
             font.weight: root.isSelected ? Font.DemiBold : Font.Normal
             color: root.isSelected ? "white" : Theme.primary
         }
         Rectangle {
-            objectName: "protectionCategoryDot_" + root.type
+            objectName: "protectionCategoryDot_" + root.title
             Layout.alignment: Qt.AlignHCenter
             visible: !!root.check
             implicitWidth: 6

@@ -11,22 +11,38 @@ Item {
     objectName: "protectionMainView"
     required property ProtectionViewModel viewModel
     property bool showProtectionChatSheet: false
-    property string selectedType: "Malware Check"
+    // The kinds as the view model lists them: {type, title, icon}.
+    readonly property var kinds: viewModel.allTypes
+    // A ProtectionTypes.ProtectionType value; the first kind ("Malware Check") at first.
+    property int selectedType: kinds[0].type
+    readonly property string selectedTitle: root.titleOf(selectedType)
 
     readonly property var items: viewModel.itemsByType
     readonly property var counts: viewModel.statusCounts
     readonly property int itemCount: Object.keys(items).length
-    readonly property var selectedItem: items[selectedType]
+    readonly property var selectedItem: items[selectedTitle]
     // Stands in for the row's item while the selected kind has none (the row is hidden then).
     readonly property var blankItem: ({ itemId: "", title: "", status: "clean", statusLabel: "", statusIcon: "",
                                         statusColor: "green", details: "", additionalInfo: [] })
     readonly property string scanningType: viewModel.currentlyScanningType
     readonly property string headerState: (counts.high || 0) > 0 ? "high" : (counts.medium || 0) > 0 ? "medium" : "other"
 
-    function select(type) {
+    function titleOf(type: int): string {
+        const kind = root.kinds.find(k => k.type === type)
+        return kind ? kind.title : ""
+    }
+
+    function select(type: int) {
         root.selectedType = type
-        if (!root.items[type])
+        if (!root.items[root.titleOf(type)])
             root.viewModel.scanCheck(type)
+    }
+
+    // The overview names a kind by its title.
+    function selectTitled(title: string) {
+        const kind = root.kinds.find(k => k.title === title)
+        if (kind)
+            root.select(kind.type)
     }
 
     // Opens the chat about the item in selectedCheckForChat: a new sheet with its own chat, gone
@@ -105,15 +121,15 @@ Item {
                 y: 8
                 spacing: 8
                 Repeater {
-                    model: root.viewModel.allTypes
+                    model: root.kinds
                     ProtectionCheckCategoryButton {
-                        required property string modelData
-                        type: modelData
-                        icon: root.viewModel.icon(modelData)
-                        isSelected: modelData === root.selectedType
-                        isScanning: root.scanningType === modelData
-                        check: root.items[modelData]
-                        onAction: root.select(modelData)
+                        required property var modelData
+                        title: modelData.title
+                        icon: modelData.icon
+                        isSelected: modelData.type === root.selectedType
+                        isScanning: root.scanningType === modelData.title
+                        check: root.items[modelData.title]
+                        onAction: root.select(modelData.type)
                     }
                 }
             }
@@ -157,7 +173,7 @@ Item {
                         }
                         Text {
                             Layout.alignment: Qt.AlignHCenter
-                            text: root.selectedType
+                            text: root.selectedTitle
                             color: Theme.primary
                             font.pixelSize: Theme.title2Size
                             font.weight: Font.DemiBold
@@ -187,7 +203,7 @@ Item {
                                 SymbolIcon { symbol: "play.fill"; color: "white"; size: Theme.bodySize }
                                 Text {
                                     objectName: "protectionScanButtonLabel"
-                                    text: "Scan " + root.selectedType
+                                    text: "Scan " + root.selectedTitle
                                     color: "white"
                                     font.pixelSize: Theme.bodySize
                                     font.weight: Font.DemiBold
@@ -208,7 +224,7 @@ Item {
                         subtitle: root.viewModel.subtitle(root.selectedType)
                         threats: root.viewModel.threatModel(root.selectedType)
                         isChatting: !!root.selectedItem && root.viewModel.selectedCheckForChatId !== "" && root.viewModel.selectedCheckForChatId === root.selectedItem.itemId
-                        isScanning: root.scanningType === root.selectedType
+                        isScanning: root.scanningType === root.selectedTitle
                         onRescanAction: root.viewModel.scanCheck(root.selectedType)
                         onChatAction: if (root.selectedItem) root.discuss(root.selectedItem.itemId)
                     }

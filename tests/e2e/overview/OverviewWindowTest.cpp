@@ -176,13 +176,13 @@ TEST_F(OverviewWindow, ARowJumpsToItsPlaceInItsMode)
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(h->clickItem(row->findChild<QQuickItem*>("overviewShowButton")));
     EXPECT_EQ(mode(), QString("Performance"));
-    EXPECT_EQ(QQmlProperty::read(h->find("performanceMainView"), "selectedType").toString(), QString("Memory Usage"));
+    EXPECT_EQ(QQmlProperty::read(h->find("performanceMainView"), "selectedTitle").toString(), QString("Memory Usage"));
 
     ASSERT_TRUE(h->click("modePickerButton_Overview"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("overviewRow_0") != nullptr; }));
     ASSERT_TRUE(h->clickItem(h->item("overviewRow_0")->findChild<QQuickItem*>("overviewChatButton")));
     EXPECT_EQ(mode(), QString("Protection"));
-    EXPECT_EQ(QQmlProperty::read(h->find("protectionMainView"), "selectedType").toString(), QString("Adware Check"));
+    EXPECT_EQ(QQmlProperty::read(h->find("protectionMainView"), "selectedTitle").toString(), QString("Adware Check"));
     EXPECT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool(); }));
 }
 

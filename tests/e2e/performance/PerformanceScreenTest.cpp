@@ -263,7 +263,7 @@ TEST_F(PerformanceScreen, TwoSlowKindsAtOnceKeepTheWindowLiveAndShowTheLatestSpi
 
     // The window keeps answering while both collectors wait.
     ASSERT_TRUE(harness->click("categoryButton_CPU Usage"));
-    EXPECT_EQ(QQmlProperty::read(harness->find("performanceMainView"), "selectedType").toString(), "CPU Usage");
+    EXPECT_EQ(QQmlProperty::read(harness->find("performanceMainView"), "selectedTitle").toString(), "CPU Usage");
     harness->screenshot("performance-two-kinds-scanning");
 
     facts->cpuGate.open();

@@ -184,15 +184,15 @@ TEST_F(ViewModel, AReleasedViewModelDropsItsMeasurementSilently)
 TEST_F(ViewModel, ChatSelectionAndQmlFacingMaps)
 {
     PerformanceViewModel vm(held.collector());
-    vm.analyzeMetric("Storage Type");
-    vm.analyzeMetric("not a kind");
+    vm.analyzeMetric(PerformanceType::storageType);
+    vm.analyzeMetric(static_cast<PerformanceType>(99));
     EXPECT_EQ(vm.metricCount(), 1);
     held.release(PerformanceType::storageType);
     ASSERT_TRUE(spinUntil([&] { return !vm.currentlyScanningType(); }));
 
     int changed = 0;
     QObject::connect(&vm, &PerformanceViewModel::selectedMetricForChatChanged, [&] { ++changed; });
-    vm.setSelectedMetricForChat("Storage Type");
+    vm.setSelectedMetricForChat(PerformanceType::storageType);
     ASSERT_TRUE(vm.selectedMetricForChat());
     EXPECT_EQ(vm.selectedMetricForChat()->id, vm.performanceMetrics().first().id);
     const QVariantMap map = vm.selectedMetricForChatMap();
@@ -205,7 +205,7 @@ TEST_F(ViewModel, ChatSelectionAndQmlFacingMaps)
     EXPECT_FALSE(vm.selectedMetricForChat());
     EXPECT_EQ(changed, 2);
 
-    EXPECT_TRUE(vm.metricFor("GPU Info").isEmpty());
-    EXPECT_EQ(vm.typeInfo("GPU Info").value("subtitle").toString(), "GPU model, VRAM and Metal support");
+    EXPECT_TRUE(vm.metricFor(PerformanceType::gpuInfo).isEmpty());
+    EXPECT_EQ(vm.typeInfo(PerformanceType::gpuInfo).value("subtitle").toString(), "GPU model, VRAM and Metal support");
     EXPECT_EQ(vm.allTypes().size(), 14);
 }

@@ -185,15 +185,15 @@ TEST_F(ViewModel, OverallLevelFollowsTheWorstFinishedStatus)
 
 TEST_F(ViewModel, ScreensReadItemsByTitleWithSortedFactsAndThreats)
 {
-    vm->scanCheck(QStringLiteral("Privacy Leaks"));
-    vm->scanCheck(QStringLiteral("No Such Check"));
+    vm->scanCheck(ProtectionType::privacyLeaks);
+    vm->scanCheck(static_cast<ProtectionType>(99));
     finish(ProtectionType::privacyLeaks);
     const QVariantMap item = vm->itemsByType().value("Privacy Leaks").toMap();
     EXPECT_EQ(item["statusLabel"].toString(), QString("Clean"));
     const QVariantList facts = item["additionalInfo"].toList();
     ASSERT_EQ(facts.size(), 2);
     EXPECT_EQ(facts[0].toMap()["key"].toString(), QString("a"));
-    auto* threats = qobject_cast<ProtectionThreatListModel*>(vm->threatModel("Privacy Leaks"));
+    auto* threats = qobject_cast<ProtectionThreatListModel*>(vm->threatModel(ProtectionType::privacyLeaks));
     ASSERT_NE(threats, nullptr);
     EXPECT_EQ(threats->totalCount(), 1);
     EXPECT_EQ(vm->statusCounts()["clean"].toInt(), 1);

@@ -553,9 +553,11 @@ Item {
             highlightColor: Theme.blue
             showsSender: true
             // Takes the item off this and every later scan, then closes the chat.
-            headerActionText: root.viewModel !== null && root.viewModel.selectedItemForChat.id !== undefined ? "Never clean this" : ""
+            // A map from C++: read through `var` so its keys are looked up at run time.
+            property var chatItem: root.viewModel.selectedItemForChat
+            headerActionText: chatItem.id !== undefined ? "Never clean this" : ""
             onHeaderActionClicked: {
-                root.viewModel.excludeItem(root.viewModel.selectedItemForChat.id)
+                root.viewModel.excludeItem(chatItem.id)
                 sheet.close()
             }
             onAboutToShow: fileChat.setUpChatForSelection(root.viewModel)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Enumerations of the product are backed by their display text: iterable in declaration order,
+// Velmora's enumerations are backed by the text the screens show: iterable in declaration order,
 // constructible from the text, compared and hashed by it. A table of RawCase rows per enumeration
 // keeps that in one place; these helpers answer the lookups.
 

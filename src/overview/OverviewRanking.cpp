@@ -72,6 +72,7 @@ std::vector<OverviewFinding> rankOverviewFindings(const OverviewInputs& inputs)
             r.finding.title = rawValue(check.type) + QStringLiteral(": ") + oneLine(threat.name);
             r.finding.reason = oneLine(threat.recommendation.isEmpty() ? threat.path : threat.recommendation);
             r.finding.target = rawValue(check.type);
+            r.finding.kind = static_cast<int>(check.type);
             r.modeOrder = 0;
             r.within = kindOrder;
             r.sequence = sequence++;
@@ -96,6 +97,7 @@ std::vector<OverviewFinding> rankOverviewFindings(const OverviewInputs& inputs)
                           + (metric.currentValue.isEmpty() ? QString() : QStringLiteral(" (") + oneLine(metric.currentValue) + u')');
         r.finding.reason = lead ? oneLine(lead->title) : oneLine(metric.details);
         r.finding.target = titleOf(metric.type);
+        r.finding.kind = static_cast<int>(metric.type);
         r.finding.chatPrompt = lead ? lead->aiPrompt : QString();
         for (const DiagnosticFinding& f : metric.findings)
             r.finding.details << rawValueOf(f.severity) + QStringLiteral(": ") + oneLine(f.title);

@@ -54,6 +54,7 @@ struct OverviewFinding {
     QString title;         // "Adware Check: Suspicious launch agent"
     QString reason;        // one line
     QString target;        // the row in its mode: a check or metric title, or a category
+    int kind = -1;         // that check's ProtectionType or metric's PerformanceType; -1 for a category
     QString chatPrompt;    // the question the "Ask AI" button sends; empty for "Discuss"
     std::int64_t bytes = 0; // reclaimable rows only
     QStringList details;   // a metric's findings, one line each

@@ -204,6 +204,7 @@ QVariantList OverviewViewModel::findingsList() const
                                {"title", f.title},
                                {"reason", f.reason},
                                {"target", f.target},
+                               {"kind", f.kind},
                                {"chatPrompt", f.chatPrompt},
                                {"chatLabel", f.mode == OverviewMode::performance && !f.chatPrompt.isEmpty() ? QStringLiteral("Ask AI")
                                                                                                             : QStringLiteral("Discuss")},

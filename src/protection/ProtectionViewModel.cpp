@@ -157,7 +157,7 @@ QVariantMap ProtectionViewModel::itemsByType() const
 {
     QVariantMap out;
     for (const ProtectionCheckItem& item : m_checks.items()) {
-        out.insert(rawValue(item.type), QVariantMap{
+        out.insert(QString::number(static_cast<int>(item.type)), QVariantMap{
                                             {"itemId", item.id.toString(QUuid::WithoutBraces)},
                                             {"title", rawValue(item.type)},
                                             {"status", threatStatusKey(item.status)},

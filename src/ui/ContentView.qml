@@ -17,8 +17,8 @@ Item {
     // A row of the overview asked to be shown in its mode (and maybe discussed): switch, then
     // point the freshly loaded mode view at the row.
     property var pendingJump: null
-    function jumpTo(mode, target, chat, prompt) {
-        root.pendingJump = { mode: mode, target: target, chat: chat, prompt: prompt }
+    function jumpTo(mode, target, kind, chat, prompt) {
+        root.pendingJump = { mode: mode, target: target, kind: kind, chat: chat, prompt: prompt }
         if (root.currentMode === mode)
             root.applyPendingJump()
         else
@@ -32,7 +32,7 @@ Item {
         root.pendingJump = null
         if (jump.mode === "Performance") {
             const performance = view as PerformanceMainView
-            performance.selectTitled(jump.target)
+            performance.selectType(jump.kind)
             if (jump.chat) {
                 if (jump.prompt)
                     performance.askAI(jump.prompt)
@@ -41,8 +41,8 @@ Item {
             }
         } else if (jump.mode === "Protection") {
             const protection = view as ProtectionMainView
-            protection.selectTitled(jump.target)
-            const item = protection.items[jump.target]
+            protection.select(jump.kind)
+            const item = protection.items[jump.kind]
             if (jump.chat && item)
                 protection.discuss(item.itemId)
         } else if (jump.mode === "Cleaning") {
@@ -140,7 +140,7 @@ Item {
         id: overviewView
         OverviewMainView {
             viewModel: root.state.overviewVM
-            onShowRequested: (mode, target, chat, prompt) => root.jumpTo(mode, target, chat, prompt)
+            onShowRequested: (mode, target, kind, chat, prompt) => root.jumpTo(mode, target, kind, chat, prompt)
         }
     }
     Component {

@@ -11,8 +11,10 @@ Item {
     id: root
     objectName: "overviewMainView"
     required property OverviewViewModel viewModel
-    // mode, target row, whether to open the chat, and the question to send (empty for "Discuss").
-    signal showRequested(string mode, string target, bool chat, string prompt)
+    // A row asked to be shown in its mode: the mode, the target row, its kind (a check's or metric's
+    // type; -1 for a category), whether to open the chat, and the question to send (empty for
+    // "Discuss").
+    signal showRequested(string mode, string target, int kind, bool chat, string prompt)
 
     readonly property bool isChecking: viewModel.isChecking
     readonly property var findings: viewModel.findings
@@ -286,7 +288,7 @@ Item {
                             text: "Show in " + row.modelData.mode
                             symbol: "arrow.up.circle.fill"
                             tint: Theme.blue
-                            onClicked: root.showRequested(row.modelData.mode, row.modelData.target, false, "")
+                            onClicked: root.showRequested(row.modelData.mode, row.modelData.target, row.modelData.kind, false, "")
                         }
                         RowButton {
                             objectName: "overviewChatButton"
@@ -294,7 +296,7 @@ Item {
                             text: row.modelData.chatLabel
                             symbol: "bubble.left.and.bubble.right.fill"
                             tint: Theme.purple
-                            onClicked: root.showRequested(row.modelData.mode, row.modelData.target, true, row.modelData.chatPrompt)
+                            onClicked: root.showRequested(row.modelData.mode, row.modelData.target, row.modelData.kind, true, row.modelData.chatPrompt)
                         }
                     }
                 }

@@ -51,12 +51,6 @@ Item {
             root.viewModel.analyzeMetric(type)
     }
 
-    // The overview names a kind by its title.
-    function selectTitled(title: string) {
-        const kind = root.kinds.find(k => k.title === title)
-        if (kind)
-            root.selectType(kind.type)
-    }
 
     // Opens the chat about the selected metric: a new sheet with its own chat, gone when it closes.
     function openChatSheet() {

@@ -20,7 +20,7 @@ Item {
     readonly property var items: viewModel.itemsByType
     readonly property var counts: viewModel.statusCounts
     readonly property int itemCount: Object.keys(items).length
-    readonly property var selectedItem: items[selectedTitle]
+    readonly property var selectedItem: items[selectedType]
     // Stands in for the row's item while the selected kind has none (the row is hidden then).
     readonly property var blankItem: ({ itemId: "", title: "", status: "clean", statusLabel: "", statusIcon: "",
                                         statusColor: "green", details: "", additionalInfo: [] })
@@ -34,16 +34,10 @@ Item {
 
     function select(type: int) {
         root.selectedType = type
-        if (!root.items[root.titleOf(type)])
+        if (!root.items[type])
             root.viewModel.scanCheck(type)
     }
 
-    // The overview names a kind by its title.
-    function selectTitled(title: string) {
-        const kind = root.kinds.find(k => k.title === title)
-        if (kind)
-            root.select(kind.type)
-    }
 
     // Opens the chat about the item in selectedCheckForChat: a new sheet with its own chat, gone
     // when it closes.
@@ -128,7 +122,7 @@ Item {
                         icon: modelData.icon
                         isSelected: modelData.type === root.selectedType
                         isScanning: root.scanningType === modelData.title
-                        check: root.items[modelData.title]
+                        check: root.items[modelData.type]
                         onAction: root.select(modelData.type)
                     }
                 }

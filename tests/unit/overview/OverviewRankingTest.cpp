@@ -112,15 +112,18 @@ TEST(OverviewRankingRows, CarryAOneLineReasonAndTheQuestionOfTheMostSevereFindin
     EXPECT_EQ(rows[0].title, QString("Adware Check: Toolbar Helper"));
     EXPECT_EQ(rows[0].reason, QString("Remove it now"));
     EXPECT_TRUE(rows[0].chatPrompt.isEmpty());
+    EXPECT_EQ(rows[0].kind, static_cast<int>(ProtectionType::adwareCheck));
 
     EXPECT_EQ(rows[1].title, QString("Memory Usage: Poor (42%)"));
     EXPECT_EQ(rows[1].reason, QString("swap storm"));
     EXPECT_EQ(rows[1].chatPrompt, QString("Why swap storm?"));
+    EXPECT_EQ(rows[1].kind, static_cast<int>(PerformanceType::memoryClean));
     EXPECT_EQ(rows[1].details, QStringList({"Info: cache", "Critical: swap storm", "Critical: second"}));
 
     EXPECT_EQ(rows[2].title, QString("User Cache: 2.4 GB to reclaim"));
     EXPECT_EQ(rows[2].reason, QString("1 item found by Quick Clean"));
     EXPECT_EQ(rows[2].bytes, 2'400'000'000);
+    EXPECT_EQ(rows[2].kind, -1);
 }
 
 TEST(OverviewRankingRows, AttentionTextCountsInEnglish)

@@ -537,8 +537,9 @@ TEST(LinuxSystemFacts, HomeVolumeAsDfShowsIt)
     struct statvfs s {};
     ASSERT_EQ(statvfs(QFile::encodeName(t.home()).constData(), &s), 0);
     EXPECT_EQ(v.totalBytes, qint64(s.f_blocks) * qint64(s.f_frsize));
-    EXPECT_EQ(v.availableBytes, qint64(s.f_bavail) * qint64(s.f_frsize));
-    // Other processes write meanwhile; the reserved blocks (free − available) are not counted as used.
+    // Other processes write meanwhile, so free space is compared within a margin; the reserved
+    // blocks (free − available) are not counted as used.
+    EXPECT_NEAR(double(v.availableBytes), double(qint64(s.f_bavail) * qint64(s.f_frsize)), 64.0 * 1024 * 1024);
     const qint64 used = qint64(s.f_blocks - s.f_bfree) * qint64(s.f_frsize);
     EXPECT_NEAR(double(v.usedBytes), double(used), 64.0 * 1024 * 1024);
     EXPECT_LE(v.usedBytes + v.availableBytes, v.totalBytes);

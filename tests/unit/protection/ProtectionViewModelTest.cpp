@@ -183,12 +183,15 @@ TEST_F(ViewModel, OverallLevelFollowsTheWorstFinishedStatus)
     }
 }
 
-TEST_F(ViewModel, ScreensReadItemsByTitleWithSortedFactsAndThreats)
+TEST_F(ViewModel, ScreensReadItemsByKindWithSortedFactsAndThreats)
 {
     vm->scanCheck(ProtectionType::privacyLeaks);
     vm->scanCheck(static_cast<ProtectionType>(99));
     finish(ProtectionType::privacyLeaks);
-    const QVariantMap item = vm->itemsByType().value("Privacy Leaks").toMap();
+    const QVariantMap items = vm->itemsByType();
+    EXPECT_EQ(items.size(), 1); // the unknown kind adds nothing
+    const QVariantMap item = items.value(QString::number(static_cast<int>(ProtectionType::privacyLeaks))).toMap();
+    EXPECT_EQ(item["title"].toString(), QString("Privacy Leaks"));
     EXPECT_EQ(item["statusLabel"].toString(), QString("Clean"));
     const QVariantList facts = item["additionalInfo"].toList();
     ASSERT_EQ(facts.size(), 2);

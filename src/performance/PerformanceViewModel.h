@@ -5,10 +5,10 @@
 // worker pool and their readings are applied back on the GUI thread in the order they finish.
 
 #include "performance/LiveSampler.h"
+#include "performance/PerformanceMetricListModel.h"
 #include "performance/PerformanceSystemStats.h"
 #include "performance/PerformanceTypes.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -19,23 +19,6 @@
 namespace velmora {
 
 class SystemFacts;
-
-// performanceMetrics as a list for QML; each row is one metric (roles named like the fields).
-class PerformanceMetricListModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void setMetrics(const QList<PerformanceMetric>* metrics) { m_metrics = metrics; }
-    void rowAppended(int row);
-    void rowChanged(int row);
-
-private:
-    const QList<PerformanceMetric>* m_metrics = nullptr;
-};
 
 class PerformanceViewModel final : public QObject {
     Q_OBJECT

@@ -37,6 +37,9 @@ const char* const kHelp =
     "  --hash-requests-per-minute N      per client, over every call that hashes a password (default 30)\n"
     "  --max-connections N               in total (default 20000)\n"
     "  --max-connections-per-address N   (default 256; 0 = no cap, the default behind a proxy)\n"
+    "  --writes-per-minute N             calls of writing functions per account (default 30; 0 = no limit)\n"
+    "  --reports-per-day N               support reports per account (default 50; 0 = no limit)\n"
+    "  --drain-seconds N                 on SIGTERM, time to answer requests under way (default 10)\n"
     "  --max-streams-per-session N       notice streams per sign-in, oldest closed first (default 5)\n"
     "  --header-timeout-seconds N        for a new connection's first request (default 10)\n"
     "  --io-timeout-seconds N            for reading a request or a stalled write (default 30)\n"
@@ -114,6 +117,9 @@ int main(int argc, char** argv)
         options.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
         options.headerTimeout = std::chrono::seconds(config.headerTimeoutSeconds);
         options.readTimeout = std::chrono::seconds(config.ioTimeoutSeconds);
+        options.drainTimeout = std::chrono::seconds(config.drainSeconds);
+        // The store's pooled connections and listener, log and mail files, the event loop's own.
+        options.reservedDescriptors = cheapWorkers + 2 + 64;
 
         AppSettings settings;
         settings.passwordLimits = {static_cast<unsigned long long>(config.argon2Iterations),
@@ -121,6 +127,8 @@ int main(int argc, char** argv)
         settings.hashThreads = config.hashThreads;
         settings.hashQueue = static_cast<std::size_t>(config.hashQueue);
         settings.hashRequestsPerMinute = config.hashRequestsPerMinute;
+        settings.writesPerMinute = config.writesPerMinute;
+        settings.reportsPerDay = config.reportsPerDay;
         if (config.testOnlyFastPasswordHashing) {
             settings.passwordLimits = PasswordLimits::testOnlyMinimum();
             std::fprintf(stderr, "velmora-server: WARNING: weakest password hashing, for test suites only\n");
@@ -149,6 +157,10 @@ int main(int argc, char** argv)
         else
             std::printf("  mail:    SMTP\n");
         std::printf("  links:   %s\n", settings.publicUrl.c_str());
+        if (server.descriptorLimit() > 0)
+            std::printf("  connections: at most %d (descriptor limit %lu)\n", server.connectionCap(), server.descriptorLimit());
+        else
+            std::printf("  connections: at most %d\n", server.connectionCap());
         std::fflush(stdout);
         // Housekeeping: drop rows no request can use any more, at start and every hour.
         std::jthread maintenance([&store](std::stop_token stop) {

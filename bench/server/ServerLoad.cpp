@@ -10,6 +10,15 @@
 //   velmora_server_load signins  --port P --email E --password W --seconds S --clients C --token T
 //       signs in from C connections for S seconds (each from its own forwarded address), with the
 //       cheap call alongside.
+//   velmora_server_load raw      --seconds S
+//       the raw argon2id rate of this machine at the server's default limits, on the server's own
+//       hashing threads (one per core, kept working memory), with no server around: what the
+//       sign-in rate is measured against.
+#include "auth/Crypto.h"
+#include "auth/Hasher.h"
+
+#include <sodium.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -463,6 +472,37 @@ int signins(std::map<std::string, std::string> o)
     return other == 0 ? 0 : 1;
 }
 
+int raw(std::map<std::string, std::string> o)
+{
+    using namespace velmora::server;
+    if (sodium_init() < 0)
+        return 1;
+    const int seconds = std::stoi(o["seconds"]);
+    const auto limits = PasswordLimits::standard();
+    const std::string hash = hashPassword("Bench-Passw0rd!", limits);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    Hasher hasher(0, 64, limits.memLimit);
+    std::atomic<bool> stop{false};
+    std::atomic<long> done{0};
+    std::vector<std::thread> callers;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < cores * 2; ++i)
+        callers.emplace_back([&] {
+            while (!stop) {
+                hasher.run([&] { return verifyPassword(hash, "Bench-Passw0rd!"); });
+                ++done;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stop = true;
+    for (auto& t : callers)
+        t.join();
+    const double elapsed = ms(Clock::now() - t0) / 1000;
+    std::printf("raw argon2id (m = %zu KiB, t = %llu, p = 1) on %d hashing threads: %.1f per second\n",
+                limits.memLimit / 1024, limits.opsLimit, hasher.threads(), static_cast<double>(done) / elapsed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -480,6 +520,8 @@ int main(int argc, char** argv)
         return fanout(o);
     if (mode == "signins")
         return signins(o);
-    std::fprintf(stderr, "usage: velmora_server_load signups|fanout|signins --option value ...\n");
+    if (mode == "raw")
+        return raw(o);
+    std::fprintf(stderr, "usage: velmora_server_load signups|fanout|signins|raw --option value ...\n");
     return 2;
 }

@@ -2,7 +2,7 @@
 # Load figures for velmora-server on loopback (see docs/benchmarks.md):
 #   fan-out of one notice to every open stream (10,000 by default), memory per idle stream, and the
 #   latency of a cheap authenticated call meanwhile; then sign-ins per second at the default argon2id
-#   limits with the cheap call alongside.
+#   limits with the cheap call alongside, next to the raw argon2id rate of the machine.
 # Usage: bench/server/run.sh [sqlite|postgresql://…]   (PostgreSQL runs two instances on one database)
 # Build first: cmake --build build --target velmora-server velmora_server_load
 set -euo pipefail
@@ -45,6 +45,8 @@ echo "== $STREAMS idle streams, one notice to everyone"
     --post "$BIN admin --store '$STORE' post-notice --to all --title Bench --message fan-out >/dev/null"
 stop_servers
 
+echo "== raw argon2id rate on this machine, no server"
+"$LOAD" raw --seconds "$SECONDS_SIGNIN"
 echo "== sign-ins at the default argon2id limits (19 MiB, t=2), cheap call alongside"
 start_server s --trust-proxy --hash-requests-per-minute 100000000
 "$LOAD" signups --port "$PORT_s" --count 1 --out "$work/one" --prefix "signin$$-"

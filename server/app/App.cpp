@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Address.h"
 #include "app/Text.h"
 
 #include <boost/json.hpp>
@@ -32,17 +33,7 @@ std::string isoDate(std::int64_t unixSeconds)
 
 bool isValidEmail(std::string_view email)
 {
-    if (email.size() < 3 || email.size() > 254)
-        return false;
-    const auto at = email.find('@');
-    if (at == std::string_view::npos || at == 0 || at > 64 || email.find('@', at + 1) != std::string_view::npos)
-        return false;
-    for (unsigned char ch : email)
-        if (ch <= 0x20 || ch == 0x7f || std::string_view("<>()[],;:\\\"").find(static_cast<char>(ch)) != std::string_view::npos)
-            return false;
-    const auto domain = email.substr(at + 1);
-    const auto dot = domain.find('.');
-    return dot != std::string_view::npos && dot > 0 && domain.back() != '.' && domain.find("..") == std::string_view::npos;
+    return normalizeAddress(email).has_value();
 }
 
 bool meetsPasswordPolicy(std::string_view password)
@@ -138,6 +129,43 @@ const ApiError kUnauthenticated{401, "unauthenticated",
                                 "You are not signed in, or your session has expired. Please sign in again."};
 const char* const kBadEmail = "The email address is badly formatted.";
 
+// Addresses stored before addresses were normalised had only this shape checked; their owners may
+// still sign in or ask for a reset with them, unless they hold invisible characters.
+bool plausibleAddress(std::string_view email)
+{
+    if (!visibleText(email))
+        return false;
+    if (email.size() < 3 || email.size() > 254)
+        return false;
+    const auto at = email.find('@');
+    if (at == std::string_view::npos || at == 0 || at > 64 || email.find('@', at + 1) != std::string_view::npos)
+        return false;
+    for (unsigned char ch : email)
+        if (ch <= 0x20 || ch == 0x7f || std::string_view("<>()[],;:\\\"").find(static_cast<char>(ch)) != std::string_view::npos)
+            return false;
+    const auto domain = email.substr(at + 1);
+    const auto dot = domain.find('.');
+    return dot != std::string_view::npos && dot > 0 && domain.back() != '.' && domain.find("..") == std::string_view::npos;
+}
+
+// Text with NUL in it is refused on every path: one store would keep it, the other cut it short.
+void refuseNul(const json::value& v)
+{
+    if (v.is_string()) {
+        if (v.as_string().find('\0') != json::string::npos)
+            throw ApiError{400, "invalid-argument", "Text must not contain NUL characters."};
+    } else if (v.is_object()) {
+        for (const auto& kv : v.as_object()) {
+            if (kv.key().find('\0') != json::string_view::npos)
+                throw ApiError{400, "invalid-argument", "Text must not contain NUL characters."};
+            refuseNul(kv.value());
+        }
+    } else if (v.is_array()) {
+        for (const auto& e : v.as_array())
+            refuseNul(e);
+    }
+}
+
 std::string minutesText(long long seconds)
 {
     const long long minutes = (seconds + 59) / 60;
@@ -152,6 +180,7 @@ json::object parseBody(const HttpRequest& request)
     json::value v = json::parse(request.body, ec);
     if (ec || !v.is_object())
         throw ApiError{400, "invalid-json", "The request body is not a valid JSON object."};
+    refuseNul(v);
     return std::move(v.as_object());
 }
 
@@ -176,7 +205,9 @@ App::App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
          std::function<void(std::function<void()>)> background)
     : m_store(store), m_mailer(mailer), m_hub(hub), m_settings(std::move(settings)), m_background(std::move(background)),
       m_hasher(m_settings.hashThreads, m_settings.hashQueue, m_settings.passwordLimits.memLimit),
-      m_hashByClient(std::max(1, m_settings.hashRequestsPerMinute), std::chrono::minutes(1))
+      m_hashByClient(std::max(1, m_settings.hashRequestsPerMinute), std::chrono::minutes(1)),
+      m_writesByAccount(std::max(1, m_settings.writesPerMinute), std::chrono::minutes(1)),
+      m_reportsByAccount(std::max(1, m_settings.reportsPerDay), std::chrono::hours(24))
 {
     while (!m_settings.publicUrl.empty() && m_settings.publicUrl.back() == '/')
         m_settings.publicUrl.pop_back();
@@ -189,6 +220,9 @@ App::App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
     m_resetByClient.shareThrough(m_store, "reset-client");
     m_resetMailByAccount.shareThrough(m_store, "reset-mail");
     m_verifyMailByAccount.shareThrough(m_store, "verify-mail");
+    m_takenMailByAccount.shareThrough(m_store, "taken-mail");
+    m_writesByAccount.shareThrough(m_store, "writes");
+    m_reportsByAccount.shareThrough(m_store, "reports");
 }
 
 
@@ -314,14 +348,19 @@ json::value App::newSession(const UserRow& user)
                         {"expiresIn", m_settings.accessTtl}};
 }
 
-void App::checkPasswordThrottle(const std::string& account, const std::string& client)
+// Before a password is checked: the client's own lock-outs, its hashing budget, and only then the
+// account's one-a-second pace. The pace holds back clients that have failed on this account; one
+// that has not (its owner) is never paced, and a request refused before hashing takes no slot.
+void App::admitPasswordCheck(const std::string& account, const std::string& client)
 {
     const long long wait = std::max(m_failedByAccountClient.retryAfter(account + "|" + client),
                                     m_failedByClient.retryAfter(client));
     if (wait > 0)
         throw ApiError{429, "too-many-requests",
                        "Too many failed sign-in attempts. Try again in " + minutesText(wait) + ".", wait};
-    if (m_failedByAccount.retryAfter(account) > 0 && !m_paceByAccount.tryRecord(account))
+    checkHashBudget(client);
+    if (m_failedByAccount.retryAfter(account) > 0 && m_failedByAccountClient.holds(account + "|" + client)
+        && !m_paceByAccount.tryRecord(account))
         throw ApiError{429, "too-many-requests", "Too many sign-in attempts for this account. Try again in a moment.", 1};
 }
 
@@ -337,6 +376,21 @@ void App::clearPasswordFailures(const std::string& account, const std::string& c
     m_failedByAccountClient.clear(account + "|" + client);
 }
 
+void App::checkWriteBudget(const std::string& uid, const std::string& function)
+{
+    if (m_settings.writesPerMinute > 0 && !m_writesByAccount.tryRecord(uid)) {
+        const long long wait = m_writesByAccount.retryAfter(uid);
+        throw ApiError{429, "too-many-requests", "Too many changes in a short time. Try again in " + minutesText(wait) + ".",
+                       std::max(1LL, wait)};
+    }
+    if (function == "submitReport" && m_settings.reportsPerDay > 0 && !m_reportsByAccount.tryRecord(uid)) {
+        const long long wait = m_reportsByAccount.retryAfter(uid);
+        throw ApiError{429, "too-many-requests",
+                       "You have sent the most reports allowed for one day. Try again in " + minutesText(wait) + ".",
+                       std::max(1LL, wait)};
+    }
+}
+
 void App::checkHashBudget(const std::string& client)
 {
     if (!m_hashByClient.tryRecord(client)) {
@@ -348,19 +402,31 @@ void App::checkHashBudget(const std::string& client)
 HttpResponse App::signUp(const HttpRequest& request)
 {
     const auto body = parseBody(request);
-    const std::string email = field(body, "email");
+    const std::string typed = field(body, "email");
     const std::string password = field(body, "password");
-    if (!isValidEmail(email))
+    const auto address = normalizeAddress(typed);
+    if (!address)
         throw ApiError{400, "invalid-argument", kBadEmail};
     if (!meetsPasswordPolicy(password))
         throw ApiError{400, "weak-password", kPasswordPolicyMessage};
+    const ApiError taken{409, "email-already-in-use", "The email address is already in use by another account."};
+    // A taken address costs no hash, so it spends no hashing budget; its owner hears of the attempt.
+    if (auto existing = m_store.userByEmail(address->display)) {
+        m_background([this, email = existing->email, uid = existing->uid] {
+            try {
+                if (m_takenMailByAccount.tryRecord(uid))
+                    sendAlreadyRegisteredMail(email);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "velmora.server.mail: sign-up notice not sent: %s\n", e.what());
+            }
+        });
+        throw taken;
+    }
     checkHashBudget(clientAddress(request));
-    if (m_store.userByEmail(email))
-        throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
-    UserRow user{randomId("u_"), email, false,
+    UserRow user{randomId("u_"), address->display, false,
                  hashing([&] { return hashPassword(password, m_settings.passwordLimits); }), unixNow()};
     if (!m_store.createUser(user))
-        throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
+        throw taken;
     return jsonResponse(201, newSession(user));
 }
 
@@ -371,12 +437,13 @@ HttpResponse App::signIn(const HttpRequest& request)
     const std::string password = field(body, "password");
     const ApiError wrong{401, "invalid-credentials", "The email or password is incorrect."};
     // Shapes no account can have are refused before any key is built or any hash is run.
-    if (!isValidEmail(email) || password.size() > 1024)
+    if (!plausibleAddress(email) && !isValidEmail(email))
         throw wrong;
-    const std::string account = asciiLower(email);
+    if (password.size() > 1024)
+        throw wrong;
+    const std::string account = addressKey(email);
     const std::string client = clientAddress(request);
-    checkPasswordThrottle(account, client);
-    checkHashBudget(client);
+    admitPasswordCheck(account, client);
     auto user = m_store.userByEmail(email);
     const bool ok = hashing([&] {
         return user ? verifyPassword(user->passwordHash, password) : (verifyPassword(m_dummyHash, password), false);
@@ -482,11 +549,20 @@ void App::sendResetMail(const std::string& email)
                       "you can ignore this email.\n\nThe Velmora team\n"});
 }
 
+void App::sendAlreadyRegisteredMail(const std::string& email)
+{
+    m_mailer.send({email, "Someone tried to create a Velmora account with your email",
+                  "Hello,\n\nSomeone just tried to create a new Velmora account with this email address, which "
+                  "already has an account. Nothing was changed.\n\nIf it was you, sign in instead; if you forgot "
+                  "your password, use \"Forgot your password?\" on the sign-in screen. If it wasn't you, you can "
+                  "ignore this email.\n\nThe Velmora team\n"});
+}
+
 HttpResponse App::sendPasswordReset(const HttpRequest& request)
 {
     const auto body = parseBody(request);
     const std::string email = field(body, "email");
-    if (!isValidEmail(email))
+    if (!isValidEmail(email) && !plausibleAddress(email))
         throw ApiError{400, "invalid-argument", kBadEmail};
     const std::string client = clientAddress(request);
     if (!m_resetByClient.tryRecord(client)) {
@@ -517,10 +593,9 @@ HttpResponse App::reauthenticate(const HttpRequest& request)
     const ApiError wrong{401, "invalid-credentials", "The password is incorrect."};
     if (password.size() > 1024)
         throw wrong;
-    const std::string account = asciiLower(user->email);
+    const std::string account = addressKey(user->email);
     const std::string client = clientAddress(request);
-    checkPasswordThrottle(account, client);
-    checkHashBudget(client);
+    admitPasswordCheck(account, client);
     if (!hashing([&] { return verifyPassword(user->passwordHash, password); })) {
         recordPasswordFailure(account, client);
         throw wrong;

@@ -48,6 +48,9 @@ struct AppSettings {
     std::int64_t recentLoginWindow = 5 * 60;
     std::int64_t verifyLinkTtl = 24 * 3600;
     std::int64_t resetLinkTtl = 3600;
+    // Calls of functions that write, per account; 0 = no limit.
+    int writesPerMinute = 30;
+    int reportsPerDay = 50;
 };
 
 // An error answer: status, stable code and the readable message the app shows.
@@ -61,6 +64,7 @@ struct ApiError {
 HttpResponse errorResponse(const ApiError& error);
 HttpResponse jsonResponse(int status, const boost::json::value& body);
 
+// Whether `email` may name a new account or a new address (see normalizeAddress in Address.h).
 bool isValidEmail(std::string_view email);
 bool meetsPasswordPolicy(std::string_view password);
 // The client address `hops` entries from the right of X-Forwarded-For (each trusted proxy appends
@@ -93,10 +97,12 @@ private:
     boost::json::value newSession(const UserRow& user);
     void sendVerificationMail(const UserRow& user);
     void sendResetMail(const std::string& email);
-    void checkPasswordThrottle(const std::string& account, const std::string& client);
+    void sendAlreadyRegisteredMail(const std::string& email);
+    void admitPasswordCheck(const std::string& account, const std::string& client);
     void recordPasswordFailure(const std::string& account, const std::string& client);
     void clearPasswordFailures(const std::string& account, const std::string& client);
     void checkHashBudget(const std::string& client);
+    void checkWriteBudget(const std::string& uid, const std::string& function);
     template <typename F> auto hashing(F job) -> decltype(job())
     {
         try {
@@ -141,6 +147,9 @@ private:
     Throttle m_resetByClient{10, std::chrono::minutes(15)};
     Throttle m_resetMailByAccount{3, std::chrono::hours(1)};
     Throttle m_verifyMailByAccount{5, std::chrono::minutes(15)};
+    Throttle m_takenMailByAccount{3, std::chrono::hours(1)};
+    Throttle m_writesByAccount;
+    Throttle m_reportsByAccount;
 };
 
 } // namespace velmora::server

@@ -89,6 +89,9 @@ Config Config::load(const std::vector<std::string>& args)
         else if (a == "--hash-requests-per-minute") c.hashRequestsPerMinute = std::atoi(value().c_str());
         else if (a == "--max-connections") c.maxConnections = std::atoi(value().c_str());
         else if (a == "--max-connections-per-address") c.maxConnectionsPerAddress = std::atoi(value().c_str());
+        else if (a == "--writes-per-minute") c.writesPerMinute = std::atoi(value().c_str());
+        else if (a == "--reports-per-day") c.reportsPerDay = std::atoi(value().c_str());
+        else if (a == "--drain-seconds") c.drainSeconds = std::atoi(value().c_str());
         else if (a == "--max-streams-per-session") c.maxStreamsPerSession = std::atoi(value().c_str());
         else if (a == "--header-timeout-seconds") c.headerTimeoutSeconds = std::atoi(value().c_str());
         else if (a == "--io-timeout-seconds") c.ioTimeoutSeconds = std::atoi(value().c_str());
@@ -109,6 +112,8 @@ Config Config::load(const std::vector<std::string>& args)
     if (c.proxyHops < 0 || c.hashThreads < 0 || c.hashQueue < 1 || c.hashRequestsPerMinute < 1 || c.maxConnections < 1
         || c.maxStreamsPerSession < 1 || c.headerTimeoutSeconds < 1 || c.ioTimeoutSeconds < 1)
         throw std::invalid_argument("limits, counts and timeouts must be positive numbers");
+    if (c.writesPerMinute < 0 || c.reportsPerDay < 0 || c.drainSeconds < 0)
+        throw std::invalid_argument("write limits and the drain time must be 0 or more");
     // libsodium's argon2id bounds: at least 8 KiB of memory and one pass.
     if (c.argon2MemoryKiB < 8 || c.argon2Iterations < 1)
         throw std::invalid_argument("argon2 needs at least 8 KiB of memory and one iteration");

@@ -28,6 +28,9 @@ struct Config {
     int maxConnections = 20000;
     int maxConnectionsPerAddress = -1; // -1: 256, or unlimited behind a proxy
     int maxStreamsPerSession = 5;
+    int writesPerMinute = 30;
+    int reportsPerDay = 50;
+    int drainSeconds = 10;
     int headerTimeoutSeconds = 10;
     int ioTimeoutSeconds = 30;
     std::string tlsCertificate;

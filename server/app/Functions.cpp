@@ -1,10 +1,12 @@
 // Callable functions: run as the signed-in user, payload a dictionary of texts, result a dictionary.
+#include "app/Address.h"
 #include "app/App.h"
 #include "app/Text.h"
 
 #include <boost/json.hpp>
 
 #include <cstdio>
+#include <set>
 
 namespace velmora::server {
 
@@ -47,9 +49,12 @@ HttpResponse App::callFunction(const HttpRequest& request, const std::string& na
             data = std::move(it->value().as_object());
         }
     }
-    for (const auto& kv : data)
+    for (const auto& kv : data) {
         if (!kv.value().is_string())
             throw ApiError{400, "invalid-argument", "The payload must be a dictionary of texts."};
+        if (kv.value().as_string().find('\0') != json::string::npos)
+            throw ApiError{400, "invalid-argument", "Text must not contain NUL characters."};
+    }
     return jsonResponse(200, json::object{{"result", runFunction(name, session, data)}});
 }
 
@@ -58,13 +63,18 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
     auto user = m_store.userById(session.uid);
     if (!user)
         throw ApiError{401, "unauthenticated", "You are not signed in, or your session has expired. Please sign in again."};
+    // Every function that writes is paced per account, so one account cannot fill the store.
+    static const std::set<std::string, std::less<>> kWrites{"saveUserData", "changeEmail", "deleteAccount",
+                                                            "submitReport", "agreeNotice"};
+    if (kWrites.contains(name))
+        checkWriteBudget(user->uid, name);
 
     if (name == "saveUserData") {
         const std::string userId = text(data, "userId");
         if (userId != user->uid)
             throw ApiError{403, "permission-denied", "You can only save your own user data."};
         const auto email = data.if_contains("email") ? std::string(data.at("email").as_string()) : std::string();
-        if (!email.empty() && asciiLower(email) != asciiLower(user->email))
+        if (!email.empty() && addressKey(email) != addressKey(user->email))
             throw ApiError{400, "invalid-argument", "The email does not match the signed-in account."};
         m_store.saveUserRecord(user->uid, user->email, unixNow());
         return {{"success", true}, {"userId", user->uid}};
@@ -76,13 +86,14 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
     if (name == "changeEmail") {
         const std::string newEmail = text(data, "newEmail");
         requireRecentLogin(session);
-        if (!isValidEmail(newEmail))
+        const auto address = normalizeAddress(newEmail);
+        if (!address)
             throw ApiError{400, "invalid-argument", "The email address is badly formatted."};
-        if (newEmail == user->email)
+        if (address->display == user->email)
             return {};
-        if (!m_store.changeEmail(user->uid, newEmail))
+        if (!m_store.changeEmail(user->uid, address->display))
             throw ApiError{409, "email-already-in-use", "The email address is already in use by another account."};
-        user->email = newEmail;
+        user->email = address->display;
         try {
             sendVerificationMail(*user);
         } catch (const std::exception& e) {
@@ -121,7 +132,8 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
     }
     if (name == "agreeNotice") {
         const std::string noticeId = text(data, "noticeId");
-        if (!m_store.agreeNotice(user->uid, noticeId))
+        // Agreeing again changes nothing and tells no stream anything.
+        if (m_store.agreeNotice(user->uid, noticeId) == AgreeOutcome::NotFound)
             throw ApiError{404, "not-found", "No such notice."};
         return {};
     }

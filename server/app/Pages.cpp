@@ -1,4 +1,5 @@
 // The pages a person opens from a mail link, and the terms of service.
+#include "app/Address.h"
 #include "app/App.h"
 #include "app/Text.h"
 
@@ -92,8 +93,8 @@ HttpResponse App::resetPasswordSubmit(const HttpRequest& request)
         return invalidLink();
     m_hub.revokeUser(*uid);
     if (auto user = m_store.userById(*uid)) {
-        m_failedByAccount.clear(asciiLower(user->email));
-        m_failedByAccountClient.clear(asciiLower(user->email) + "|" + clientAddress(request));
+        m_failedByAccount.clear(addressKey(user->email));
+        m_failedByAccountClient.clear(addressKey(user->email) + "|" + clientAddress(request));
     }
     return page(200, "Your password has been changed", "<p>You can now sign in to Velmora with your new password.</p>");
 }

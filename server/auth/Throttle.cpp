@@ -14,6 +14,8 @@ long long toSeconds(std::int64_t ms)
 {
     return ms <= 0 ? 0 : static_cast<long long>((ms + 999) / 1000);
 }
+// How far from the least recently used end a full table looks for a key it may forget.
+constexpr int kEvictionScan = 64;
 } // namespace
 
 void Throttle::shareThrough(Store& store, std::string name)
@@ -30,16 +32,14 @@ void Throttle::prune(std::deque<Clock::time_point>& events, Clock::time_point no
         events.pop_front();
 }
 
-long long Throttle::waitLocked(const std::string& key, Clock::time_point now)
+Throttle::Entry* Throttle::findLocked(const std::string& key, Clock::time_point now)
 {
     auto it = m_events.find(key);
     if (it == m_events.end())
-        return 0;
-    prune(it->second, now);
-    if (static_cast<int>(it->second.size()) < m_limit)
-        return 0;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.front() + m_window - now).count();
-    return std::max(1LL, toSeconds(ms));
+        return nullptr;
+    prune(it->second.events, now);
+    m_recent.splice(m_recent.begin(), m_recent, it->second.recent);
+    return &it->second;
 }
 
 long long Throttle::retryAfter(const std::string& key)
@@ -47,12 +47,60 @@ long long Throttle::retryAfter(const std::string& key)
     if (m_store)
         return toSeconds(m_store->throttleHit(m_name + key, m_limit, m_window.count(), wallMs(), false));
     std::lock_guard lock(m_mutex);
-    return waitLocked(key, Clock::now());
+    const auto now = Clock::now();
+    Entry* e = findLocked(key, now);
+    if (!e || static_cast<int>(e->events.size()) < m_limit)
+        return 0;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(e->events.front() + m_window - now).count();
+    return std::max(1LL, toSeconds(ms));
+}
+
+bool Throttle::holds(const std::string& key)
+{
+    if (m_store)
+        return m_store->throttleHit(m_name + key, 1, m_window.count(), wallMs(), false) > 0;
+    std::lock_guard lock(m_mutex);
+    Entry* e = findLocked(key, Clock::now());
+    return e && !e->events.empty();
 }
 
 void Throttle::record(const std::string& key)
 {
     tryRecord(key);
+}
+
+// Makes room for one more key in a full table. Expired windows are swept now and then (amortised
+// over many new keys); otherwise the least recently used key goes, but never one that is at its
+// limit: a spray of fresh keys must not wipe out the count that holds back a guesser or paces an
+// account. Answers false when no key may go.
+bool Throttle::makeRoomLocked(Clock::time_point now)
+{
+    if (++m_sinceSweep > 10000) {
+        m_sinceSweep = 0;
+        for (auto e = m_events.begin(); e != m_events.end();) {
+            prune(e->second.events, now);
+            if (e->second.events.empty()) {
+                m_recent.erase(e->second.recent);
+                e = m_events.erase(e);
+            } else {
+                ++e;
+            }
+        }
+    }
+    if (m_events.size() < m_maxKeys)
+        return true;
+    int scanned = 0;
+    for (auto r = m_recent.end(); r != m_recent.begin() && scanned < kEvictionScan; ++scanned) {
+        --r;
+        auto it = m_events.find(*r);
+        prune(it->second.events, now);
+        if (static_cast<int>(it->second.events.size()) < m_limit) {
+            m_recent.erase(r);
+            m_events.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Throttle::tryRecord(const std::string& key)
@@ -61,26 +109,16 @@ bool Throttle::tryRecord(const std::string& key)
         return m_store->throttleHit(m_name + key, m_limit, m_window.count(), wallMs(), true) == 0;
     std::lock_guard lock(m_mutex);
     const auto now = Clock::now();
-    auto it = m_events.find(key);
-    if (it == m_events.end()) {
-        // Bounded: expired windows are swept now and then (amortised over many new keys); when the
-        // table is full of live keys, an arbitrary one is forgotten rather than the table growing.
-        if (++m_sinceSweep > 10000) {
-            m_sinceSweep = 0;
-            for (auto e = m_events.begin(); e != m_events.end();) {
-                prune(e->second, now);
-                e = e->second.empty() ? m_events.erase(e) : std::next(e);
-            }
-        }
-        if (m_events.size() >= m_maxKeys)
-            m_events.erase(m_events.begin());
-        it = m_events.emplace(key, std::deque<Clock::time_point>{}).first;
+    Entry* e = findLocked(key, now);
+    if (!e) {
+        if (!makeRoomLocked(now))
+            return true; // every key held is at its limit: this one goes uncounted rather than evict one
+        m_recent.push_front(key);
+        e = &m_events.emplace(key, Entry{{}, m_recent.begin()}).first->second;
     }
-    auto& events = it->second;
-    prune(events, now);
-    if (static_cast<int>(events.size()) >= m_limit)
+    if (static_cast<int>(e->events.size()) >= m_limit)
         return false;
-    events.push_back(now);
+    e->events.push_back(now);
     return true;
 }
 
@@ -89,7 +127,10 @@ void Throttle::clear(const std::string& key)
     if (m_store)
         return m_store->throttleClear(m_name + key);
     std::lock_guard lock(m_mutex);
-    m_events.erase(key);
+    if (auto it = m_events.find(key); it != m_events.end()) {
+        m_recent.erase(it->second.recent);
+        m_events.erase(it);
+    }
 }
 
 std::size_t Throttle::keysHeld()

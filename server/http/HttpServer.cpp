@@ -10,7 +10,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <sys/socket.h>
@@ -68,6 +71,11 @@ public:
         ++m_total;
         return true;
     }
+    int total()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_total;
+    }
     void leave(const std::string& address)
     {
         std::lock_guard lock(m_mutex);
@@ -87,19 +95,35 @@ private:
 // notice stream and is given back when the last owner ends.
 class Admission {
 public:
-    Admission(ConnectionCount& count, std::string peer) : m_count(&count), m_peer(std::move(peer)) {}
-    Admission(Admission&& other) noexcept : m_count(std::exchange(other.m_count, nullptr)), m_peer(std::move(other.m_peer)) {}
+    // `key` is what the per-address cap counts (an IPv6 client's /64), `peer` the address itself.
+    Admission(ConnectionCount& count, std::string key, std::string peer)
+        : m_count(&count), m_key(std::move(key)), m_peer(std::move(peer))
+    {
+    }
+    Admission(Admission&& other) noexcept
+        : m_count(std::exchange(other.m_count, nullptr)), m_key(std::move(other.m_key)), m_peer(std::move(other.m_peer))
+    {
+    }
     Admission& operator=(Admission&&) = delete;
     ~Admission()
     {
         if (m_count)
-            m_count->leave(m_peer);
+            m_count->leave(m_key);
     }
     const std::string& peer() const { return m_peer; }
 
 private:
     ConnectionCount* m_count;
+    std::string m_key;
     std::string m_peer;
+};
+
+// What a stop asks of every open connection: a request connection between requests closes, one
+// working on a request answers it and then closes, a stream sends its last event and closes.
+class Drainable {
+public:
+    virtual ~Drainable() = default;
+    virtual void drain() = 0;
 };
 
 struct Shared {
@@ -109,7 +133,35 @@ struct Shared {
     ServerOptions options;
     std::shared_ptr<net::ssl::context> tls;
     ConnectionCount connections;
+    std::atomic<bool> draining{false};
+    std::mutex liveMutex;
+    std::unordered_map<Drainable*, std::weak_ptr<Drainable>> live;
+
+    void enlist(const std::shared_ptr<Drainable>& d)
+    {
+        std::lock_guard lock(liveMutex);
+        live.emplace(d.get(), d);
+    }
+    void dismiss(Drainable* d)
+    {
+        std::lock_guard lock(liveMutex);
+        live.erase(d);
+    }
+    std::vector<std::shared_ptr<Drainable>> liveNow()
+    {
+        std::lock_guard lock(liveMutex);
+        std::vector<std::shared_ptr<Drainable>> out;
+        for (auto& [raw, weak] : live)
+            if (auto d = weak.lock())
+                out.push_back(std::move(d));
+        return out;
+    }
 };
+
+const char* const kRestartEvent =
+    "event: closed\ndata: {\"message\":\"The server is restarting. Reconnecting in a moment.\"}\n\n";
+// A stream whose client reads slower than events come keeps at most this much queued for it.
+constexpr std::size_t kStreamQueueBytes = 1 << 20;
 
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
@@ -134,6 +186,47 @@ void connectionEnded(const beast::error_code& ec, const std::string& peer)
     }
 }
 
+enum class TransferCoding { None, Chunked, NotChunkedLast, Unsupported };
+
+// The request's transfer codings, over every Transfer-Encoding line: none, exactly "chunked",
+// a list whose final coding is not chunked (the body's end cannot be known: 400), or other codings
+// before a final chunked (501: none is supported).
+TransferCoding finalTransferCoding(const http::request<http::string_body>& req)
+{
+    std::vector<std::string> codings;
+    bool present = false;
+    for (auto [it, end] = req.equal_range(http::field::transfer_encoding); it != end; ++it) {
+        present = true;
+        std::string_view value = it->value();
+        while (!value.empty()) {
+            const auto comma = value.find(',');
+            std::string_view item = value.substr(0, comma);
+            item = item.substr(0, item.find(';'));
+            while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+                item.remove_prefix(1);
+            while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+                item.remove_suffix(1);
+            if (!item.empty()) {
+                std::string lowered(item);
+                for (auto& ch : lowered)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                codings.push_back(std::move(lowered));
+            }
+            if (comma == std::string_view::npos)
+                break;
+            value.remove_prefix(comma + 1);
+        }
+    }
+    if (!present)
+        return TransferCoding::None;
+    if (codings.empty() || codings.back() != "chunked")
+        return TransferCoding::NotChunkedLast;
+    if (codings.size() > 1)
+        return std::count(codings.begin(), codings.end(), "chunked") > 1 ? TransferCoding::NotChunkedLast
+                                                                          : TransferCoding::Unsupported;
+    return TransferCoding::Chunked;
+}
+
 // A notice stream: after the response head the connection only carries events to the client, and
 // one pending read notices when the client leaves. Events may come from any thread. On plain TCP
 // they are written at once without waiting (an event fits the socket buffer of a client that keeps
@@ -141,7 +234,7 @@ void connectionEnded(const beast::error_code& ec, const std::string& peer)
 // what does not fit waits for an asynchronous write, which must finish within the I/O deadline.
 // TLS streams write from their strand only, as OpenSSL needs.
 template <class Stream>
-class EventStream final : public StreamSink, public std::enable_shared_from_this<EventStream<Stream>> {
+class EventStream final : public StreamSink, public Drainable, public std::enable_shared_from_this<EventStream<Stream>> {
     static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
     using std::enable_shared_from_this<EventStream<Stream>>::shared_from_this;
     using Socket = std::conditional_t<kTls, TlsStream, tcp::socket>;
@@ -154,9 +247,12 @@ public:
     }
     ~EventStream() override
     {
+        m_shared.dismiss(this);
         if (m_handle)
             m_shared.hub.unsubscribe(m_handle);
     }
+
+    void drain() override { finish(std::make_shared<const std::string>(kRestartEvent)); }
 
     // On the connection's strand, right after the request.
     void start(const SessionInfo& session)
@@ -170,6 +266,9 @@ public:
                     false);
             watchForClose();
         }
+        m_shared.enlist(shared_from_this());
+        if (m_shared.draining)
+            drain(); // the stop began while this stream's request was being checked
         m_shared.workers.post([self = shared_from_this(), session] {
             std::uint64_t handle = 0;
             try {
@@ -230,8 +329,11 @@ private:
     {
         if (m_closed || m_closing)
             return;
-        if (m_queue.size() > 256)
-            return close({}); // the client stopped reading
+        // The client stopped reading: what waits for it is capped by count and by bytes (one
+        // event larger than the cap still goes out to a client that keeps up).
+        if (!m_queue.empty() && (m_queue.size() > 256 || m_queuedBytes + chunk->size() > kStreamQueueBytes))
+            return close({});
+        m_queuedBytes += chunk->size();
         m_queue.push_back(std::move(chunk));
         m_closing = last;
         if (!m_writing)
@@ -253,6 +355,7 @@ private:
                     m_offset += static_cast<std::size_t>(n);
                 if (m_offset < chunk.size())
                     break; // the socket buffer is full: wait for it below
+                m_queuedBytes -= chunk.size();
                 m_queue.pop_front();
                 m_offset = 0;
             }
@@ -278,6 +381,7 @@ private:
                              self->m_stall.cancel();
                              if (ec || self->m_closed)
                                  return self->close(ec);
+                             self->m_queuedBytes -= self->m_queue.front()->size();
                              self->m_queue.pop_front();
                              self->m_offset = 0;
                              self->writeNext();
@@ -291,6 +395,7 @@ private:
         m_closed = true;
         m_writing = false;
         m_queue.clear();
+        m_queuedBytes = 0;
         m_stall.cancel();
         if (m_handle) {
             m_shared.hub.unsubscribe(m_handle);
@@ -309,6 +414,7 @@ private:
     net::steady_timer m_stall;
     std::deque<std::shared_ptr<const std::string>> m_queue;
     std::size_t m_offset = 0; // bytes of the queue's first chunk already sent
+    std::size_t m_queuedBytes = 0;
     std::uint64_t m_writeSerial = 0;
     std::uint64_t m_handle = 0;
     bool m_writing = false;
@@ -319,7 +425,7 @@ private:
 
 // One connection's requests, over plain TCP or TLS; everything but the handshake is the same.
 template <class Stream>
-class HttpSession final : public std::enable_shared_from_this<HttpSession<Stream>> {
+class HttpSession final : public Drainable, public std::enable_shared_from_this<HttpSession<Stream>> {
     static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
     using std::enable_shared_from_this<HttpSession<Stream>>::shared_from_this;
 
@@ -329,9 +435,21 @@ public:
         : m_stream(makeStream(std::move(socket), shared)), m_shared(shared), m_admission(std::move(admission))
     {
     }
+    ~HttpSession() override { m_shared.dismiss(this); }
+
+    // From any thread: a connection waiting for its next request closes now; one with a request
+    // under way closes after answering it (readRequest and writeResponse see `draining`).
+    void drain() override
+    {
+        net::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
+            if (self->m_reading && self->m_buffer.size() == 0 && !(self->m_parser && self->m_parser->got_some()))
+                self->lowest().cancel();
+        });
+    }
 
     void start()
     {
+        m_shared.enlist(shared_from_this());
         net::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
             if constexpr (kTls) {
                 self->lowest().expires_after(self->m_shared.options.headerTimeout);
@@ -358,6 +476,9 @@ private:
 
     void readRequest()
     {
+        if (m_shared.draining)
+            return close({});
+        m_reading = true;
         m_parser.emplace();
         m_parser->body_limit(m_shared.options.bodyLimit);
         m_parser->header_limit(static_cast<std::uint32_t>(m_shared.options.headerLimit));
@@ -369,6 +490,7 @@ private:
 
     void onRead(beast::error_code ec)
     {
+        m_reading = false;
         m_started = std::chrono::steady_clock::now();
         if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof)
             return close({});
@@ -383,6 +505,16 @@ private:
             return close(ec);
         }
         auto& req = m_parser->get();
+        // Transfer codings other than chunked are not understood here, so where such a body ends is
+        // unknown: reading on would take the rest of it for the next request.
+        if (const auto te = finalTransferCoding(req); te != TransferCoding::None && te != TransferCoding::Chunked) {
+            m_keepAlive = false;
+            m_method = std::string(req.method_string());
+            m_path.clear();
+            return writeResponse(te == TransferCoding::Unsupported
+                                     ? errorResponse({501, "not-implemented", "Transfer codings other than chunked are not supported."})
+                                     : errorResponse({400, "invalid-argument", "The request could not be read."}));
+        }
         m_keepAlive = req.keep_alive();
         m_version = req.version();
         m_served = true;
@@ -434,6 +566,8 @@ private:
 
     void writeResponse(HttpResponse resp)
     {
+        if (m_shared.draining)
+            m_keepAlive = false;
         log(resp.status);
         m_response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(resp.status),
                                                                          m_version ? m_version : 11);
@@ -461,6 +595,9 @@ private:
     // The connection now carries server-sent events: it moves to an EventStream and this session ends.
     void becomeStream(const SessionInfo& session)
     {
+        if (m_shared.draining)
+            return writeResponse(errorResponse(
+                {503, "unavailable", "The server is restarting. Please try again in a moment.", 1}));
         log(200);
         lowest().expires_never();
         if constexpr (kTls) {
@@ -492,6 +629,7 @@ private:
     unsigned m_version = 11;
     bool m_served = false;
     bool m_keepAlive = true;
+    bool m_reading = false; // waiting in async_read for the next request
 };
 
 } // namespace
@@ -537,14 +675,15 @@ struct HttpServer::Impl {
                 if (auto ep = socket.remote_endpoint(ec); !ec)
                     peer = ep.address().to_string();
                 const auto& o = shared.options;
-                if (ec || !shared.connections.admit(peer, o.maxConnections, o.maxConnectionsPerAddress)) {
+                const std::string key = clientKey(peer);
+                if (ec || shared.draining || !shared.connections.admit(key, connectionCap, o.maxConnectionsPerAddress)) {
                     socket.close(ec); // over a cap: refuse at once, before reading anything
                 } else {
                     socket.set_option(tcp::no_delay(true), ec);
                     if (shared.tls)
-                        std::make_shared<HttpSession<TlsStream>>(std::move(socket), shared, Admission(shared.connections, std::move(peer)))->start();
+                        std::make_shared<HttpSession<TlsStream>>(std::move(socket), shared, Admission(shared.connections, key, std::move(peer)))->start();
                     else
-                        std::make_shared<HttpSession<PlainStream>>(std::move(socket), shared, Admission(shared.connections, std::move(peer)))->start();
+                        std::make_shared<HttpSession<PlainStream>>(std::move(socket), shared, Admission(shared.connections, key, std::move(peer)))->start();
                 }
             } else if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space
                        || ec == net::error::no_memory
@@ -561,11 +700,44 @@ struct HttpServer::Impl {
         });
     }
 
+    // No new connections; every open one drains; the server stops when the last has gone or the
+    // drain time is up, whichever comes first.
+    void drain()
+    {
+        if (shared.draining.exchange(true))
+            return;
+        boost::system::error_code ec;
+        acceptor.close(ec);
+        backoff.cancel();
+        const auto open = shared.liveNow();
+        std::fprintf(stderr, "velmora-server: stopping: answering %zu open connections (at most %llds)\n", open.size(),
+                     static_cast<long long>(shared.options.drainTimeout.count()));
+        for (const auto& d : open)
+            d->drain();
+        drainDeadline = std::chrono::steady_clock::now() + shared.options.drainTimeout;
+        waitForDrained();
+    }
+    void waitForDrained()
+    {
+        if (shared.connections.total() == 0 || std::chrono::steady_clock::now() >= drainDeadline) {
+            if (shared.connections.total() > 0)
+                std::fprintf(stderr, "velmora-server: stopping with %d connections still open\n", shared.connections.total());
+            ioc.stop();
+            return;
+        }
+        drainTimer.expires_after(std::chrono::milliseconds(20));
+        drainTimer.async_wait([this](beast::error_code) { waitForDrained(); });
+    }
+
     Shared shared;
     net::io_context ioc;
     tcp::acceptor acceptor;
     net::steady_timer backoff{ioc};
+    net::steady_timer drainTimer{ioc};
+    std::chrono::steady_clock::time_point drainDeadline;
     net::signal_set signals;
+    int connectionCap = 0;
+    unsigned long fileLimit = 0;
 };
 
 HttpServer::HttpServer(NoticeHub& hub, Workers& workers, ServerOptions options)
@@ -596,6 +768,24 @@ void HttpServer::listen()
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
+    // A connection over the cap is closed at once; past the descriptor limit it would wait unseen
+    // in the listen queue. So the cap stays below the limit by what the rest of the server needs.
+    m_impl->connectionCap = o.maxConnections;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        m_impl->fileLimit = static_cast<unsigned long>(files.rlim_cur);
+        const long long room = static_cast<long long>(files.rlim_cur) - std::max(0, o.reservedDescriptors);
+        m_impl->connectionCap = static_cast<int>(std::max(1LL, std::min<long long>(o.maxConnections, room)));
+    }
+}
+
+int HttpServer::connectionCap() const
+{
+    return m_impl->connectionCap;
+}
+
+unsigned long HttpServer::descriptorLimit() const
+{
+    return m_impl->fileLimit;
 }
 
 unsigned short HttpServer::port() const
@@ -606,7 +796,10 @@ unsigned short HttpServer::port() const
 void HttpServer::run(App& app)
 {
     m_impl->shared.app = &app;
-    m_impl->signals.async_wait([this](beast::error_code, int) { stop(); });
+    m_impl->signals.async_wait([this](beast::error_code ec, int) {
+        if (!ec)
+            m_impl->drain();
+    });
     m_impl->accept();
     std::vector<std::thread> threads;
     for (int i = 1; i < m_impl->shared.options.ioThreads; ++i)

@@ -33,7 +33,12 @@ struct ServerOptions {
     std::chrono::seconds headerTimeout{10};
     std::chrono::seconds readTimeout{30};
     int maxConnections = 20000;
-    int maxConnectionsPerAddress = 256; // 0 = no cap
+    int maxConnectionsPerAddress = 256; // 0 = no cap; IPv6 clients count by their /64
+    // Descriptors kept free of connections (store, listener, mail, files); the connection cap is
+    // lowered at listen() so connections never take them.
+    int reservedDescriptors = 64;
+    // On SIGINT/SIGTERM: how long answers still being worked on may take before the server stops.
+    std::chrono::seconds drainTimeout{10};
     bool accessLog = true;
     // PEM files; when both are set the server speaks HTTPS only.
     std::string tlsCertificate;
@@ -47,7 +52,11 @@ public:
     // Binds and listens; throws with a readable reason when the address is taken.
     void listen();
     unsigned short port() const;
-    // Serves with `app` until SIGINT/SIGTERM or stop().
+    // The connection cap in force (after listen(): clamped to the descriptor limit) and that limit.
+    int connectionCap() const;
+    unsigned long descriptorLimit() const;
+    // Serves with `app` until SIGINT/SIGTERM (a drain: no new connections, every request already
+    // read is answered with "Connection: close", streams get a last event) or stop() (at once).
     void run(App& app);
     void stop();
 

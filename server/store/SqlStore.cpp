@@ -1,6 +1,10 @@
 // The store's statements, shared by both databases; only the schema and a few statements differ.
 #include "store/Database.h"
 
+#include "app/Address.h"
+
+#include <cstdio>
+
 #include <sodium.h>
 
 namespace velmora::server {
@@ -11,7 +15,11 @@ std::int64_t toInt(const std::optional<std::string>& v)
     return v ? std::stoll(*v) : 0;
 }
 
-std::string lower(std::string s)
+// Accounts whose address became a twin of an older account's when keys were normalised keep their
+// old key under this prefix; a lookup by the exact old spelling still finds them.
+const std::string kLegacyKey = "legacy:";
+
+std::string asciiLowered(std::string s)
 {
     for (auto& ch : s)
         if (ch >= 'A' && ch <= 'Z')
@@ -165,14 +173,22 @@ public:
         auto c = m_pool.acquire();
         auto rows = c->query("INSERT INTO users(uid, email, email_key, verified, password_hash, created_at) "
                              "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING uid",
-                             {u.uid, u.email, lower(u.email), std::int64_t{u.verified}, u.passwordHash, u.createdAt});
+                             {u.uid, u.email, addressKey(u.email), std::int64_t{u.verified}, u.passwordHash, u.createdAt});
         return !rows.empty();
     }
 
     std::optional<UserRow> userByEmail(const std::string& email) override
     {
-        return oneUser("SELECT uid, email, verified, password_hash, created_at FROM users WHERE email_key = $1",
-                       lower(email));
+        auto c = m_pool.acquire();
+        auto rows = c->query("SELECT uid, email, verified, password_hash, created_at, email_key FROM users "
+                             "WHERE email_key = $1 OR email_key = $2",
+                             {addressKey(email), kLegacyKey + asciiLowered(email)});
+        if (rows.empty())
+            return std::nullopt;
+        for (const auto& r : rows)
+            if (r[5] && r[5]->starts_with(kLegacyKey))
+                return toUser(r);
+        return toUser(rows[0]);
     }
     std::optional<UserRow> userById(const std::string& uid) override
     {
@@ -195,7 +211,7 @@ public:
         try {
             transaction(*c, [&] {
                 c->query("UPDATE users SET email = $2, email_key = $3, verified = 0 WHERE uid = $1",
-                         {uid, email, lower(email)});
+                         {uid, email, addressKey(email)});
                 c->query("DELETE FROM link_tokens WHERE uid = $1", {uid});
             });
             return true;
@@ -321,8 +337,11 @@ public:
                       const std::string& sentTo, std::int64_t expiresAt) override
     {
         auto c = m_pool.acquire();
-        c->query("INSERT INTO link_tokens(hash, uid, purpose, expires_at, sent_to) VALUES ($1, $2, $3, $4, $5)",
-                 {hash, uid, purpose, expiresAt, lower(sentTo)});
+        // Bound to the key the address has now; when the address changed meanwhile the link is
+        // stored for nothing and never works.
+        c->query("INSERT INTO link_tokens(hash, uid, purpose, expires_at, sent_to) "
+                 "SELECT $1, $2, $3, $4, email_key FROM users WHERE uid = $2 AND email = $5",
+                 {hash, uid, purpose, expiresAt, sentTo});
     }
     std::optional<std::string> peekLinkToken(const std::string& hash, const std::string& purpose,
                                              std::int64_t now) override
@@ -367,18 +386,25 @@ public:
     {
         auto c = m_pool.acquire();
         std::int64_t wait = 0;
+        auto count = [&] {
+            auto rows = c->query("SELECT COUNT(*), MIN(at) FROM (SELECT at FROM throttle_events WHERE key = $1 "
+                                 "AND at > $2 ORDER BY at DESC LIMIT $3) recent",
+                                 {key, nowMs - windowMs, std::int64_t{limit}});
+            if (toInt(rows.at(0).at(0)) >= limit)
+                wait = std::max<std::int64_t>(1, toInt(rows[0][1]) + windowMs - nowMs);
+        };
+        // A look without recording is one statement: no transaction, no lock, so sign-ins put few
+        // round trips in front of the cheap calls that share the pool.
+        if (!record) {
+            count();
+            return wait;
+        }
         transaction(*c, [&] {
             // Serialises the count and the insert per key across instances.
             if (m_dialect == Dialect::Postgres)
                 c->query("SELECT pg_advisory_xact_lock(7261002, hashtext($1))", {key});
-            auto rows = c->query("SELECT COUNT(*), MIN(at) FROM (SELECT at FROM throttle_events WHERE key = $1 "
-                                 "AND at > $2 ORDER BY at DESC LIMIT $3) recent",
-                                 {key, nowMs - windowMs, std::int64_t{limit}});
-            if (toInt(rows.at(0).at(0)) >= limit) {
-                wait = std::max<std::int64_t>(1, toInt(rows[0][1]) + windowMs - nowMs);
-                return;
-            }
-            if (record)
+            count();
+            if (wait == 0)
                 c->query("INSERT INTO throttle_events(key, at) VALUES ($1, $2)", {key, nowMs});
         });
         return wait;
@@ -440,27 +466,31 @@ public:
         return NoticeRow{*r[0], r[1].value_or(""), r[2].value_or(""), r[3].value_or(""), r[4].value_or(""),
                          r[5].value_or(""), false, toInt(r[6])};
     }
-    bool agreeNotice(const std::string& uid, const std::string& noticeId) override
+    AgreeOutcome agreeNotice(const std::string& uid, const std::string& noticeId) override
     {
         auto c = m_pool.acquire();
-        bool found = false;
+        AgreeOutcome outcome = AgreeOutcome::NotFound;
         transaction(*c, [&] {
-            auto rows = c->query("UPDATE notices SET agree = 1 WHERE id = $1 AND uid = $2 RETURNING id", {noticeId, uid});
-            found = !rows.empty();
-            if (!found) {
-                // A notice posted to everyone: this user's agreement is a row of its own.
-                found = !c->query("INSERT INTO broadcast_agreements(uid, notice_id) SELECT u.uid, b.id "
-                                  "FROM broadcast_notices b JOIN users u ON u.uid = $1 AND u.created_at <= b.posted_at "
-                                  "WHERE b.id = $2 ON CONFLICT DO NOTHING RETURNING notice_id",
-                                  {uid, noticeId})
-                              .empty()
-                        || !c->query("SELECT 1 FROM broadcast_agreements WHERE uid = $1 AND notice_id = $2", {uid, noticeId})
-                                .empty();
-            }
-            if (found)
+            if (!c->query("UPDATE notices SET agree = 1 WHERE id = $1 AND uid = $2 AND agree = 0 RETURNING id",
+                          {noticeId, uid})
+                     .empty())
+                outcome = AgreeOutcome::Agreed;
+            else if (!c->query("SELECT 1 FROM notices WHERE id = $1 AND uid = $2", {noticeId, uid}).empty())
+                outcome = AgreeOutcome::AlreadyAgreed;
+            // A notice posted to everyone: this user's agreement is a row of its own.
+            else if (!c->query("INSERT INTO broadcast_agreements(uid, notice_id) SELECT u.uid, b.id "
+                               "FROM broadcast_notices b JOIN users u ON u.uid = $1 AND u.created_at <= b.posted_at "
+                               "WHERE b.id = $2 ON CONFLICT DO NOTHING RETURNING notice_id",
+                               {uid, noticeId})
+                          .empty())
+                outcome = AgreeOutcome::Agreed;
+            else if (!c->query("SELECT 1 FROM broadcast_agreements WHERE uid = $1 AND notice_id = $2", {uid, noticeId})
+                          .empty())
+                outcome = AgreeOutcome::AlreadyAgreed;
+            if (outcome == AgreeOutcome::Agreed)
                 signalChange(*c, uid);
         });
-        return found;
+        return outcome;
     }
     void broadcast(const std::string& message) override
     {
@@ -562,6 +592,45 @@ private:
             c.query("SELECT pg_notify('velmora_notices', $1)", {uid});
     }
 
+    // Keys were the address with ASCII letters lowered; now every spelling of an address shares
+    // one key. The oldest account of each new key takes it; a later account whose address turns out
+    // to be a twin of an earlier one keeps its old key (prefixed), so both owners still get in with
+    // the spelling they signed up with. Outstanding links follow their account's key.
+    static void rekeyAddresses(Connection& c)
+    {
+        struct Change {
+            std::string uid, oldKey, key;
+        };
+        std::vector<Change> changes;
+        std::unordered_map<std::string, std::string> owner; // new key -> oldest uid
+        const auto users = c.query("SELECT uid, email, email_key FROM users ORDER BY created_at, uid", {});
+        for (const auto& r : users)
+            owner.try_emplace(addressKey(r[1].value_or("")), *r[0]);
+        int twins = 0;
+        for (const auto& r : users) {
+            const std::string key = addressKey(r[1].value_or(""));
+            Change ch{*r[0], r[2].value_or(""), key};
+            if (owner.at(key) != ch.uid) {
+                ch.key = kLegacyKey + ch.oldKey;
+                ++twins;
+            }
+            if (ch.key != ch.oldKey)
+                changes.push_back(std::move(ch));
+        }
+        // Two steps, so no row ever holds a key another row still has.
+        for (const auto& ch : changes)
+            c.query("UPDATE users SET email_key = $2 WHERE uid = $1", {ch.uid, "migrating:" + ch.uid});
+        for (const auto& ch : changes) {
+            c.query("UPDATE users SET email_key = $2 WHERE uid = $1", {ch.uid, ch.key});
+            c.query("UPDATE link_tokens SET sent_to = $3 WHERE uid = $1 AND sent_to = $2", {ch.uid, ch.oldKey, ch.key});
+        }
+        if (twins > 0)
+            std::fprintf(stderr,
+                         "velmora.server.store: %d accounts have an address that an older account also has in another "
+                         "spelling; each still signs in with the exact spelling it signed up with\n",
+                         twins);
+    }
+
     void migrate()
     {
         auto c = m_pool.acquire();
@@ -585,6 +654,10 @@ private:
                 if (version < 3) {
                     c->execute(m_dialect == Dialect::Sqlite ? kSchemaV3Sqlite : kSchemaV3Postgres);
                     c->execute("INSERT INTO schema_version(version) VALUES (3)");
+                }
+                if (version < 4) {
+                    rekeyAddresses(*c);
+                    c->execute("INSERT INTO schema_version(version) VALUES (4)");
                 }
             });
         } catch (...) {

@@ -52,6 +52,8 @@ struct SessionInfo {
     std::int64_t accessExpiresAt = 0; // of the presented access token
 };
 
+enum class AgreeOutcome { NotFound, Agreed, AlreadyAgreed };
+
 enum class RefreshOutcome { Ok, Unknown, Replayed, Expired };
 
 struct RefreshResult {
@@ -64,7 +66,7 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // Users; e-mail lookups are case-insensitive.
+    // Users; an address is found under its key (app/Address.h), so every spelling of it finds it.
     virtual bool createUser(const UserRow& user) = 0; // false when the address is taken
     virtual std::optional<UserRow> userByEmail(const std::string& email) = 0;
     virtual std::optional<UserRow> userById(const std::string& uid) = 0;
@@ -120,7 +122,8 @@ public:
     virtual std::vector<NoticeRow> pendingNotices(const std::string& uid) = 0;
     // A notice posted to everyone, by id (its postedAt tells which users it reached).
     virtual std::optional<NoticeRow> broadcastNotice(const std::string& id) = 0;
-    virtual bool agreeNotice(const std::string& uid, const std::string& noticeId) = 0;
+    // Only a first agreement changes the set and tells the streams.
+    virtual AgreeOutcome agreeNotice(const std::string& uid, const std::string& noticeId) = 0;
     // Sends a message to every instance's waitForNoticeChanges() (stream revocations start with "!").
     virtual void broadcast(const std::string& message) = 0;
     // Blocks up to `timeout` and returns the uids whose notices changed ("*" = everyone's, "*+ID" =

@@ -356,14 +356,23 @@ TEST_P(Abuse, AStreamWhoseClientStopsReadingIsClosedAfterTheIoDeadline)
     EXPECT_EQ(get("/healthz").status, 200);
 }
 
-TEST_P(Abuse, RunningOutOfDescriptorsPausesAcceptingButNotServing)
+TEST_P(Abuse, TheConnectionCapStaysBelowTheDescriptorLimit)
 {
     if (GetParam() != "sqlite")
         GTEST_SKIP() << "the transport does not depend on the store";
-    // One I/O thread and few descriptors: once they are used up, new connections wait in the
-    // listen queue while the open ones are still served, and are taken once descriptors free up.
-    m_server->setFileLimit(96);
-    restart({"--threads", "1"});
+    // Few descriptors and a cap far above them: the cap in force is lowered to leave the server
+    // descriptors of its own, so a connection over it is closed at once instead of waiting unseen
+    // in the listen queue, and the open ones are still served.
+    m_server->setFileLimit(160);
+    restart({"--threads", "1", "--max-connections", "20000", "--max-connections-per-address", "0"});
+    std::smatch m;
+    static const std::regex capLine(R"(connections: at most ([0-9]+) \(descriptor limit 160\))");
+    const std::string out = m_server->startOutput();
+    ASSERT_TRUE(std::regex_search(out, m, capLine)) << out;
+    const int cap = std::stoi(m[1].str());
+    ASSERT_GT(cap, 4);
+    ASSERT_LT(cap, 160);
+
     const std::string health = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     auto answered = [&](int fd, std::chrono::milliseconds within) {
         if (::send(fd, health.data(), health.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(health.size()))
@@ -373,30 +382,29 @@ TEST_P(Abuse, RunningOutOfDescriptorsPausesAcceptingButNotServing)
         return ::poll(&p, 1, static_cast<int>(within.count())) == 1 && ::recv(fd, buf, sizeof buf, 0) > 0;
     };
     std::vector<int> served;
-    int waiting = -1;
-    for (int i = 0; i < 200 && waiting < 0; ++i) {
+    for (int i = 0; i < cap; ++i) {
         const int fd = openConnection(port());
         ASSERT_GE(fd, 0);
-        if (answered(fd, std::chrono::milliseconds(1000)))
-            served.push_back(fd);
-        else
-            waiting = fd;
+        ASSERT_TRUE(answered(fd, std::chrono::milliseconds(5000))) << "connection " << i << " of " << cap;
+        served.push_back(fd);
     }
-    ASSERT_GE(waiting, 0) << "the descriptor limit was never reached";
-    ASSERT_GE(served.size(), 5u);
+    const int over = openConnection(port());
+    ASSERT_GE(over, 0);
+    EXPECT_TRUE(closedWithin(over, std::chrono::milliseconds(2000))) << "a connection over the cap was not closed";
+    ::close(over);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(answered(served[static_cast<std::size_t>(i)], std::chrono::milliseconds(1000)))
-            << "an open connection was not served while accepting was paused";
+        EXPECT_TRUE(answered(served[static_cast<std::size_t>(i)], std::chrono::milliseconds(2000)))
+            << "an open connection was not served at the cap";
     for (int i = 0; i < 5; ++i) {
         ::close(served.back());
         served.pop_back();
     }
-    pollfd p{waiting, POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 3000), 1) << "the waiting connection was not taken once descriptors were free";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int again = openConnection(port());
+    EXPECT_TRUE(answered(again, std::chrono::milliseconds(5000))) << "freed places were not given back";
+    ::close(again);
     for (int fd : served)
         ::close(fd);
-    ::close(waiting);
-    EXPECT_EQ(get("/healthz").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Links, ::testing::Values("sqlite", "postgresql"), storeName);

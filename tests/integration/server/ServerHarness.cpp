@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -370,6 +371,7 @@ void ServerProcess::start(const std::vector<std::string>& extraArgs, bool fastHa
         text.append(buf, static_cast<std::size_t>(n));
     }
     ::close(out[0]);
+    m_startOutput = text;
     if (!std::regex_search(text, m, listening)) {
         killHard();
         throw std::runtime_error("server did not start: " + log());
@@ -391,6 +393,28 @@ void ServerProcess::stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     killHard();
+}
+
+void ServerProcess::signalStop()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGTERM);
+}
+
+int ServerProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    if (m_pid <= 0)
+        return -1;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
 }
 
 void ServerProcess::killHard()
@@ -485,6 +509,31 @@ std::string targetOf(const std::string& url)
     const auto scheme = url.find("://");
     const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
     return slash == std::string::npos ? "/" : url.substr(slash);
+}
+
+void runSql(const std::string& storeUrl, const std::string& sql)
+{
+    if (storeUrl.starts_with("sqlite:")) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(storeUrl.substr(7).c_str(), &db) != SQLITE_OK)
+            throw std::runtime_error("cannot open the SQLite store");
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        if (rc != SQLITE_OK)
+            throw std::runtime_error("SQL failed: " + message);
+        return;
+    }
+    PGconn* c = PQconnectdb(storeUrl.c_str());
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string message = PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok)
+        throw std::runtime_error("SQL failed: " + message);
 }
 
 std::optional<std::string> freshStore(const std::string& kind, const std::filesystem::path& folder)

@@ -79,6 +79,9 @@ public:
     // `fastHashing`: libsodium's minimum argon2id limits, so sign-ups in tests stay quick.
     void start(const std::vector<std::string>& extraArgs = {}, bool fastHashing = true);
     void stop();    // SIGTERM and wait
+    void signalStop(); // SIGTERM only
+    // The exit status once the process has ended, or -1 when it still runs after `timeout`.
+    int waitForExit(std::chrono::milliseconds timeout);
     void killHard(); // SIGKILL
     // Descriptors the next start may open (soft and hard limit); 0 leaves the limit as it is.
     void setFileLimit(unsigned long files) { m_fileLimit = files; }
@@ -86,6 +89,8 @@ public:
     unsigned short port() const { return m_port; }
     const std::filesystem::path& mailbox() const { return m_mailbox; }
     std::string log() const;
+    // What the server printed on its standard output at start (listen address, store, limits).
+    const std::string& startOutput() const { return m_startOutput; }
     // Runs `velmora-server admin ...` on the same store; returns exit code, output in `out`.
     int admin(const std::vector<std::string>& args, std::string* out = nullptr) const;
     const std::string& storeUrl() const { return m_storeUrl; }
@@ -98,6 +103,7 @@ private:
     int m_pid = -1;
     unsigned short m_port = 0;
     unsigned long m_fileLimit = 0;
+    std::string m_startOutput;
 };
 
 // Mails in the mailbox addressed to `to`, oldest first (whole .eml texts).
@@ -107,6 +113,9 @@ std::string waitForLink(const std::filesystem::path& mailbox, const std::string&
                         std::size_t afterCount = 0);
 // Splits http://host:port/target into the target part.
 std::string targetOf(const std::string& url);
+
+// Runs SQL statements (no results) straight on a store, as an older server version would have left it.
+void runSql(const std::string& storeUrl, const std::string& sql);
 
 // A fresh, empty store for one test: a SQLite file in `folder`, or a new PostgreSQL database.
 // Returns nullopt for PostgreSQL when no test server is configured.

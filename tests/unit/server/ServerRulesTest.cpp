@@ -1,4 +1,5 @@
 // The service's pure rules: address and password checks, throttling windows, forms and targets.
+#include "app/Address.h"
 #include "app/App.h"
 #include "app/Config.h"
 #include "app/Text.h"
@@ -28,6 +29,50 @@ TEST(ServerRules, EmailAddresses)
     for (const auto& c : cases)
         EXPECT_EQ(isValidEmail(c.address), c.valid) << c.address;
     EXPECT_FALSE(isValidEmail(std::string(250, 'a') + "@example.org"));
+}
+
+TEST(ServerRules, EverySpellingOfAnAddressHasOneKey)
+{
+    struct Case {
+        const char* typed;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Ada@Example.ORG", "ada@example.org"},
+        {"\u00C9mile@example.org", "\u00E9mile@example.org"},          // composed
+        {"E\u0301mile@example.org", "\u00E9mile@example.org"},         // decomposed
+        {"\uFF25\u0301mile@example.org", "\u00E9mile@example.org"},    // full-width
+        {"STRASSE@example.org", "strasse@example.org"},
+        {"Stra\u00DFe@example.org", "strasse@example.org"},              // full case folding
+        {"ada@B\u00FCcher.example", "ada@xn--bcher-kva.example"},       // IDNA
+        {"ada@xn--bcher-kva.example", "ada@xn--bcher-kva.example"},
+        {"\u0434\u0438\u043C\u0430@\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444",
+         "\u0434\u0438\u043C\u0430@xn--e1afmkfd.xn--p1ai"},             // all Cyrillic is one script
+    };
+    for (const auto& c : cases) {
+        const auto address = normalizeAddress(c.typed);
+        ASSERT_TRUE(address) << c.typed;
+        EXPECT_EQ(address->key, c.key) << c.typed;
+        EXPECT_EQ(addressKey(c.typed), c.key);
+    }
+    // The address shown keeps the spelling typed, only composed.
+    EXPECT_EQ(normalizeAddress("E\u0301mile@Example.org")->display, "\u00C9mile@Example.org");
+
+    const char* refused[] = {
+        "ada@exampl\u0435.org",   // a Cyrillic letter among Latin ones
+        "ad\u202Ea@example.org",  // right-to-left override
+        "\uFEFFada@example.org",  // byte order mark
+        "ada@example.org\u2028",  // line separator
+        "ada\u200B@example.org",  // zero-width space
+        "ada\u00A0b@example.org", // no-break space
+        "ada\uFF20x@example.org", // full-width at sign
+        "ada\xFF@example.org",    // not UTF-8
+        "ada@exa_mple.org",
+    };
+    for (const char* r : refused)
+        EXPECT_FALSE(normalizeAddress(r)) << r;
+    // Addresses stored before these checks keep a key of their own: ASCII letters lowered.
+    EXPECT_EQ(addressKey("Ad\u202Ea@Example.org"), "ad\u202Ea@example.org");
 }
 
 TEST(ServerRules, PasswordPolicy)
@@ -75,6 +120,32 @@ TEST(ServerRules, ThrottleHoldsABoundedNumberOfKeys)
         t.record("client-" + std::to_string(i));
     EXPECT_LE(t.keysHeld(), 1000u);
     EXPECT_TRUE(t.tryRecord("fresh")) << "a full table still takes new keys";
+}
+
+TEST(ServerRules, AFullThrottleForgetsTheLeastRecentlyUsedKeyNeverALimitingOne)
+{
+    Throttle t(2, std::chrono::minutes(15), 3);
+    t.record("guesser");
+    t.record("guesser");
+    ASSERT_GE(t.retryAfter("guesser"), 1);
+    EXPECT_TRUE(t.tryRecord("a"));
+    EXPECT_TRUE(t.tryRecord("b"));
+    // A spray of fresh keys pushes out only keys under their limit, least recently used first.
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(t.tryRecord("spray-" + std::to_string(i)));
+    EXPECT_LE(t.keysHeld(), 3u);
+    EXPECT_GE(t.retryAfter("guesser"), 1) << "a spray of new keys flushed a key at its limit";
+    EXPECT_FALSE(t.holds("a"));
+
+    Throttle lru(5, std::chrono::minutes(15), 3);
+    lru.record("x");
+    lru.record("y");
+    lru.record("z");
+    lru.record("x"); // x is now the most recently used
+    lru.record("w");
+    EXPECT_TRUE(lru.holds("x"));
+    EXPECT_FALSE(lru.holds("y")) << "the least recently used key should have gone";
+    EXPECT_TRUE(lru.holds("z"));
 }
 
 TEST(ServerRules, ClientAddressesBehindProxies)

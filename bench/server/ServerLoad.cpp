@@ -11,11 +11,9 @@
 //       signs in from C connections for S seconds (each from its own forwarded address), with the
 //       cheap call alongside.
 //   velmora_server_load raw      --seconds S
-//       the raw argon2id rate of this machine at the server's default limits, on the server's own
-//       hashing threads (one per core, kept working memory), with no server around: what the
-//       sign-in rate is measured against.
+//       the raw argon2id rate of this machine at the server's default limits (one thread per core,
+//       kept working memory), with no server around: what the sign-in rate is measured against.
 #include "auth/Crypto.h"
-#include "auth/Hasher.h"
 
 #include <sodium.h>
 
@@ -481,25 +479,35 @@ int raw(std::map<std::string, std::string> o)
     const auto limits = PasswordLimits::standard();
     const std::string hash = hashPassword("Bench-Passw0rd!", limits);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    Hasher hasher(0, 64, limits.memLimit);
+    // One thread per core at normal priority, each keeping its argon2 memory as the server's
+    // hashing threads do: the machine's rate, which the server's sign-ins are compared with.
     std::atomic<bool> stop{false};
     std::atomic<long> done{0};
-    std::vector<std::thread> callers;
+    std::vector<std::thread> threads;
     const auto t0 = Clock::now();
-    for (int i = 0; i < cores * 2; ++i)
-        callers.emplace_back([&] {
+    for (int i = 0; i < cores; ++i)
+        threads.emplace_back([&] {
+            HashingMemory memory(limits.memLimit);
+            HashingMemory::Use use(memory);
             while (!stop) {
-                hasher.run([&] { return verifyPassword(hash, "Bench-Passw0rd!"); });
+                verifyPassword(hash, "Bench-Passw0rd!");
                 ++done;
             }
         });
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     stop = true;
-    for (auto& t : callers)
+    for (auto& t : threads)
         t.join();
     const double elapsed = ms(Clock::now() - t0) / 1000;
-    std::printf("raw argon2id (m = %zu KiB, t = %llu, p = 1) on %d hashing threads: %.1f per second\n",
-                limits.memLimit / 1024, limits.opsLimit, hasher.threads(), static_cast<double>(done) / elapsed);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    // CPU per hash does not depend on what else runs on the machine; the rate does.
+    std::printf("raw argon2id (m = %zu KiB, t = %llu, p = 1) on %d threads: %.1f per second, %.1f ms CPU each: "
+                "%.0f per second on %d idle cores\n",
+                limits.memLimit / 1024, limits.opsLimit, cores, static_cast<double>(done) / elapsed,
+                cpu / static_cast<double>(done), 1000.0 * cores / (cpu / static_cast<double>(done)), cores);
     return 0;
 }
 

@@ -494,7 +494,7 @@ HttpResponse App::signOut(const HttpRequest& request)
 HttpResponse App::currentUser(const HttpRequest& request)
 {
     const auto session = requireSession(request);
-    auto user = m_store.userById(session.uid);
+    auto user = session.user ? session.user : m_store.userById(session.uid);
     if (!user)
         throw kUnauthenticated;
     return jsonResponse(200, userJson(*user));
@@ -514,7 +514,7 @@ void App::sendVerificationMail(const UserRow& user)
 HttpResponse App::sendVerification(const HttpRequest& request)
 {
     const auto session = requireSession(request);
-    auto user = m_store.userById(session.uid);
+    auto user = session.user ? session.user : m_store.userById(session.uid);
     if (!user)
         throw kUnauthenticated;
     if (user->verified)
@@ -587,7 +587,7 @@ HttpResponse App::reauthenticate(const HttpRequest& request)
     const auto session = requireSession(request);
     const auto body = parseBody(request);
     const std::string password = field(body, "password");
-    auto user = m_store.userById(session.uid);
+    auto user = session.user ? session.user : m_store.userById(session.uid);
     if (!user)
         throw kUnauthenticated;
     const ApiError wrong{401, "invalid-credentials", "The password is incorrect."};

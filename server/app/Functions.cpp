@@ -60,7 +60,7 @@ HttpResponse App::callFunction(const HttpRequest& request, const std::string& na
 
 json::object App::runFunction(const std::string& name, const SessionInfo& session, const json::object& data)
 {
-    auto user = m_store.userById(session.uid);
+    auto user = session.user ? session.user : m_store.userById(session.uid);
     if (!user)
         throw ApiError{401, "unauthenticated", "You are not signed in, or your session has expired. Please sign in again."};
     // Every function that writes is paced per account, so one account cannot fill the store.

@@ -275,8 +275,9 @@ public:
     std::optional<SessionInfo> sessionForAccessToken(const std::string& accessHash, std::int64_t now) override
     {
         auto c = m_pool.acquire();
-        auto rows = c->query("SELECT s.id, s.uid, s.auth_at, a.expires_at, a.hash FROM access_tokens a "
-                             "JOIN sessions s ON s.id = a.session_id "
+        auto rows = c->query("SELECT s.id, s.uid, s.auth_at, a.expires_at, a.hash, "
+                             "u.uid, u.email, u.verified, u.password_hash, u.created_at FROM access_tokens a "
+                             "JOIN sessions s ON s.id = a.session_id JOIN users u ON u.uid = s.uid "
                              "WHERE a.hash = $1 AND a.expires_at > $2 AND s.revoked = 0 AND s.absolute_expiry > $2",
                              {accessHash, now});
         if (rows.empty())
@@ -285,7 +286,8 @@ public:
         // The index found the row; the comparison itself runs in constant time.
         if (stored.size() != accessHash.size() || sodium_memcmp(stored.data(), accessHash.data(), stored.size()) != 0)
             return std::nullopt;
-        return SessionInfo{*rows[0][0], *rows[0][1], toInt(rows[0][2]), toInt(rows[0][3])};
+        const auto& r = rows[0];
+        return SessionInfo{*r[0], *r[1], toInt(r[2]), toInt(r[3]), toUser(SqlRow(r.begin() + 5, r.end()))};
     }
     RefreshResult useRefreshToken(const std::string& refreshHash, std::int64_t now) override
     {

@@ -50,6 +50,8 @@ struct SessionInfo {
     std::string uid;
     std::int64_t authAt = 0;         // last sign-in or re-authentication (unix seconds)
     std::int64_t accessExpiresAt = 0; // of the presented access token
+    // The account, read with the session in the same statement (one round trip for a cheap call).
+    std::optional<UserRow> user;
 };
 
 enum class AgreeOutcome { NotFound, Agreed, AlreadyAgreed };

@@ -348,6 +348,30 @@ TEST_P(Hardening, TextWithNulIsRefusedAndATakenAddressMailsItsOwner)
     EXPECT_TRUE(mailed) << "the owner of a taken address heard nothing";
 }
 
+TEST_P(Hardening, AStalledStreamIsClosedOnceAMebibyteWaitsForIt)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "the transport does not depend on the store";
+    Account a = signUp("hoarder@example.org");
+    // The write deadline is far away: only the cap on what waits can close this stream soon.
+    restart({"--io-timeout-seconds", "120", "--stream-heartbeat-seconds", "120"});
+    const int fd = openConnection(port(), 4096);
+    ASSERT_GE(fd, 0);
+    const std::string request =
+        "GET /v1/notices/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + a.access + "\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    // Each snapshot holds every pending notice: twelve of 120 KB send about 9.4 MB, well beyond
+    // what the kernel buffers on both sides (4 MB at most) and the 1 MiB cap hold.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(m_server->admin({"post-notice", "--to", a.email, "--title", "Big " + std::to_string(i), "--message",
+                                  std::string(120000, 'x')}),
+                  0);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(closedWithin(fd, 10000ms)) << "a stalled stream kept megabytes queued";
+    ::close(fd);
+    EXPECT_EQ(get("/healthz").status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, Hardening, ::testing::Values("sqlite", "postgresql"), storeName);
 
 } // namespace

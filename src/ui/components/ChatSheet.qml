@@ -10,7 +10,8 @@ import Velmora
 // a "Stop" button while an answer is awaited; and the input row. The send button is disabled while
 // the input is empty or an answer is pending; pressing return sends in every state. Closing emits
 // `dismissed` once. The sheet holds the chat it is given; whoever opens it sets the chat up for its
-// subject when the sheet is about to show.
+// subject when the sheet is about to show. On opening it looks for the model server; while none is
+// ready, a setup card stands in for the conversation. "Settings" opens the assistant's settings.
 Popup {
     id: root
 
@@ -57,7 +58,16 @@ Popup {
             root.dismissed()
         }
     }
-    onOpened: input.forceActiveFocus()
+    onOpened: {
+        input.forceActiveFocus()
+        root.chat.checkServer()
+    }
+    readonly property bool serverMissing: chat.serverState === "missing"
+
+    AssistantSettingsSheet {
+        id: assistantSettings
+        onSettingsSaved: root.chat.checkServer()
+    }
 
     // Once the new rows are laid out (several changes in one pass scroll once).
     function scrollToNewest() {
@@ -169,6 +179,29 @@ Popup {
                         }
                     }
                 }
+                AbstractButton {
+                    id: settingsButton
+                    objectName: "chatSettingsButton"
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: settingsText.implicitWidth + 16
+                    implicitHeight: 24
+                    Accessible.name: "Assistant settings"
+                    background: Rectangle {
+                        radius: 6
+                        color: Theme.withOpacity(Theme.secondary, settingsButton.down ? 0.25 : 0.12)
+                        border.width: settingsButton.visualFocus ? 2 : 0
+                        border.color: Theme.cyan
+                    }
+                    contentItem: Text {
+                        id: settingsText
+                        text: "Settings"
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.primary
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: assistantSettings.open()
+                }
                 Item {
                     objectName: "chatCloseButton"
                     Layout.alignment: Qt.AlignTop
@@ -198,6 +231,7 @@ Popup {
             Layout.margins: 12
             clip: true
             spacing: 12
+            visible: !root.serverMissing
             model: root.chat.messages
             delegate: ChatMessageBubble {
                 assistantColor: root.accentColor
@@ -208,6 +242,26 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             onCountChanged: root.scrollToNewest()
+        }
+
+        Flickable {
+            objectName: "chatSetupArea"
+            visible: root.serverMissing
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 12
+            clip: true
+            contentHeight: setupCard.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ChatSetupCard {
+                id: setupCard
+                width: parent.width
+                accentColor: root.accentColor
+                problem: root.chat.serverProblem
+                checking: root.chat.serverState === "checking"
+                onRetry: root.chat.checkServer()
+                onOpenSettings: assistantSettings.open()
+            }
         }
 
         Connections {
@@ -235,7 +289,7 @@ Popup {
                 }
             }
             Text {
-                text: "A.I Assistant is thinking..."
+                text: root.chat.loadingModel ? "Loading the model…" : "A.I Assistant is thinking..."
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondary
             }

@@ -28,19 +28,24 @@ void ChatViewModel::stop()
     m_chat.stop();
 }
 
-void ChatViewModel::setServerState(const QString& state, const QString& problem)
+void ChatViewModel::setServerState(const QString& state, const QString& problem, bool checking)
 {
-    if (state == m_serverState && problem == m_serverProblem)
+    if (state == m_serverState && problem == m_serverProblem && checking == m_checking)
         return;
     m_serverState = state;
     m_serverProblem = problem;
+    m_checking = checking;
     emit serverStateChanged();
 }
 
 void ChatViewModel::checkServer()
 {
     const quint64 check = ++m_check;
-    setServerState(QStringLiteral("checking"));
+    // The setup card stays while it looks again, with its "Retry" showing the look.
+    if (m_serverState == QLatin1String("missing"))
+        setServerState(m_serverState, m_serverProblem, true);
+    else
+        setServerState(QStringLiteral("checking"), {}, true);
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
         // The model runs on this machine; a proxy from the environment must not be asked.

@@ -9,7 +9,7 @@
 //
 // When its sheet opens, checkServer() looks for the model server: `serverState` is "checking",
 // then "ready" (the session then uses what was found) or "missing", with `serverProblem` saying in
-// plain words what is wrong; the sheet shows its setup card instead of the conversation while the
+// plain words what is wrong (a look again from "missing" keeps that state while `checkingServer`); the sheet shows its setup card instead of the conversation while the
 // server is missing, and sending waits until it is there. Before any check the state is
 // "unchecked" and everything works as before.
 
@@ -47,6 +47,7 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool loadingModel READ loadingModel NOTIFY loadingModelChanged)
     Q_PROPERTY(QString serverState READ serverState NOTIFY serverStateChanged)
     Q_PROPERTY(QString serverProblem READ serverProblem NOTIFY serverStateChanged)
+    Q_PROPERTY(bool checkingServer READ checkingServer NOTIFY serverStateChanged)
 public:
     explicit ChatViewModel(QObject* parent = nullptr);
 
@@ -65,6 +66,7 @@ public:
     bool loadingModel() const { return m_chat.loadingModel(); }
     QString serverState() const { return m_serverState; }
     QString serverProblem() const { return m_serverProblem; }
+    bool checkingServer() const { return m_checking; }
 
     QString subjectTitle() const { return m_subject.title; }
     QString subjectIcon() const { return m_subject.icon; }
@@ -93,12 +95,13 @@ protected:
     }
 
 private:
-    void setServerState(const QString& state, const QString& problem = {});
+    void setServerState(const QString& state, const QString& problem = {}, bool checking = false);
 
     ChatConversation m_chat;
     ChatSubject m_subject;
     QString m_serverState = QStringLiteral("unchecked");
     QString m_serverProblem;
+    bool m_checking = false;
     QNetworkAccessManager* m_network = nullptr;
     quint64 m_check = 0; // the latest check; an older one's answer is dropped
 };

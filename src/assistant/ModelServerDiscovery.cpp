@@ -228,7 +228,10 @@ QString ModelServerDiscovery::noServerDescription() const
     if (servers.size() > 1)
         where = servers.mid(0, servers.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + servers.last();
     QString text = QStringLiteral("No local model server answered at %1").arg(where);
-    if (!m_unreachable.isEmpty())
+    // One server: its reason alone; several: each with its address.
+    if (servers.size() == 1 && m_unreachable.size() == 1)
+        text += QStringLiteral(" (%1)").arg(m_unreachable.first().section(QStringLiteral(": "), 1));
+    else if (!m_unreachable.isEmpty())
         text += QStringLiteral(" (%1)").arg(m_unreachable.join(QStringLiteral("; ")));
     return text + QStringLiteral(". Start it, or change the address in the assistant settings or in "
                                  "VELMORA_MODEL_URL.");

@@ -63,6 +63,8 @@ Popup {
         root.chat.checkServer()
     }
     readonly property bool serverMissing: chat.serverState === "missing"
+    // The first look for the server shows neither greeting nor card.
+    readonly property bool conversationShown: chat.serverState !== "missing" && chat.serverState !== "checking"
 
     AssistantSettingsSheet {
         id: assistantSettings
@@ -231,7 +233,7 @@ Popup {
             Layout.margins: 12
             clip: true
             spacing: 12
-            visible: !root.serverMissing
+            visible: root.conversationShown
             model: root.chat.messages
             delegate: ChatMessageBubble {
                 assistantColor: root.accentColor
@@ -245,20 +247,30 @@ Popup {
         }
 
         Flickable {
+            id: setupArea
             objectName: "chatSetupArea"
-            visible: root.serverMissing
+            visible: !root.conversationShown
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 12
             clip: true
-            contentHeight: setupCard.implicitHeight
+            contentWidth: width
+            contentHeight: setupCard.visible ? setupCard.implicitHeight : 0
             boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Text {
+                visible: !root.serverMissing
+                text: "Looking for the model server…"
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondary
+            }
             ChatSetupCard {
                 id: setupCard
-                width: parent.width
+                visible: root.serverMissing
+                width: setupArea.width
                 accentColor: root.accentColor
                 problem: root.chat.serverProblem
-                checking: root.chat.serverState === "checking"
+                checking: root.chat.checkingServer
                 onRetry: root.chat.checkServer()
                 onOpenSettings: assistantSettings.open()
             }

@@ -122,7 +122,7 @@ TEST_F(AssistantSetup, NoServerOpensOnTheSetupCardAndTheSettingsSheetWorksByKeyb
     h->screenshot("chat-setup-card");
 
     ASSERT_TRUE(h->clickItem(onScreen(*h, "chatSetupSettings")));
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return read(*h, "assistantSettingsSheet", "opened").toBool(); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(h->find("assistantSettingsSheet"), "opened").toBool(); }));
     const char* controls[] = {"assistantServerAddress", "assistantDetectButton", "assistantApiKey",
                               "assistantModelPicker", "assistantTestButton", "assistantSettingsCancel",
                               "assistantSettingsSave"};
@@ -159,7 +159,7 @@ TEST_F(AssistantSetup, NoServerOpensOnTheSetupCardAndTheSettingsSheetWorksByKeyb
     QTest::keyClick(h->window(), Qt::Key_Tab);
     ASSERT_TRUE(WindowHarness::waitFor([&] { return hasFocus(*h, "assistantSettingsSave"); }));
     QTest::keyClick(h->window(), Qt::Key_Space);
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return !read(*h, "assistantSettingsSheet", "opened").toBool(); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !QQmlProperty::read(h->find("assistantSettingsSheet"), "opened").toBool(); }));
     EXPECT_EQ(AssistantSettings::serverAddress(), server.address());
     ASSERT_TRUE(WindowHarness::waitFor([&] { return read(*h, "chatMessageList", "visible").toBool(); }, 10000));
     EXPECT_FALSE(read(*h, "chatSetupCard", "visible").toBool());

@@ -130,7 +130,8 @@ TEST(ModelServerDiscovery, EachServersAnswersLeadToTheRightModelOrAPlainMessage)
             // Plain words: a server is named by host and port, never as a URL a line could break inside.
             EXPECT_FALSE(finding->description.contains("http://")) << c.label;
         }
-        if (QString(c.label).contains("loading"))
+        if (QString(c.label).contains("loading")) {
             EXPECT_GT(loadingTold, 0) << c.label;
+        }
     }
 }

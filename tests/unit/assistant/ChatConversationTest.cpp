@@ -108,7 +108,8 @@ TEST(ChatConversation, WithNoServerEachMessageGetsTheReadableErrorAndTheChatStay
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.lines().size() == 4; }, 10000));
     const QString expected =
-        QStringLiteral("Sorry, I encountered an error: No local model server answered at http://127.0.0.1:%1.").arg(dead);
+        QStringLiteral("Sorry, I encountered an error: No local model server answered at 127.0.0.1:%1 (connection "
+                       "refused).").arg(dead);
     EXPECT_TRUE(chat.lines()[2].content.startsWith(expected)) << chat.lines()[2].content.toStdString();
     EXPECT_TRUE(chat.lines()[3].content.startsWith(expected)) << chat.lines()[3].content.toStdString();
     EXPECT_FALSE(chat.isResponding());

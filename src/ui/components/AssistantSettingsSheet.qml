@@ -7,7 +7,8 @@ import Velmora
 // The assistant's settings: the model server's address with "Detect", the API key (kept in the
 // desktop keyring), the model picked from what the server offers, and "Test", which shows what the
 // address leads to. "Save" writes them and closes; Escape or "Cancel" closes without writing. Every
-// control is reachable with Tab and shows a focus ring.
+// control is reachable with Tab and shows a focus ring; no button is disabled while the server is
+// asked, so the focus stays where the user left it (pressing again asks again).
 Popup {
     id: root
 
@@ -21,6 +22,12 @@ Popup {
         }
     }
     readonly property string automaticModel: "Chosen automatically"
+    readonly property var modelChoices: {
+        const choices = [automaticModel]
+        for (let i = 0; i < settings.models.length; ++i)
+            choices.push(settings.models[i])
+        return choices
+    }
 
     objectName: "assistantSettingsSheet"
     modal: true
@@ -79,7 +86,8 @@ Popup {
         wrapMode: Text.WordWrap
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 10
 
         RowLayout {
@@ -115,7 +123,6 @@ Popup {
             FocusButton {
                 objectName: "assistantDetectButton"
                 text: "Detect"
-                enabled: !root.settings.busy
                 Accessible.description: "Look for a model server on this computer"
                 onClicked: root.settings.detect()
             }
@@ -152,9 +159,9 @@ Popup {
             id: modelPicker
             objectName: "assistantModelPicker"
             Layout.fillWidth: true
-            model: [root.automaticModel].concat(Array.from(root.settings.models))
-            currentIndex: Math.max(0, modelPicker.model.indexOf(root.settings.model))
-            onActivated: index => root.settings.model = index === 0 ? "" : modelPicker.model[index]
+            model: root.modelChoices
+            currentIndex: Math.max(0, root.modelChoices.indexOf(root.settings.model))
+            onActivated: index => root.settings.model = index === 0 ? "" : root.modelChoices[index]
             Accessible.name: "Model"
             Accessible.description: "The model the assistant uses; filled from the server by Detect or Test"
             contentItem: Text {
@@ -180,7 +187,6 @@ Popup {
             FocusButton {
                 objectName: "assistantTestButton"
                 text: "Test"
-                enabled: !root.settings.busy
                 Accessible.description: "Ask the server at this address what it offers"
                 onClicked: root.settings.test()
             }

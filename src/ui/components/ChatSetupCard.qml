@@ -99,7 +99,6 @@ Rectangle {
                 objectName: "chatSetupRetry"
                 text: root.checking ? "Checking…" : "Retry"
                 primary: true
-                enabled: !root.checking
                 Accessible.name: "Retry"
                 Accessible.description: "Look for the model server again"
                 onClicked: root.retry()

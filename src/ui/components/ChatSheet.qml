@@ -185,7 +185,7 @@ Popup {
                     id: settingsButton
                     objectName: "chatSettingsButton"
                     Layout.alignment: Qt.AlignTop
-                    implicitWidth: settingsText.implicitWidth + 16
+                    implicitWidth: contentItem.implicitWidth + 16
                     implicitHeight: 24
                     Accessible.name: "Assistant settings"
                     background: Rectangle {
@@ -195,7 +195,6 @@ Popup {
                         border.color: Theme.cyan
                     }
                     contentItem: Text {
-                        id: settingsText
                         text: "Settings"
                         font.pixelSize: Theme.captionSize
                         color: Theme.primary

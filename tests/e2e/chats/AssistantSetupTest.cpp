@@ -150,6 +150,7 @@ TEST_F(AssistantSetup, NoServerOpensOnTheSetupCardAndTheSettingsSheetWorksByKeyb
     // Ollama-like /api/show is absent, so the first chat model is used; the embedding model is not offered.
     EXPECT_TRUE(read(*h, "assistantTestResult", "text").toString().contains("\"qwen2.5:0.5b\""));
     EXPECT_EQ(read(*h, "assistantModelPicker", "count").toInt(), 3) << "automatic and the two chat models";
+    EXPECT_TRUE(hasFocus(*h, "assistantTestButton")) << "the focus stays on the button pressed";
     WindowHarness::settle(200);
     h->screenshot("assistant-settings-tested");
 

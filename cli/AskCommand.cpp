@@ -1,8 +1,14 @@
 // velmora-cli ask: the chat the window opens for a scan result, one of its items, a metric or a
 // check, with the same instructions and tool, answering one question. The answer goes to standard
-// output as it arrives and nothing else does; a failure is one line on standard error.
+// output as it arrives and nothing else does; a failure is one line on standard error (after a
+// line break when part of an answer was printed), and so is the note that the server is loading
+// its model. The model server, model and key are the window's assistant settings unless the
+// environment names them.
 
 #include "Commands.h"
+
+#include "accounts/ConsoleLog.h"
+#include "assistant/AssistantSettings.h"
 
 #include "cleaning/CleaningFileSystem.h"
 #include "cleaning/FileChatViewModel.h"
@@ -29,6 +35,24 @@ int failure(const QString& message)
     return 1;
 }
 
+const char* const kAskUsage =
+    "usage: velmora-cli ask (--scan TYPE [--item PATH] | --metric KIND | --check KIND) QUESTION\n"
+    "\n"
+    "Asks the assistant one question about a scan result (or one item of it), a performance metric\n"
+    "or a security check, with the same facts and tool as the window's chat. The answer is printed\n"
+    "on standard output as it arrives; errors and notes go to standard error.\n"
+    "\n"
+    "The model server is looked for on this computer: Ollama (port 11434), llama-server or LocalAI\n"
+    "(8080), LM Studio (1234), vLLM (8000) and Jan (1337), unless the assistant settings of the\n"
+    "window or these variables name it:\n"
+    "  VELMORA_MODEL_URL           the server's address, e.g. http://127.0.0.1:1234\n"
+    "  VELMORA_MODEL               the model to use (it must be in the server's list)\n"
+    "  VELMORA_MODEL_API_KEY       the server's API key, sent as a bearer token (else the key\n"
+    "                              stored in the desktop keyring by the assistant settings)\n"
+    "  VELMORA_ALLOW_REMOTE_MODEL  1 lets VELMORA_MODEL_URL name another machine\n"
+    "\n"
+    "Exit status: 0 answered, 1 no answer or an answer cut off, 2 wrong usage.\n";
+
 // Writes the answer as it grows: only what was not written yet.
 class AnswerPrinter {
 public:
@@ -47,6 +71,13 @@ public:
     {
         std::fputc('\n', stdout);
         std::fflush(stdout);
+        m_written.clear();
+    }
+    // Ends a partly written answer with a line break, so what follows starts on its own line.
+    void breakLine()
+    {
+        if (!m_written.isEmpty())
+            end();
     }
 
 private:
@@ -72,6 +103,15 @@ int ask(LanguageModelSession* session, const QString& question)
     AnswerPrinter printer;
     QEventLoop loop;
     std::optional<LanguageModelResponse> result;
+    bool toldLoading = false;
+    QObject::connect(session, &LanguageModelSession::loadingModel, session, [&](const QString& server) {
+        if (toldLoading)
+            return;
+        toldLoading = true;
+        printer.breakLine();
+        std::fprintf(stderr, "velmora-cli: %s (the server at %s is loading its model)\n",
+                     qUtf8Printable(QString::fromUtf16(kLoadingModelText)), qUtf8Printable(server));
+    });
     session->respond(
         question, nullptr,
         [&](const LanguageModelResponse& response) {
@@ -81,8 +121,15 @@ int ask(LanguageModelSession* session, const QString& question)
         [&](const QString& textSoFar) { printer.show(textSoFar); });
     if (!result)
         loop.exec();
-    if (!result->ok)
+    if (!result->ok && result->brokenOff) {
+        printer.show(result->content);
+        printer.breakLine();
+        return failure(result->errorDescription + QStringLiteral(" The answer above is incomplete."));
+    }
+    if (!result->ok) {
+        printer.breakLine();
         return failure(result->errorDescription);
+    }
     printer.show(result->content);
     printer.end();
     if (result->cutShort)
@@ -92,8 +139,34 @@ int ask(LanguageModelSession* session, const QString& question)
 
 } // namespace
 
+// Reads the key the assistant settings stored in the keyring (unless the environment names one),
+// before any chat makes its session.
+void loadApiKey()
+{
+    if (qEnvironmentVariableIsSet("VELMORA_MODEL_API_KEY") || !AssistantSettings::apiKeyStored())
+        return;
+    // Standard output carries the answer alone; the keyring store's own note speaks of signing in,
+    // so this command says what it means here instead.
+    setConsoleLogSink([](const QString&) {});
+    QEventLoop loop;
+    QObject context;
+    bool available = true;
+    AssistantSettings::loadApiKey(&context, [&](bool keyringAvailable) {
+        available = keyringAvailable;
+        loop.quit();
+    });
+    loop.exec();
+    setConsoleLogSink({});
+    if (!available)
+        std::fprintf(stderr, "velmora-cli: no keyring answered, so the stored API key could not be read\n");
+}
+
 int runAskCommand(const QStringList& args)
 {
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(kAskUsage, stdout);
+        return 0;
+    }
     std::optional<QString> scan, metric, check, item;
     QStringList words;
     for (int i = 0; i < args.size(); ++i) {
@@ -128,6 +201,7 @@ int runAskCommand(const QStringList& args)
     const QString question = words.join(QLatin1Char(' ')).trimmed();
     if (question.isEmpty())
         return usageError(QStringLiteral("ask needs a question"));
+    loadApiKey();
 
     if (scan) {
         auto type = fromRawValue(kScanTypeCaseNames, *scan);

@@ -359,7 +359,11 @@ bool StreamAssembler::feed(const QByteArray& bytes)
             m_sawEvents = true;
             m_raw.clear();
         }
-        if (data == "[DONE]" || data.isEmpty())
+        if (data == "[DONE]") {
+            m_sawDone = true;
+            continue;
+        }
+        if (data.isEmpty())
             continue;
         handleEvent(data);
     }
@@ -449,6 +453,15 @@ Completion StreamAssembler::finish(const QString& callIdPrefix, bool textualTool
                         {QStringLiteral("reasoning_content"), m_reasoning}};
     if (!calls.isEmpty())
         message.insert(QStringLiteral("tool_calls"), calls);
+    if (!complete()) {
+        // Whatever arrived is kept for the user, but it is not an answer to act on: a tool call
+        // may be half sent, and the text may stop mid-sentence.
+        Completion out;
+        out.brokenOff = true;
+        out.content = visibleText(true);
+        out.error = QStringLiteral("The model server stopped sending the answer before it was finished.");
+        return out;
+    }
     return completionFromMessage(message, m_finishReason, callIdPrefix, textualToolCalls);
 }
 
@@ -514,18 +527,97 @@ std::optional<QList<ModelEntry>> parseModelListing(const QByteArray& body)
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
-    const QJsonValue data = doc.object().value(QLatin1String("data"));
+    const QJsonObject root = doc.object();
+    const QJsonValue data = root.value(QLatin1String("data"));
+    QList<ModelEntry> models;
+    // Ollama with nothing pulled answers {"object":"list","data":null}.
+    if (data.isNull() && root.value(QLatin1String("object")).toString() == QLatin1String("list"))
+        return models;
     if (!data.isArray())
         return std::nullopt;
-    QList<ModelEntry> models;
     for (const QJsonValue& entry : data.toArray()) {
         const QJsonObject o = entry.toObject();
         const QString id = o.value(QLatin1String("id")).toString();
         if (id.isEmpty())
             return std::nullopt;
-        models << ModelEntry{id, o.value(QLatin1String("owned_by")).toString()};
+        const QJsonValue status = o.value(QLatin1String("status"));
+        models << ModelEntry{id, o.value(QLatin1String("owned_by")).toString(),
+                             status.isObject() ? status.toObject().value(QLatin1String("value")).toString()
+                                               : QString()};
     }
     return models;
+}
+
+bool looksLikeNonChatModel(const QString& modelId)
+{
+    if (looksLikeEmbeddingModel(modelId))
+        return true;
+    const QString name = modelId.toLower().section(QLatin1Char('/'), -1).section(QLatin1Char(':'), 0, 0);
+    static const char* const speechOrImage[] = {"whisper", "stablediffusion", "stable-diffusion", "sdxl", "dall-e",
+                                               "flux.", "flux-", "piper", "bark", "kokoro"};
+    for (const char* marker : speechOrImage) {
+        if (name.contains(QLatin1String(marker)))
+            return true;
+    }
+    // tts-1, tts-1-hd, parler-tts, voice-en-us-amy-low-tts
+    return name == QLatin1String("tts") || name.startsWith(QLatin1String("tts-")) || name.contains(QLatin1String("-tts"));
+}
+
+bool isModelDescription(const QByteArray& body)
+{
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    if (root.contains(QLatin1String("error")))
+        return false;
+    return root.contains(QLatin1String("capabilities")) || root.contains(QLatin1String("details"))
+           || root.contains(QLatin1String("model_info")) || root.contains(QLatin1String("modelfile"));
+}
+
+std::optional<QHash<QString, LmStudioModel>> parseLmStudioModels(const QByteArray& body)
+{
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isArray())
+        return std::nullopt;
+    QHash<QString, LmStudioModel> models;
+    for (const QJsonValue& entry : data.toArray()) {
+        const QJsonObject o = entry.toObject();
+        const QString id = o.value(QLatin1String("id")).toString();
+        // Only LM Studio's own listing tells a model's state.
+        if (id.isEmpty() || !o.value(QLatin1String("state")).isString())
+            return std::nullopt;
+        LmStudioModel model;
+        model.type = o.value(QLatin1String("type")).toString();
+        model.loaded = o.value(QLatin1String("state")).toString() == QLatin1String("loaded");
+        for (const QJsonValue& c : o.value(QLatin1String("capabilities")).toArray())
+            model.toolUse |= c.toString() == QLatin1String("tool_use");
+        models.insert(id, model);
+    }
+    return models;
+}
+
+std::optional<QStringList> parseRunningModels(const QByteArray& body)
+{
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    const QJsonValue models = root.value(QLatin1String("models"));
+    if (!models.isArray() && !models.isNull())
+        return std::nullopt;
+    if (models.isNull() && !root.contains(QLatin1String("models")))
+        return std::nullopt;
+    QStringList names;
+    for (const QJsonValue& entry : models.toArray()) {
+        const QJsonObject o = entry.toObject();
+        QString name = o.value(QLatin1String("name")).toString();
+        if (name.isEmpty())
+            name = o.value(QLatin1String("model")).toString();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+bool isLoadingAnswer(int status, const QByteArray& body)
+{
+    return status == 503 && serverErrorMessage(body).contains(QLatin1String("loading"), Qt::CaseInsensitive);
 }
 
 bool looksLikeEmbeddingModel(const QString& modelId)

@@ -8,6 +8,7 @@
 #include "assistant/Tool.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -42,6 +43,9 @@ struct Completion {
     QList<ToolCall> toolCalls;
     QJsonObject assistantMessage; // the message to keep in the transcript (with the ids used)
     bool cutShort = false;        // finish_reason "length": the server stopped the answer early
+    // A stream that ended with neither a finish_reason nor [DONE]: the server broke off mid-answer.
+    // `error` says so and `content` holds the text that had arrived.
+    bool brokenOff = false;
 };
 
 // Reads the first choice of a chat-completions answer. `callIdPrefix` makes ids for calls that
@@ -76,7 +80,9 @@ public:
     QString visibleText(bool textualToolCalls) const;
     // Whether any server-sent event arrived (false: the server answered without streaming).
     bool sawEvents() const { return m_sawEvents; }
-    // The whole answer, once the body has ended.
+    // Whether the stream said it was complete (a finish_reason or [DONE]).
+    bool complete() const { return m_sawDone || !m_finishReason.isEmpty(); }
+    // The whole answer, once the body has ended; a stream that is not complete() is brokenOff.
     Completion finish(const QString& callIdPrefix, bool textualToolCalls) const;
 
 private:
@@ -85,6 +91,7 @@ private:
     QByteArray m_raw;     // the whole body, for a server that did not stream
     QByteArray m_pending; // an incomplete line
     bool m_sawEvents = false;
+    bool m_sawDone = false;
     QString m_error;
     QString m_content;
     QString m_reasoning;
@@ -117,18 +124,42 @@ DecodedArguments decodeArguments(const Tool& tool, const QJsonValue& raw);
 struct ModelEntry {
     QString id;
     QString ownedBy;
+    // llama-server in router mode tells each model's state ("status":{"value":"loaded"}).
+    QString status;
 };
 // GET /v1/models in the shape every OpenAI-compatible server answers: an object with a "data"
-// array of objects with a text "id". Anything else (another program on the port) is nothing.
+// array of objects with a text "id" ("data": null, as Ollama answers with nothing pulled, is an
+// empty list). Anything else (another program on the port) is nothing.
 std::optional<QList<ModelEntry>> parseModelListing(const QByteArray& body);
 
 // Whether a model's name marks it as an embedding model, which cannot chat (nomic-embed-text,
 // mxbai-embed-large, all-minilm, bge-m3, snowflake-arctic-embed, e5, gte, rerankers).
 bool looksLikeEmbeddingModel(const QString& modelId);
+// The same for every model that cannot chat: embedding models, speech (whisper, tts) and image
+// models (stable-diffusion, sdxl, flux, dall-e), as LocalAI and others list them beside chat models.
+bool looksLikeNonChatModel(const QString& modelId);
 
 // The capabilities of Ollama's POST /api/show ({"capabilities":["completion","tools",…]}); empty
 // when the answer has none (older servers, other programs).
 QStringList parseCapabilities(const QByteArray& body);
+// Whether an /api/show answer describes a model as Ollama does (LM Studio answers the unknown
+// path with 200 and an error body; others with 404).
+bool isModelDescription(const QByteArray& body);
+
+// LM Studio's GET /api/v0/models: per model id, its "type" (llm, vlm, embeddings), whether its
+// "state" is "loaded", and whether its "capabilities" include "tool_use". Nothing for other bodies.
+struct LmStudioModel {
+    QString type;
+    bool loaded = false;
+    bool toolUse = false;
+};
+std::optional<QHash<QString, LmStudioModel>> parseLmStudioModels(const QByteArray& body);
+// Ollama's GET /api/ps: the running models' names ({"models":[{"name":…,"model":…}]}).
+std::optional<QStringList> parseRunningModels(const QByteArray& body);
+
+// Whether an error answer says the server is still loading its model (llama-server answers every
+// request with 503 {"error":{"message":"Loading model",…}} until it is ready).
+bool isLoadingAnswer(int status, const QByteArray& body);
 
 // The model ids of GET /v1/models ({"data":[{"id":…}]}; also {"models":[{"name"|"model":…}]}).
 QStringList parseModelList(const QByteArray& body);

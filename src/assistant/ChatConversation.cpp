@@ -20,6 +20,14 @@ void ChatConversation::setResponding(bool responding)
     emit isRespondingChanged();
 }
 
+void ChatConversation::setLoadingModel(bool loading)
+{
+    if (loading == m_loadingModel)
+        return;
+    m_loadingModel = loading;
+    emit loadingModelChanged();
+}
+
 void ChatConversation::restart(const QString& instructions, LanguageModelSession::Tools tools,
                                std::vector<SubjectToolCall> subjectCalls)
 {
@@ -27,8 +35,10 @@ void ChatConversation::restart(const QString& instructions, LanguageModelSession
     delete m_session.data();
     m_session = new LanguageModelSession(LanguageModel::defaultModel(), std::move(tools), instructions, this);
     m_session->setSubjectToolCalls(std::move(subjectCalls));
+    connect(m_session, &LanguageModelSession::loadingModel, this, [this] { setLoadingModel(true); });
     // The old session's pending answers will never come; do not leave the indicator spinning.
     setResponding(false);
+    setLoadingModel(false);
 }
 
 void ChatConversation::appendAssistant(const QString& text)
@@ -47,6 +57,7 @@ void ChatConversation::sendMessage()
     // The answer's message, once its first words arrived.
     auto streamed = std::make_shared<QUuid>();
     auto grow = [this, streamed](const QString& textSoFar) {
+        setLoadingModel(false);
         if (streamed->isNull()) {
             *streamed = QUuid::createUuid();
             m_messages.append(ChatLine{*streamed, QString::fromUtf16(kAssistantRole), textSoFar, {}});
@@ -59,7 +70,9 @@ void ChatConversation::sendMessage()
         [this, streamed](const LanguageModelResponse& response) {
             QString content = response.content;
             QString note;
-            if (!response.ok)
+            if (!response.ok && response.brokenOff && !content.isEmpty())
+                note = QString::fromUtf16(kBrokenOffNote);
+            else if (!response.ok)
                 content = QStringLiteral("Sorry, I encountered an error: ") + response.errorDescription;
             else if (response.cutShort)
                 note = QString::fromUtf16(kCutShortNote);
@@ -70,6 +83,7 @@ void ChatConversation::sendMessage()
             else if (!(response.stopped && content.isEmpty()))
                 m_messages.append(ChatLine{QUuid::createUuid(), QString::fromUtf16(kAssistantRole), content, note});
             setResponding(false);
+            setLoadingModel(false);
         },
         grow);
 }

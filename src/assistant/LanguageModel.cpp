@@ -1,5 +1,7 @@
 #include "assistant/LanguageModel.h"
 
+#include "assistant/AssistantSettings.h"
+
 #include <QHostAddress>
 #include <QtGlobal>
 
@@ -7,7 +9,10 @@ namespace velmora {
 
 QList<QUrl> LanguageModel::knownLocalServers()
 {
-    return {QUrl(QStringLiteral("http://127.0.0.1:11434")), QUrl(QStringLiteral("http://127.0.0.1:8080"))};
+    QList<QUrl> servers;
+    for (int port : {11434, 8080, 1234, 8000, 1337})
+        servers << QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    return servers;
 }
 
 QUrl LanguageModel::apiRootOf(const QUrl& server)
@@ -44,19 +49,25 @@ bool LanguageModel::isLoopbackHost(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
-LanguageModel LanguageModel::fromSettings(const QString& url, const QString& modelName, bool allowRemote)
+LanguageModel LanguageModel::fromSettings(const QString& url, const QString& modelName, bool allowRemote,
+                                         const QString& apiKey)
 {
-    if (url.trimmed().isEmpty())
-        return atServers(knownLocalServers(), modelName.trimmed());
+    if (url.trimmed().isEmpty()) {
+        LanguageModel model = atServers(knownLocalServers(), modelName.trimmed());
+        model.m_searches = true;
+        model.setApiKey(apiKey);
+        return model;
+    }
     // A bare "host:port" is read as an http address.
     const QUrl server = QUrl::fromUserInput(url.trimmed());
     LanguageModel model = atServers({server}, modelName.trimmed());
+    model.setApiKey(apiKey);
     if (!server.isValid() || server.host().isEmpty()) {
-        model.m_refusal = QStringLiteral("VELMORA_MODEL_URL (%1) is not a server address.").arg(url.trimmed());
+        model.m_refusal = QStringLiteral("The model server address (%1) is not a server address.").arg(url.trimmed());
     } else if (!isLoopbackHost(server.host()) && !allowRemote) {
-        model.m_refusal = QStringLiteral("VELMORA_MODEL_URL names another machine (%1), and the chats would send your "
-                                         "scan results there. Use a model server on this machine, or also set "
-                                         "VELMORA_ALLOW_REMOTE_MODEL=1 if you mean it.")
+        model.m_refusal = QStringLiteral("The model server address names another machine (%1), and the chats would "
+                                         "send your scan results there. Use a model server on this machine, or also "
+                                         "set VELMORA_ALLOW_REMOTE_MODEL=1 if you mean it.")
                               .arg(server.host());
     }
     return model;
@@ -64,8 +75,15 @@ LanguageModel LanguageModel::fromSettings(const QString& url, const QString& mod
 
 LanguageModel LanguageModel::defaultModel()
 {
-    return fromSettings(qEnvironmentVariable("VELMORA_MODEL_URL"), qEnvironmentVariable("VELMORA_MODEL"),
-                        qEnvironmentVariable("VELMORA_ALLOW_REMOTE_MODEL").trimmed() == QLatin1String("1"));
+    // Each variable that is set wins over its setting; an empty VELMORA_MODEL_URL means "look".
+    const bool urlSet = qEnvironmentVariableIsSet("VELMORA_MODEL_URL");
+    const QString url = urlSet ? qEnvironmentVariable("VELMORA_MODEL_URL") : AssistantSettings::serverAddress();
+    const QString model = qEnvironmentVariableIsSet("VELMORA_MODEL") ? qEnvironmentVariable("VELMORA_MODEL")
+                                                                     : AssistantSettings::modelName();
+    const QString key = qEnvironmentVariableIsSet("VELMORA_MODEL_API_KEY") ? qEnvironmentVariable("VELMORA_MODEL_API_KEY")
+                                                                           : AssistantSettings::apiKey();
+    return fromSettings(url, model, qEnvironmentVariable("VELMORA_ALLOW_REMOTE_MODEL").trimmed() == QLatin1String("1"),
+                        key);
 }
 
 } // namespace velmora

@@ -1,7 +1,9 @@
 #include "assistant/LanguageModelSession.h"
 
 #include "assistant/ChatCompletions.h"
+#include "assistant/ModelServerDiscovery.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,8 +25,8 @@ struct LanguageModelSession::Turn {
     Progress progress;
     QJsonArray messages; // this turn's prompt, tool calls and results so far
     int toolRounds = 0;
-    QStringList unreachable; // servers that did not answer while looking for one
-    QStringList withoutChatModel; // servers that answered but have no chat model
+    QPointer<ModelServerDiscovery> discovery; // while looking for the server
+    std::optional<QElapsedTimer> loadingSince; // since the server first said it was loading
     QPointer<QNetworkReply> reply;
     QStringList roundTexts; // the text of each finished round, for the user
     std::unique_ptr<cc::StreamAssembler> stream; // the round being streamed
@@ -61,12 +63,7 @@ QString seconds(std::chrono::milliseconds limit)
 
 QString serverOf(const QUrl& apiRoot)
 {
-    QUrl server = apiRoot;
-    QString path = server.path();
-    if (path.endsWith(QLatin1String("/v1")))
-        path.chop(3);
-    server.setPath(path);
-    return server.toString(QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+    return modelServerLabel(apiRoot);
 }
 
 QUrl endpoint(const QUrl& apiRoot, const char* name)
@@ -76,15 +73,6 @@ QUrl endpoint(const QUrl& apiRoot, const char* name)
     return url;
 }
 
-QNetworkRequest jsonRequest(const QUrl& url)
-{
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
-    // Local servers speak plain HTTP/1.1; a cleartext HTTP/2 upgrade only confuses some of them.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    return request;
-}
 
 } // namespace
 
@@ -110,12 +98,30 @@ LanguageModelSession::LanguageModelSession(LanguageModel model, Tools tools, QSt
 LanguageModelSession::~LanguageModelSession()
 {
     for (auto& [id, turn] : m_turns) {
+        delete turn->discovery.data();
         if (turn->reply) {
             turn->reply->disconnect(this);
             turn->reply->abort();
             delete turn->reply.data();
         }
     }
+}
+
+void LanguageModelSession::setModel(LanguageModel model)
+{
+    if (!m_turns.empty())
+        return;
+    m_model = std::move(model);
+    m_apiRoot = QUrl();
+    m_modelName.clear();
+}
+
+void LanguageModelSession::useServer(const QUrl& apiRoot, const QString& modelName)
+{
+    if (!m_turns.empty() || !m_model.refusal().isEmpty())
+        return;
+    m_apiRoot = apiRoot;
+    m_modelName = modelName;
 }
 
 QJsonObject LanguageModelSession::systemMessage() const
@@ -172,6 +178,7 @@ void LanguageModelSession::stop()
             continue; // a completion of an earlier stop ended it
         std::unique_ptr<Turn> turn = std::move(it->second);
         m_turns.erase(it);
+        delete turn->discovery.data();
         if (turn->reply) {
             turn->reply->disconnect(this);
             turn->reply->abort();
@@ -206,142 +213,31 @@ void LanguageModelSession::resolveThenSend(quint64 turnId)
         sendRound(turnId);
         return;
     }
-    m_turns.at(turnId)->unreachable.clear();
-    m_turns.at(turnId)->withoutChatModel.clear();
-    discover(turnId, 0);
+    discover(turnId);
 }
 
-QString LanguageModelSession::unreachableDescription() const
+void LanguageModelSession::discover(quint64 turnId)
 {
-    QStringList servers;
-    for (const QUrl& root : m_model.apiRoots())
-        servers << serverOf(root);
-    QString where;
-    if (servers.size() <= 1)
-        where = servers.value(0);
-    else
-        where = servers.mid(0, servers.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ")
-                + servers.last();
-    return QStringLiteral("No local model server answered at %1. Start one (for example Ollama or "
-                          "llama-server) or set VELMORA_MODEL_URL to its address.")
-        .arg(where);
-}
-
-void LanguageModelSession::discover(quint64 turnId, int rootIndex)
-{
-    const QList<QUrl>& roots = m_model.apiRoots();
-    if (rootIndex >= roots.size()) {
-        Turn& turn = *m_turns.at(turnId);
-        if (!turn.withoutChatModel.isEmpty()) {
-            fail(turnId, QStringLiteral("No chat model is available: %1. Install one that can chat and call tools, "
-                                        "for example with \"ollama pull llama3.2\", or name one in VELMORA_MODEL.")
-                             .arg(turn.withoutChatModel.join(QStringLiteral("; "))));
+    ModelServerDiscovery::Options options;
+    options.requestTimeout = m_options.discoveryTimeout;
+    options.loadingRetryInterval = m_options.loadingRetryInterval;
+    options.loadingWaitLimit = m_options.loadingWaitLimit;
+    auto* discovery = new ModelServerDiscovery(m_network, m_model, options, this);
+    m_turns.at(turnId)->discovery = discovery;
+    connect(discovery, &ModelServerDiscovery::loadingModel, this, &LanguageModelSession::loadingModel);
+    discovery->start([this, turnId, discovery](const ModelServerFinding& finding) {
+        discovery->deleteLater();
+        if (!m_turns.count(turnId))
+            return;
+        m_turns.at(turnId)->discovery = nullptr;
+        if (!finding.found()) {
+            fail(turnId, finding.description);
             return;
         }
-        QString description = unreachableDescription();
-        if (!turn.unreachable.isEmpty())
-            description += QStringLiteral(" (%1)").arg(turn.unreachable.join(QStringLiteral("; ")));
-        fail(turnId, description);
-        return;
-    }
-    const QUrl root = roots.at(rootIndex);
-    const QUrl url = endpoint(root, "models");
-    QNetworkReply* reply = m_network->get(jsonRequest(url));
-    start(turnId, reply, m_options.discoveryTimeout, [this, turnId, rootIndex, root](QNetworkReply* r, bool timedOut) {
-        Turn& turn = *m_turns.at(turnId);
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0 || timedOut) {
-            // Nothing speaks HTTP there: try the next known server.
-            turn.unreachable << QStringLiteral("%1: %2").arg(serverOf(root),
-                                                             timedOut ? QStringLiteral("no answer within %1")
-                                                                            .arg(seconds(m_options.discoveryTimeout))
-                                                                      : r->errorString());
-            discover(turnId, rootIndex + 1);
-            return;
-        }
-        // Only an answer in the model list's shape shows a model server; a development server on
-        // the same port answers too, and must not receive the conversation.
-        const auto listing = status >= 200 && status <= 299 ? cc::parseModelListing(r->readAll()) : std::nullopt;
-        if (!listing) {
-            turn.unreachable << QStringLiteral("%1 answered, but not as a model server (HTTP %2)")
-                                    .arg(serverOf(root))
-                                    .arg(status);
-            discover(turnId, rootIndex + 1);
-            return;
-        }
-        if (!m_model.modelName().isEmpty()) {
-            choose(turnId, root, m_model.modelName());
-            return;
-        }
-        QStringList candidates;
-        QStringList embedding;
-        for (const cc::ModelEntry& entry : *listing)
-            (cc::looksLikeEmbeddingModel(entry.id) ? embedding : candidates) << entry.id;
-        if (candidates.isEmpty()) {
-            turn.withoutChatModel << (embedding.isEmpty()
-                                          ? QStringLiteral("the model server at %1 has no model").arg(serverOf(root))
-                                          : QStringLiteral("the model server at %1 has only embedding models (%2)")
-                                                .arg(serverOf(root), embedding.join(QStringLiteral(", "))));
-            discover(turnId, rootIndex + 1);
-            return;
-        }
-        inspectModels(turnId, rootIndex, candidates, 0, QString());
+        m_apiRoot = finding.apiRoot;
+        m_modelName = finding.model;
+        sendRound(turnId);
     });
-}
-
-// Ollama tells each model's capabilities at /api/show; other servers do not have it, and then the
-// first model that is not an embedding model is taken.
-void LanguageModelSession::inspectModels(quint64 turnId, int rootIndex, QStringList candidates, int index,
-                                         QString fallback)
-{
-    const QUrl root = m_model.apiRoots().at(rootIndex);
-    // Looking further costs a request per model; a long list is only looked at from its start.
-    constexpr int kMostInspected = 12;
-    if (index >= candidates.size() || index >= kMostInspected) {
-        if (!fallback.isEmpty()) {
-            choose(turnId, root, fallback);
-            return;
-        }
-        m_turns.at(turnId)->withoutChatModel
-            << QStringLiteral("the model server at %1 has only embedding models (%2)")
-                   .arg(serverOf(root), candidates.join(QStringLiteral(", ")));
-        discover(turnId, rootIndex + 1);
-        return;
-    }
-    QUrl url(serverOf(root));
-    url.setPath(url.path() + QStringLiteral("/api/show"));
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{QStringLiteral("model"), candidates.at(index)}}).toJson(QJsonDocument::Compact);
-    QNetworkReply* reply = m_network->post(jsonRequest(url), body);
-    start(turnId, reply, m_options.discoveryTimeout,
-          [this, turnId, rootIndex, candidates, index, fallback](QNetworkReply* r, bool timedOut) mutable {
-              const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-              const QStringList capabilities =
-                  !timedOut && status >= 200 && status <= 299 ? cc::parseCapabilities(r->readAll()) : QStringList();
-              const QString model = candidates.at(index);
-              if (capabilities.isEmpty()) {
-                  // Not Ollama (or one too old to tell): no way to know more about any model.
-                  choose(turnId, m_model.apiRoots().at(rootIndex), fallback.isEmpty() ? model : fallback);
-                  return;
-              }
-              const bool chats = capabilities.contains(QLatin1String("completion"));
-              if (chats && capabilities.contains(QLatin1String("tools"))) {
-                  choose(turnId, m_model.apiRoots().at(rootIndex), model);
-                  return;
-              }
-              if (chats && fallback.isEmpty())
-                  fallback = model;
-              if (!chats)
-                  candidates.removeAt(index--);
-              inspectModels(turnId, rootIndex, candidates, index + 1, fallback);
-          });
-}
-
-void LanguageModelSession::choose(quint64 turnId, const QUrl& root, const QString& model)
-{
-    m_apiRoot = root;
-    m_modelName = model;
-    sendRound(turnId);
 }
 
 QNetworkReply* LanguageModelSession::start(quint64 turnId, QNetworkReply* reply, std::chrono::milliseconds limit,
@@ -383,7 +279,7 @@ QString LanguageModelSession::describeNetworkFailure(QNetworkReply* reply, bool 
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TimeoutError:
     case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("No local model server answered at %1 (%2).").arg(server, reply->errorString());
+        return QStringLiteral("No local model server answered at %1 (%2).").arg(server, reply->errorString().toLower());
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("The model server at %1 closed the connection before answering.").arg(server);
     default:
@@ -424,7 +320,7 @@ void LanguageModelSession::sendRound(quint64 turnId)
     turn.offeredTools = offersTools();
     turn.stream = stream ? std::make_unique<cc::StreamAssembler>() : nullptr;
     const QUrl url = endpoint(m_apiRoot, "chat/completions");
-    QNetworkRequest request = jsonRequest(url);
+    QNetworkRequest request = modelServerRequest(url, m_model.apiKey());
     if (stream)
         request.setRawHeader("Accept", "text/event-stream, application/json");
     QNetworkReply* reply = m_network->post(
@@ -482,6 +378,26 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
         return;
     }
     Turn& turn = *m_turns.at(turnId);
+    if (cc::isLoadingAnswer(status, body)) {
+        // llama-server answers 503 until its model is in memory (and a router while it loads the
+        // model asked for): wait, within a bound, and ask again.
+        if (!turn.loadingSince) {
+            turn.loadingSince.emplace();
+            turn.loadingSince->start();
+        }
+        if (turn.loadingSince->elapsed() < m_options.loadingWaitLimit.count()) {
+            emit loadingModel(serverOf(m_apiRoot));
+            QTimer::singleShot(m_options.loadingRetryInterval, this, [this, turnId] {
+                if (m_turns.count(turnId))
+                    sendRound(turnId);
+            });
+            return;
+        }
+    }
+    if (status == 401 || status == 403) {
+        fail(turnId, ModelServerDiscovery::keyDescription(m_apiRoot, !m_model.apiKey().isEmpty()));
+        return;
+    }
     if (status < 200 || status > 299) {
         const QString message = cc::serverErrorMessage(body);
         if (turn.stream && cc::refusesStreaming(message)) {
@@ -513,11 +429,17 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
     if (turn.stream) {
         turn.stream->feed(body);
         if (reply->error() != QNetworkReply::NoError && turn.stream->sawEvents()) {
-            fail(turnId, QStringLiteral("The model server at %1 broke off the answer: %2.")
-                             .arg(serverOf(m_apiRoot), reply->errorString()));
+            fail(turnId,
+                 QStringLiteral("The model server at %1 broke off the answer: %2.")
+                     .arg(serverOf(m_apiRoot), reply->errorString()),
+                 turn.textSoFar());
             return;
         }
         completion = turn.stream->finish(callIdPrefix, turn.offeredTools);
+        if (completion.brokenOff) {
+            fail(turnId, completion.error, turn.textSoFar());
+            return;
+        }
         turn.stream.reset();
     } else {
         completion = cc::parseCompletion(body, callIdPrefix, turn.offeredTools);
@@ -632,9 +554,11 @@ void LanguageModelSession::finish(quint64 turnId, const LanguageModelResponse& r
         turn->done(response);
 }
 
-void LanguageModelSession::fail(quint64 turnId, const QString& description)
+void LanguageModelSession::fail(quint64 turnId, const QString& description, const QString& partialText)
 {
-    finish(turnId, LanguageModelResponse{false, {}, description});
+    LanguageModelResponse response{false, partialText, description};
+    response.brokenOff = !partialText.isEmpty();
+    finish(turnId, response);
 }
 
 } // namespace velmora

@@ -16,9 +16,10 @@
 // about the chat's subject added to the instructions, and both refusals are remembered for the
 // session. Reasoning (<think> blocks, reasoning_content) never reaches the answer or the
 // transcript; tool calls written as text are run as calls; an answer the server cut off at its
-// length limit is marked as cut short. With no model named, a chat model is chosen: embedding
-// models are skipped, one that can call tools is preferred, and the next known server is tried
-// when one has no chat model.
+// length limit is marked as cut short; a stream that stops with neither a finish nor [DONE] is an
+// error that keeps the text that had arrived. The server and model are found by
+// ModelServerDiscovery; while the server loads its model (503 "Loading model") the session waits
+// and retries within a bound, telling loadingModel(). A 401/403 asks for the API key.
 //
 // Responds do not wait for each other: two prompts in flight are both answered, and each turn
 // joins the transcript when its answer arrives. A failed turn is left out of the transcript, so a
@@ -53,6 +54,7 @@ struct LanguageModelResponse {
     QString errorDescription; // a readable description otherwise
     bool cutShort = false;    // the server stopped the answer at its length limit
     bool stopped = false;     // stop() ended it; `content` is what had arrived (maybe nothing)
+    bool brokenOff = false;   // not ok: the server stopped mid-answer; `content` is what had arrived
 };
 
 // A call of one of the session's tools about the chat's own subject. When the model cannot take
@@ -70,6 +72,9 @@ public:
         std::chrono::milliseconds requestTimeout = std::chrono::minutes(10);
         // Finding the server: loopback answers or refuses at once, so this only guards a hung one.
         std::chrono::milliseconds discoveryTimeout = std::chrono::seconds(10);
+        // While the server loads its model: how often to ask again, and for how long in all.
+        std::chrono::milliseconds loadingRetryInterval = std::chrono::seconds(2);
+        std::chrono::milliseconds loadingWaitLimit = std::chrono::minutes(5);
         int maxToolRounds = 5;
         // Ask for server-sent events; a server that refuses is asked again without.
         bool stream = true;
@@ -93,6 +98,11 @@ public:
     void stop();
 
     void setSubjectToolCalls(std::vector<SubjectToolCall> calls) { m_subjectCalls = std::move(calls); }
+    // Takes new settings (another address, model or key) for the next respond; ignored while a
+    // respond runs, which keeps the server it started with.
+    void setModel(LanguageModel model);
+    // Uses the server and model a discovery found, so the first respond need not look again.
+    void useServer(const QUrl& apiRoot, const QString& modelName);
     // What the session has learnt about the server.
     bool toolsRefused() const { return m_toolsRefused; }
     bool streamingRefused() const { return m_streamingRefused; }
@@ -106,15 +116,17 @@ public:
     // Number of responds still waiting for their answer.
     int pendingCount() const { return static_cast<int>(m_turns.size()); }
 
+signals:
+    // The server at `server` is loading its model; the respond waits for it ("Loading the model…").
+    void loadingModel(const QString& server);
+
 private:
     struct Turn;
 
     void resolveThenSend(quint64 turnId);
     struct PlannedCall;
 
-    void discover(quint64 turnId, int rootIndex);
-    void inspectModels(quint64 turnId, int rootIndex, QStringList candidates, int index, QString fallback);
-    void choose(quint64 turnId, const QUrl& root, const QString& model);
+    void discover(quint64 turnId);
     void prepareToolFacts(quint64 turnId);
     void sendRound(quint64 turnId);
     void onStreamData(quint64 turnId, QNetworkReply* reply);
@@ -122,7 +134,7 @@ private:
     void onCompletion(quint64 turnId, QNetworkReply* reply);
     void runTools(quint64 turnId, const std::vector<PlannedCall>& calls);
     void finish(quint64 turnId, const LanguageModelResponse& response);
-    void fail(quint64 turnId, const QString& description);
+    void fail(quint64 turnId, const QString& description, const QString& partialText = {});
     QJsonObject systemMessage() const;
     bool offersTools() const { return !m_tools.empty() && !m_toolsRefused; }
 
@@ -132,7 +144,6 @@ private:
                          std::function<void(QNetworkReply*, bool timedOut)> handler, bool idle = false);
     QString describeNetworkFailure(QNetworkReply* reply, bool timedOut, const QUrl& url,
                                    std::chrono::milliseconds limit) const;
-    QString unreachableDescription() const;
 
     LanguageModel m_model;
     Tools m_tools;

@@ -170,6 +170,22 @@ ScriptedModelServer::Reply ScriptedModelServer::events(const QList<QByteArray>& 
     return r;
 }
 
+ScriptedModelServer::Reply ScriptedModelServer::brokenOffStream(const QStringList& pieces)
+{
+    Reply r;
+    r.events << chunk(QJsonObject{{"role", "assistant"}, {"content", ""}});
+    for (const QString& piece : pieces)
+        r.events << chunk(QJsonObject{{"content", piece}});
+    r.brokenOff = true;
+    return r;
+}
+
+void ScriptedModelServer::setReply(const QString& method, const QString& path, int status, const QByteArray& body,
+                                   const QByteArray& contentType)
+{
+    m_replies.insert(method + ' ' + path, Canned{status, body, contentType});
+}
+
 ScriptedModelServer::Reply ScriptedModelServer::raw(int status, const QByteArray& body)
 {
     Reply r;
@@ -193,9 +209,27 @@ bool ScriptedModelServer::handleRequest(const QHttpServerRequest& request, QTcpS
     const QString path = request.url().path();
     const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
     const bool isPost = request.method() == QHttpServerRequest::Method::Post;
-    m_requests << Request{isPost ? QStringLiteral("POST") : QStringLiteral("GET"), path, body};
+    const QString method = isPost ? QStringLiteral("POST") : QStringLiteral("GET");
+    m_requests << Request{method, path, body, request.value("Authorization")};
 
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    if (!m_requiredKey.isEmpty() && request.value("Authorization") != "Bearer " + m_requiredKey.toUtf8()) {
+        responder->write(m_unauthorized.first, m_unauthorized.second, QHttpServerResponder::StatusCode::Unauthorized);
+        return true;
+    }
+    if (m_loadingFor > 0) {
+        --m_loadingFor;
+        responder->write(json(QJsonObject{{"error", QJsonObject{{"message", "Loading model"},
+                                                                {"type", "unavailable_error"},
+                                                                {"code", 503}}}}),
+                         "application/json", QHttpServerResponder::StatusCode::ServiceUnavailable);
+        return true;
+    }
+    if (const auto canned = m_replies.constFind(method + ' ' + path); canned != m_replies.constEnd()) {
+        responder->write(canned->body, canned->contentType,
+                         static_cast<QHttpServerResponder::StatusCode>(canned->status));
+        return true;
+    }
     if (path == "/v1/models") {
         if (m_modelListReply) {
             responder->write(m_modelListReply->second, "application/json",
@@ -215,10 +249,10 @@ bool ScriptedModelServer::handleRequest(const QHttpServerRequest& request, QTcpS
                              "application/json", QHttpServerResponder::StatusCode::NotFound);
             return true;
         }
-        responder->write(QJsonDocument(QJsonObject{
-            {"details", QJsonObject{{"format", "gguf"}}},
-            {"capabilities", QJsonArray::fromStringList(m_capabilities.value(model))},
-        }));
+        QJsonObject description{{"details", QJsonObject{{"format", "gguf"}}}};
+        if (!m_capabilities.value(model).isEmpty())
+            description.insert("capabilities", QJsonArray::fromStringList(m_capabilities.value(model)));
+        responder->write(QJsonDocument(description));
         return true;
     }
     if (path != "/v1/chat/completions" || !isPost) {
@@ -265,13 +299,14 @@ bool ScriptedModelServer::handleRequest(const QHttpServerRequest& request, QTcpS
     const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
     // A client that gave up has closed its socket by the time a delayed reply is due.
     QPointer<QTcpSocket> alive(socket);
-    auto send = [this, responder, replyBody, status, alive, events] {
+    const bool done = !reply.brokenOff;
+    auto send = [this, responder, replyBody, status, alive, events, done] {
         if (!alive || alive->state() != QAbstractSocket::ConnectedState)
             return;
         if (events.isEmpty())
             responder->write(replyBody, "application/json", status);
         else
-            stream(alive, events);
+            stream(alive, events, done);
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, send);
@@ -280,12 +315,13 @@ bool ScriptedModelServer::handleRequest(const QHttpServerRequest& request, QTcpS
     return true;
 }
 
-void ScriptedModelServer::stream(QTcpSocket* socket, const QList<QByteArray>& payloads)
+void ScriptedModelServer::stream(QTcpSocket* socket, const QList<QByteArray>& payloads, bool done)
 {
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
                   "Transfer-Encoding: chunked\r\n\r\n");
     QList<QByteArray> all = payloads;
-    all << "[DONE]";
+    if (done)
+        all << "[DONE]";
     QPointer<QTcpSocket> alive(socket);
     for (qsizetype i = 0; i < all.size(); ++i) {
         QByteArray piece = "data: " + all.at(i) + "\n\n";

@@ -15,7 +15,13 @@
 // - a request with "tools" can be refused as Ollama does for a model whose template has no tools
 //   (400 "… does not support tools") or as llama-server started without --jinja does (500 "tools
 //   param requires --jinja flag"); a refused request does not use up a scripted reply;
-// - with capabilities set, POST /api/show answers like Ollama ({"capabilities":[…]}).
+// - with capabilities set, POST /api/show answers like Ollama ({"capabilities":[…]}; a model
+//   given no capabilities is described without them, as Ollama before 0.6 did);
+// - while "loading", every request is answered as llama-server answers before its model is in
+//   memory (503 {"error":{"message":"Loading model","type":"unavailable_error","code":503}});
+// - with an API key required, every request without "Authorization: Bearer <key>" gets 401;
+// - any other answer of a server (LM Studio's /api/v0/models, Ollama's /api/ps, llama-server's
+//   router listing, LM Studio's 200 error for an unknown path) is set per path with setReply.
 
 #include <QByteArray>
 #include <QHttpServerRequest>
@@ -43,12 +49,15 @@ public:
         std::function<QByteArray(const QJsonObject& request)> bodyFrom;
         // Sent as server-sent events as they are, whatever the request asked for.
         QList<QByteArray> events;
+        // The events end without [DONE], as a server that fails mid-answer leaves them.
+        bool brokenOff = false;
     };
 
     struct Request {
         QString method;
         QString path;
         QJsonObject body;
+        QByteArray authorization; // the Authorization header as sent
     };
 
     enum class Streaming { events, refusedWithTools, ignored };
@@ -69,6 +78,18 @@ public:
     // Pause between two streamed events, so a client can be seen taking them one by one.
     void setEventDelay(int ms) { m_eventDelayMs = ms; }
     void setTools(Tools tools) { m_tools = tools; }
+    // Answers `method` `path` ("GET", "/api/ps") with this status, body and content type.
+    void setReply(const QString& method, const QString& path, int status, const QByteArray& body,
+                  const QByteArray& contentType = "application/json");
+    // Answers the next `requests` requests as a server still loading its model.
+    void setLoadingFor(int requests) { m_loadingFor = requests; }
+    // Requires "Authorization: Bearer <key>"; others get 401 with this body and content type.
+    void requireApiKey(const QString& key, const QByteArray& body = "Unauthorized",
+                       const QByteArray& contentType = "text/plain")
+    {
+        m_requiredKey = key;
+        m_unauthorized = {body, contentType};
+    }
     void enqueue(Reply reply) { m_script.push_back(std::move(reply)); }
     void setFallback(std::function<Reply(const QJsonObject&)> fallback) { m_fallback = std::move(fallback); }
 
@@ -90,6 +111,8 @@ public:
     // The given server-sent events as they are (each a data payload), for a stream a test spells
     // out itself; "[DONE]" is added.
     static Reply events(const QList<QByteArray>& payloads);
+    // The answer's first pieces as events, then the end of the body: no finish_reason, no [DONE].
+    static Reply brokenOffStream(const QStringList& pieces);
 
     static QJsonObject lastMessageWithRole(const QJsonObject& request, const QString& role);
 
@@ -98,7 +121,7 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    void stream(QTcpSocket* socket, const QList<QByteArray>& payloads);
+    void stream(QTcpSocket* socket, const QList<QByteArray>& payloads, bool done = true);
 
     quint16 m_port = 0;
     QStringList m_models{QStringLiteral("scripted-model")};
@@ -110,6 +133,14 @@ private:
     std::deque<Reply> m_script;
     std::function<Reply(const QJsonObject&)> m_fallback;
     QList<Request> m_requests;
+    struct Canned {
+        int status;
+        QByteArray body, contentType;
+    };
+    QHash<QString, Canned> m_replies; // by "METHOD path"
+    int m_loadingFor = 0;
+    QString m_requiredKey;
+    std::pair<QByteArray, QByteArray> m_unauthorized;
 };
 
 // Points LanguageModel::defaultModel() at a server for the life of this object.

@@ -10,7 +10,8 @@ import Velmora
 // a "Stop" button while an answer is awaited; and the input row. The send button is disabled while
 // the input is empty or an answer is pending; pressing return sends in every state. Closing emits
 // `dismissed` once. The sheet holds the chat it is given; whoever opens it sets the chat up for its
-// subject when the sheet is about to show.
+// subject when the sheet is about to show. On opening it looks for the model server; while none is
+// ready, a setup card stands in for the conversation. "Settings" opens the assistant's settings.
 Popup {
     id: root
 
@@ -57,7 +58,18 @@ Popup {
             root.dismissed()
         }
     }
-    onOpened: input.forceActiveFocus()
+    onOpened: {
+        input.forceActiveFocus()
+        root.chat.checkServer()
+    }
+    readonly property bool serverMissing: chat.serverState === "missing"
+    // The first look for the server shows neither greeting nor card.
+    readonly property bool conversationShown: chat.serverState !== "missing" && chat.serverState !== "checking"
+
+    AssistantSettingsSheet {
+        id: assistantSettings
+        onSettingsSaved: root.chat.checkServer()
+    }
 
     // Once the new rows are laid out (several changes in one pass scroll once).
     function scrollToNewest() {
@@ -169,6 +181,28 @@ Popup {
                         }
                     }
                 }
+                AbstractButton {
+                    id: settingsButton
+                    objectName: "chatSettingsButton"
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: contentItem.implicitWidth + 16
+                    implicitHeight: 24
+                    Accessible.name: "Assistant settings"
+                    background: Rectangle {
+                        radius: 6
+                        color: Theme.withOpacity(Theme.secondary, settingsButton.down ? 0.25 : 0.12)
+                        border.width: settingsButton.visualFocus ? 2 : 0
+                        border.color: Theme.cyan
+                    }
+                    contentItem: Text {
+                        text: "Settings"
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.primary
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: assistantSettings.open()
+                }
                 Item {
                     objectName: "chatCloseButton"
                     Layout.alignment: Qt.AlignTop
@@ -198,6 +232,7 @@ Popup {
             Layout.margins: 12
             clip: true
             spacing: 12
+            visible: root.conversationShown
             model: root.chat.messages
             delegate: ChatMessageBubble {
                 assistantColor: root.accentColor
@@ -208,6 +243,36 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             onCountChanged: root.scrollToNewest()
+        }
+
+        Flickable {
+            id: setupArea
+            objectName: "chatSetupArea"
+            visible: !root.conversationShown
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 12
+            clip: true
+            contentWidth: width
+            contentHeight: setupCard.visible ? setupCard.implicitHeight : 0
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Text {
+                visible: !root.serverMissing
+                text: "Looking for the model server…"
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondary
+            }
+            ChatSetupCard {
+                id: setupCard
+                visible: root.serverMissing
+                width: setupArea.width
+                accentColor: root.accentColor
+                problem: root.chat.serverProblem
+                checking: root.chat.checkingServer
+                onRetry: root.chat.checkServer()
+                onOpenSettings: assistantSettings.open()
+            }
         }
 
         Connections {
@@ -235,7 +300,7 @@ Popup {
                 }
             }
             Text {
-                text: "A.I Assistant is thinking..."
+                text: root.chat.loadingModel ? "Loading the model…" : "A.I Assistant is thinking..."
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondary
             }

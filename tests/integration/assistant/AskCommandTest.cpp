@@ -146,7 +146,22 @@ TEST(AskCommand, AFailureIsOneLineOnStandardErrorAndExitOne)
     EXPECT_EQ(refused.out, QString());
     EXPECT_TRUE(refused.err.contains("model failed to load")) << refused.err.toStdString();
 
+    // A stream the server broke off: what arrived is printed, ended by a line break, and the
+    // error follows on standard error; the command fails.
+    server.enqueue(ScriptedModelServer::brokenOffStream({"Unplug ", "the ", "second "}));
+    const CliRun broken = cli(home, server.address(), {"--check", "usbDevices", "Which one?"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.out, QString("Unplug the second\n"));
+    EXPECT_TRUE(broken.err.startsWith("velmora-cli: The model server stopped sending the answer before it was finished."))
+        << broken.err.toStdString();
+    EXPECT_EQ(broken.err.count('\n'), 1) << broken.err.toStdString();
+
     const CliRun usage = cli(home, server.address(), {"--metric", "cpuOptimize", "--check", "usbDevices", "Why?"});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.out, QString());
+
+    const CliRun help = cli(home, server.address(), {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* variable : {"VELMORA_MODEL_URL", "VELMORA_MODEL ", "VELMORA_MODEL_API_KEY", "VELMORA_ALLOW_REMOTE_MODEL"})
+        EXPECT_TRUE(help.out.contains(variable)) << variable;
 }

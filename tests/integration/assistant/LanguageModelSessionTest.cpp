@@ -244,7 +244,7 @@ TEST(LanguageModelSession, NoServerAnywhereIsAReadableErrorAndTheNextKnownServer
         const LanguageModelResponse r = ask(session, "anyone?");
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.errorDescription.startsWith(
-            QStringLiteral("No local model server answered at http://127.0.0.1:%1.").arg(dead)))
+            QStringLiteral("No local model server answered at 127.0.0.1:%1 (").arg(dead)))
             << r.errorDescription.toStdString();
         EXPECT_TRUE(r.errorDescription.contains("VELMORA_MODEL_URL"));
     }
@@ -254,7 +254,7 @@ TEST(LanguageModelSession, NoServerAnywhereIsAReadableErrorAndTheNextKnownServer
         const LanguageModelResponse r = ask(session, "anyone?");
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.errorDescription.startsWith(
-            QStringLiteral("No local model server answered at http://127.0.0.1:%1").arg(dead)))
+            QStringLiteral("No local model server answered at 127.0.0.1:%1").arg(dead)))
             << r.errorDescription.toStdString();
     }
     {
@@ -271,10 +271,11 @@ TEST(LanguageModelSession, NamedModelIsAskedForAfterTheListingAndAnEmptyListingI
 {
     {
         ScriptedModelServer server;
+        server.setModels({"other-model", "my-model"});
         server.enqueue(ScriptedModelServer::answer("ok"));
         LanguageModelSession session(LanguageModel::atServers({QUrl(server.address())}, "my-model"), {}, "x");
         ASSERT_TRUE(ask(session, "hi").ok);
-        // The listing only shows a model server is there; the named model is asked for as named.
+        // The named model is looked up in the listing and asked for as named.
         ASSERT_EQ(server.requests().size(), 2);
         EXPECT_EQ(server.requests()[0].path, QString("/v1/models"));
         EXPECT_EQ(server.requests()[1].body.value("model").toString(), QString("my-model"));
@@ -285,7 +286,7 @@ TEST(LanguageModelSession, NamedModelIsAskedForAfterTheListingAndAnEmptyListingI
         LanguageModelSession session(LanguageModel::atServers({QUrl(server.address())}), {}, "x");
         const LanguageModelResponse r = ask(session, "hi");
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.errorDescription.contains("has no model")) << r.errorDescription.toStdString();
+        EXPECT_TRUE(r.errorDescription.contains("has no model yet")) << r.errorDescription.toStdString();
         EXPECT_TRUE(server.completionRequests().isEmpty());
     }
 }
@@ -428,7 +429,7 @@ TEST(LanguageModelSession, AServerWithoutAChatModelIsPassedForTheNextAndNoneAtAl
         LanguageModelSession session(LanguageModel::atServers({QUrl(embeddingsOnly.address())}), {}, "x");
         const LanguageModelResponse r = ask(session, "hi");
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.errorDescription.contains("has only embedding models (nomic-embed-text:latest)"))
+        EXPECT_TRUE(r.errorDescription.contains("has no chat model, only models that cannot chat (nomic-embed-text:latest)"))
             << r.errorDescription.toStdString();
         EXPECT_TRUE(r.errorDescription.contains("\"ollama pull llama3.2\"")) << r.errorDescription.toStdString();
     }
@@ -601,7 +602,8 @@ TEST(LanguageModelSession, OnlyAServerThatListsModelsInTheExpectedShapeCounts)
     ScriptedModelServer real;
     real.enqueue(ScriptedModelServer::answer("the real one"));
     LanguageModelSession session(
-        LanguageModel::atServers({QUrl(devServer.address()), QUrl(notFound.address()), QUrl(real.address())}, "named"),
+        LanguageModel::atServers({QUrl(devServer.address()), QUrl(notFound.address()), QUrl(real.address())},
+                                 "scripted-model"),
         {}, "x");
     const LanguageModelResponse r = ask(session, "hi");
     ASSERT_TRUE(r.ok) << r.errorDescription.toStdString();

@@ -2,6 +2,7 @@
 #include "assistant/LanguageModel.h"
 
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -176,12 +177,17 @@ TEST(LanguageModelAddress, ServerAddressesBecomeApiRoots)
 
 TEST(LanguageModelAddress, EnvironmentNamesServerAndModelElseTheKnownLocalServers)
 {
+    // The assistant settings of whoever runs the tests stay out of it.
+    QStandardPaths::setTestModeEnabled(true);
     qunsetenv("VELMORA_MODEL_URL");
     qunsetenv("VELMORA_MODEL");
     LanguageModel fallback = LanguageModel::defaultModel();
-    ASSERT_EQ(fallback.apiRoots().size(), 2);
-    EXPECT_EQ(fallback.apiRoots()[0].toString(), QString("http://127.0.0.1:11434/v1"));
-    EXPECT_EQ(fallback.apiRoots()[1].toString(), QString("http://127.0.0.1:8080/v1"));
+    QStringList roots;
+    for (const QUrl& root : fallback.apiRoots())
+        roots << root.toString();
+    // Ollama, llama-server or LocalAI, LM Studio, vLLM, Jan.
+    EXPECT_EQ(roots, (QStringList{"http://127.0.0.1:11434/v1", "http://127.0.0.1:8080/v1", "http://127.0.0.1:1234/v1",
+                                  "http://127.0.0.1:8000/v1", "http://127.0.0.1:1337/v1"}));
     EXPECT_TRUE(fallback.modelName().isEmpty());
 
     qputenv("VELMORA_MODEL_URL", " 127.0.0.1:5555 ");
@@ -193,7 +199,7 @@ TEST(LanguageModelAddress, EnvironmentNamesServerAndModelElseTheKnownLocalServer
 
     qputenv("VELMORA_MODEL_URL", "");
     LanguageModel onlyModel = LanguageModel::defaultModel();
-    EXPECT_EQ(onlyModel.apiRoots().size(), 2);
+    EXPECT_EQ(onlyModel.apiRoots().size(), 5);
     EXPECT_EQ(onlyModel.modelName(), QString("tiny"));
     qunsetenv("VELMORA_MODEL_URL");
     qunsetenv("VELMORA_MODEL");
@@ -282,6 +288,19 @@ TEST(ChatCompletions, StreamedEventsAssembleIntoTheAnswerAndHoldBackWhatMayBeACa
     const cc::Completion whole = plain.finish("id_", true);
     EXPECT_EQ(whole.content, QString("Whole."));
     EXPECT_TRUE(whole.cutShort);
+
+    // A body that ends with neither a finish_reason nor [DONE] (Ollama failing mid-answer) was
+    // broken off: the text so far is kept, but it is not an answer, and no call half sent is run.
+    cc::StreamAssembler broken;
+    broken.feed("data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"The cache holds \"}}]}\n\n"
+                "data: {\"choices\":[{\"index\":0,\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"c\","
+                "\"function\":{\"name\":\"t\",\"arguments\":\"{\\\"pa\"}}]}}]}\n\n");
+    EXPECT_FALSE(broken.complete());
+    const cc::Completion cut = broken.finish("id_", true);
+    EXPECT_TRUE(cut.brokenOff);
+    EXPECT_EQ(cut.content, QString("The cache holds"));
+    EXPECT_TRUE(cut.toolCalls.isEmpty());
+    EXPECT_TRUE(cut.error.contains("stopped sending the answer")) << cut.error.toStdString();
 }
 
 TEST(ChatCompletions, RefusalsOfToolsAndStreamingAreTold)
@@ -307,6 +326,10 @@ TEST(ChatCompletions, ModelListingShapeAndEmbeddingModelNames)
     ASSERT_EQ(listing->size(), 1);
     EXPECT_EQ(listing->first().id, QString("llama3.2:latest"));
     EXPECT_TRUE(cc::parseModelListing(R"({"object":"list","data":[]})").has_value());
+    // Ollama with nothing pulled.
+    const auto none = cc::parseModelListing(R"({"object":"list","data":null})");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
     for (const char* other : {"<html>hello</html>", R"({"status":"ok"})", R"({"data":"x"})", R"([1,2])",
                               R"({"models":[{"name":"a"}]})", R"({"data":[{"name":"no id"}]})"})
         EXPECT_FALSE(cc::parseModelListing(other).has_value()) << other;
@@ -318,4 +341,10 @@ TEST(ChatCompletions, ModelListingShapeAndEmbeddingModelNames)
     for (const char* chat : {"llama3.2:latest", "qwen2.5:0.5b", "gemma3:4b", "phi4-mini", "deepseek-r1:1.5b",
                              "Qwen2.5-1.5B-Instruct-Q4_K_M.gguf", "mistral-nemo", "llama-3.2-3b-instruct"})
         EXPECT_FALSE(cc::looksLikeEmbeddingModel(chat)) << chat;
+    // LocalAI's and others' speech and image models cannot chat either.
+    for (const char* other : {"whisper-1", "tts-1", "tts-1-hd", "stablediffusion", "stable-diffusion-xl", "dall-e-3",
+                              "voice-en-us-amy-low-tts", "text-embedding-ada-002"})
+        EXPECT_TRUE(cc::looksLikeNonChatModel(other)) << other;
+    for (const char* chat : {"gpt-4", "llama3.2:latest", "Qwen2.5-1.5B-Instruct-Q4_K_M.gguf", "phi4-mini"})
+        EXPECT_FALSE(cc::looksLikeNonChatModel(chat)) << chat;
 }

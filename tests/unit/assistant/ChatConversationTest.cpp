@@ -29,7 +29,7 @@ TEST(ChatConversation, BlankInputOrNoSessionSendsNothingAndKeepsTheInput)
     EXPECT_EQ(chat.userInput(), QString("question before set-up"));
 
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     chat.restart("instructions", {});
     for (const char* blank : {"", "   ", " \n\t \r\n "}) {
         chat.setUserInput(blank);
@@ -45,7 +45,7 @@ TEST(ChatConversation, BlankInputOrNoSessionSendsNothingAndKeepsTheInput)
 TEST(ChatConversation, SendsTheTrimmedInputAndAppendsTheAnswerOrTheError)
 {
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
     chat.restart("instructions", {});
     chat.appendAssistant("Hello");
@@ -76,7 +76,7 @@ TEST(ChatConversation, SendsTheTrimmedInputAndAppendsTheAnswerOrTheError)
 TEST(ChatConversation, ASecondMessageWhileTheFirstIsPendingGetsItsOwnAnswer)
 {
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
     chat.restart("instructions", {});
     server.enqueue(ScriptedModelServer::answer("answer to one", 700));
@@ -108,7 +108,8 @@ TEST(ChatConversation, WithNoServerEachMessageGetsTheReadableErrorAndTheChatStay
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.lines().size() == 4; }, 10000));
     const QString expected =
-        QStringLiteral("Sorry, I encountered an error: No local model server answered at http://127.0.0.1:%1.").arg(dead);
+        QStringLiteral("Sorry, I encountered an error: No local model server answered at 127.0.0.1:%1 (connection "
+                       "refused).").arg(dead);
     EXPECT_TRUE(chat.lines()[2].content.startsWith(expected)) << chat.lines()[2].content.toStdString();
     EXPECT_TRUE(chat.lines()[3].content.startsWith(expected)) << chat.lines()[3].content.toStdString();
     EXPECT_FALSE(chat.isResponding());
@@ -117,7 +118,7 @@ TEST(ChatConversation, WithNoServerEachMessageGetsTheReadableErrorAndTheChatStay
 TEST(ChatConversation, RestartClearsTheConversationAndTheOldSessionsAnswerNeverArrives)
 {
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
     chat.restart("first subject", {});
     server.enqueue(ScriptedModelServer::answer("about the first subject", 400));
@@ -136,7 +137,7 @@ TEST(ChatConversation, TheAnswerGrowsInOneMessageAndEndsWithTheWholeTextAndItsNo
 {
     ScriptedModelServer server;
     server.setEventDelay(30);
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
     chat.restart("instructions", {});
     server.enqueue(ScriptedModelServer::answer("Logs record what programs did and can be removed."));
@@ -169,7 +170,7 @@ TEST(ChatConversation, StopKeepsWhatArrivedAndAnErrorAfterPartTurnsTheMessageInt
 {
     ScriptedModelServer server;
     server.setEventDelay(150);
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
     chat.restart("instructions", {});
     server.enqueue(ScriptedModelServer::answer("a b c d e f g h i j k l m n o p"));

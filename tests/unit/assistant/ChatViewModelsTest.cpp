@@ -68,7 +68,7 @@ std::vector<ChatUnderTest> chats()
 TEST(ChatViewModels, SendTrimsIgnoresBlanksAndMessagesBeforeSetUpAndAppendsTheAnswer)
 {
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     for (const ChatUnderTest& c : chats()) {
         std::unique_ptr<QObject> chat(c.make());
 

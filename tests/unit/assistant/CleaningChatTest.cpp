@@ -36,7 +36,7 @@ QStringList lines(const QString& text)
 TEST(FileChat, InstructionsAndGreetingCarryTheItemsFacts)
 {
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     FileChatViewModel chat;
     chat.setUpChat(item("/home/ann/Library/Caches/com.example.app/cache.db", 1'234'567, CleanCategory::systemCache));
 
@@ -207,7 +207,7 @@ TEST(FileAnalysisTool, ModelCallsTheToolAndGetsItsReport)
 {
     QTemporaryDir home;
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     FileChatViewModel chat;
     chat.setUpChat(item(home.path() + "/Library/Logs/app.log", 42, CleanCategory::logs));
     server.enqueue(ScriptedModelServer::toolCall(

@@ -134,7 +134,7 @@ TEST(PerformanceChat, CriticalFindingsElseWarningsGetASecondMessage)
 TEST(PerformanceChat, DiagnosticQuestionFollowsTheGreetingUnlessTheChatGoesAway)
 {
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     {
         PerformanceChatSession chat;
         chat.startChat(metric(MetricStatus::good));

@@ -66,7 +66,7 @@ const char* kRole =
 TEST(ProtectionChat, InstructionsCarryTheCheckAndOfferTheTool)
 {
     ScriptedModelServer server;
-    ScopedModelEnvironment env(server.address(), "m");
+    ScopedModelEnvironment env(server.address(), "scripted-model");
     ProtectionChatSession chat;
     chat.setUpChat(check(ThreatStatus::medium, {{"Known vendors", "3 ✓"}, {"Devices", "5"}}, 2));
     ASSERT_NE(chat.session(), nullptr);

@@ -1,0 +1,149 @@
+#include "platform/linux/SetIDSearch.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+
+QStringList defaultSetIDPlaces(const QString& home)
+{
+    QStringList places{QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/dev/shm"), home, QStringLiteral("/usr/local"),
+                       QStringLiteral("/opt")};
+    places.removeAll(QString());
+    places.removeDuplicates();
+    return places;
+}
+
+namespace {
+struct Folder {
+    QByteArray path;   // on disk
+    dev_t device;      // the place's filesystem
+    ino_t inode = 0;   // as seen from its parent; 0 for a place itself
+    DIR* stream = nullptr;  // set while a folder is partly read
+};
+
+// Folders kept open between slices; beyond this a folder is read to its end in one go.
+constexpr int kMaxOpenFolders = 64;
+} // namespace
+
+QList<SetIDHit> searchSetIDFiles(const SetIDSearchOptions& options, SetIDScan& scan)
+{
+    QList<SetIDHit> found;
+    const QByteArray root = options.root == u"/" ? QByteArray() : QFile::encodeName(options.root);
+    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
+    const bool timed = options.timeLimit.count() > 0;
+    std::deque<Folder> queue;
+    QSet<QPair<dev_t, ino_t>> placesSeen;
+    for (const QString& place : options.places) {
+        const QByteArray start = root + QFile::encodeName(place);
+        struct stat st {};
+        if (stat(start.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        // /var/tmp linked to /tmp, a home under /opt …: each tree once.
+        if (placesSeen.contains({st.st_dev, st.st_ino}))
+            continue;
+        placesSeen.insert({st.st_dev, st.st_ino});
+        scan.places << place;
+        queue.push_back(Folder{start, st.st_dev, 0, nullptr});
+    }
+    int openFolders = 0;
+    bool stop = false;
+    while (!queue.empty() && !stop) {
+        Folder folder = queue.front();
+        queue.pop_front();
+        if (!folder.stream) {
+            const int fd = open(folder.path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EACCES || errno == EPERM)
+                    ++scan.foldersUnreadable;
+                continue;
+            }
+            struct stat st {};
+            // Another filesystem mounted here, or the folder swapped since it was queued.
+            if (fstat(fd, &st) != 0 || st.st_dev != folder.device || (folder.inode != 0 && st.st_ino != folder.inode)) {
+                if (fstat(fd, &st) == 0 && st.st_dev != folder.device)
+                    ++scan.otherFilesystems;
+                close(fd);
+                continue;
+            }
+            folder.stream = fdopendir(fd);
+            if (!folder.stream) {
+                close(fd);
+                continue;
+            }
+            ++openFolders;
+        }
+        const bool keepOpen = openFolders <= kMaxOpenFolders;
+        int read = 0;
+        bool finished = false;
+        for (;;) {
+            if (keepOpen && read >= options.slice)
+                break;
+            errno = 0;
+            const dirent* entry = readdir(folder.stream);
+            if (!entry) {
+                finished = true;
+                break;
+            }
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            ++read;
+            if (++scan.visited > options.entryLimit) {
+                scan.entryLimitReached = true;
+                stop = true;
+                break;
+            }
+            if (timed && (scan.visited & 1023) == 0 && std::chrono::steady_clock::now() > deadline) {
+                scan.timeLimitReached = true;
+                stop = true;
+                break;
+            }
+            // Links are never followed and carry no set-ID bit of their own.
+            if (entry->d_type == DT_LNK || entry->d_type == DT_FIFO || entry->d_type == DT_SOCK || entry->d_type == DT_CHR || entry->d_type == DT_BLK)
+                continue;
+            struct stat st {};
+            if (fstatat(dirfd(folder.stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                if (st.st_dev != folder.device) {
+                    ++scan.otherFilesystems;
+                    continue;
+                }
+                queue.push_back(Folder{folder.path + '/' + entry->d_name, folder.device, st.st_ino, nullptr});
+                continue;
+            }
+            // A set-group-ID directory only passes its group on to new files; it is no program.
+            if (S_ISREG(st.st_mode) && (st.st_mode & (S_ISUID | S_ISGID)) && found.size() < options.maxFound) {
+                const QByteArray full = folder.path + '/' + entry->d_name;
+                found << SetIDHit{root.isEmpty() ? full : full.mid(root.size()), st};
+            }
+        }
+        if (finished) {
+            closedir(folder.stream);
+            --openFolders;
+            ++scan.foldersRead;
+        } else if (stop) {
+            closedir(folder.stream);
+            --openFolders;
+            ++scan.foldersLeft;
+        } else {
+            queue.push_back(folder);
+        }
+    }
+    for (Folder& folder : queue) {
+        if (folder.stream)
+            closedir(folder.stream);
+    }
+    scan.foldersLeft += static_cast<qint64>(queue.size());
+    scan.limitReached = scan.entryLimitReached || scan.timeLimitReached;
+    scan.unreadableFolders = scan.foldersUnreadable > 0;
+    return found;
+}
+
+} // namespace velmora

@@ -1042,7 +1042,17 @@ SecurityUpdates LinuxSecurityFacts::readPendingSecurityUpdates()
 {
     // An unchanged package state is answered from the last answer; a slow apt leaves the last
     // known answer (marked stale, with its time) rather than nothing.
-    return readSecurityUpdates(m_runner, m_findTool(QStringLiteral("apt-get")), m_root, defaultAuditCacheDir(m_root, m_home));
+    const QString aptGet = m_findTool(QStringLiteral("apt-get"));
+    const QString cacheDir = defaultAuditCacheDir(m_root, m_home);
+    SecurityUpdates updates = readSecurityUpdates(m_runner, aptGet, m_root, cacheDir);
+    const bool slow = updates.known ? updates.stale : !aptGet.isEmpty() && !securitySourcesText(false).isEmpty();
+    if (!slow)
+        return updates;
+    // apt was slower than this runner allows: it goes on in the background for the next read.
+    if (m_root.isEmpty() || m_root == u"/")
+        refreshSecurityUpdatesInBackground(aptGet, m_root, cacheDir);
+    updates.refreshing = securityUpdatesRefreshing(cacheDir);
+    return updates;
 }
 
 // ---- Boot -----------------------------------------------------------------------------------

@@ -205,6 +205,7 @@ struct SecurityUpdates {
     QDateTime answeredAt;      // when apt gave this answer (UTC)
     bool fromCache = false;    // the stored answer; the package database and lists are unchanged since
     bool stale = false;        // the last known answer: apt did not answer now and something changed since
+    bool refreshing = false;   // a fresh answer is being worked out in the background
 };
 
 } // namespace velmora

@@ -10,7 +10,11 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <QMutex>
+#include <QSet>
+
 #include <sys/stat.h>
+#include <thread>
 
 namespace velmora {
 
@@ -53,7 +57,35 @@ void store(const QString& cacheDir, const QByteArray& key, const SecurityUpdates
     s << kUpdatesMagic << key << updates.packages << updates.answeredAt;
     out.commit();
 }
+QMutex refreshingMutex;
+QSet<QString> refreshingDirs;
 } // namespace
+
+void refreshSecurityUpdatesInBackground(const QString& aptGet, const QString& root, const QString& cacheDir, std::chrono::milliseconds timeout)
+{
+    if (aptGet.isEmpty() || cacheDir.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&refreshingMutex);
+        if (refreshingDirs.contains(cacheDir))
+            return;
+        refreshingDirs.insert(cacheDir);
+    }
+    // Detached: a process that ends first leaves apt's simulation to finish on its own (it takes
+    // no lock and changes nothing); the next run asks again.
+    std::thread([aptGet, root, cacheDir, timeout] {
+        ProcessCommandRunner runner(timeout);
+        readSecurityUpdates(runner, aptGet, root, cacheDir);
+        QMutexLocker lock(&refreshingMutex);
+        refreshingDirs.remove(cacheDir);
+    }).detach();
+}
+
+bool securityUpdatesRefreshing(const QString& cacheDir)
+{
+    QMutexLocker lock(&refreshingMutex);
+    return refreshingDirs.contains(cacheDir);
+}
 
 QString securitySourcesText(const QString& root, bool deb822)
 {

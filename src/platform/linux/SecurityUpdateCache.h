@@ -8,6 +8,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/linux/LinuxSecurityAudit.h"
 
+#include <chrono>
 #include <optional>
 
 namespace velmora {
@@ -26,5 +27,12 @@ std::optional<SecurityUpdates> lastSecurityUpdates(const QString& root, const QS
 // the security suites alone through `runner`, whose time limit applies, and the answer is stored.
 // When apt does not answer, the last known answer comes back with stale set.
 SecurityUpdates readSecurityUpdates(CommandRunner& runner, const QString& aptGet, const QString& root, const QString& cacheDir);
+
+// Runs readSecurityUpdates on a thread of its own with a runner allowing `timeout`, at most one
+// per cache folder at a time; the answer lands in the cache for the next read. Returns at once.
+void refreshSecurityUpdatesInBackground(const QString& aptGet, const QString& root, const QString& cacheDir,
+                                        std::chrono::milliseconds timeout = std::chrono::minutes(3));
+// Whether such a refresh is running for `cacheDir`.
+bool securityUpdatesRefreshing(const QString& cacheDir);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -52,6 +53,8 @@ QList<SetIDHit> searchSetIDFiles(const SetIDSearchOptions& options, SetIDScan& s
         scan.places << place;
         queue.push_back(Folder{start, st.st_dev, 0, nullptr});
     }
+    // Slices shrink with a small budget, so a crowded folder cannot take all of it in one turn.
+    const int slice = static_cast<int>(std::clamp<qint64>(options.entryLimit / 64, 8, options.slice));
     int openFolders = 0;
     bool stop = false;
     while (!queue.empty() && !stop) {
@@ -83,7 +86,7 @@ QList<SetIDHit> searchSetIDFiles(const SetIDSearchOptions& options, SetIDScan& s
         int read = 0;
         bool finished = false;
         for (;;) {
-            if (keepOpen && read >= options.slice)
+            if (keepOpen && read >= slice)
                 break;
             errno = 0;
             const dirent* entry = readdir(folder.stream);

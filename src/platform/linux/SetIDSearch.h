@@ -25,7 +25,7 @@ struct SetIDSearchOptions {
     QStringList places;    // absolute, as the user sees them
     qint64 entryLimit = kSetIDEntryBudget;
     std::chrono::milliseconds timeLimit = kSetIDTimeLimit;  // zero: none
-    int slice = 4096;      // entries read from one folder before the next folder's turn
+    int slice = 4096;      // entries read from one folder before the next folder's turn (at most)
     int maxFound = 200;
 };
 

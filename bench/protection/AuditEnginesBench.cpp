@@ -49,7 +49,7 @@ static void BM_DpkgIndexBuild(benchmark::State& state)
     for (auto _ : state) {
         DpkgIndex::forgetLoaded();
         auto index = DpkgIndex::load(QStringLiteral("/"), QString());
-        state.counters["files"] = static_cast<double>(index->files().size());
+        state.counters["files"] = static_cast<double>(index->fileCount());
         state.counters["infoFiles"] = index->infoFilesRead();
     }
 }

@@ -7,16 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <map>
+#include <vector>
 #include <sys/stat.h>
 
 namespace velmora {
 
 namespace {
-constexpr quint32 kCacheMagic = 0x56445031;  // "VDP1"
+constexpr quint32 kCacheMagic = 0x56445032;  // "VDP2"
 
 QByteArray readFile(const QString& path)
 {
@@ -85,18 +87,67 @@ std::shared_ptr<const DpkgIndex> DpkgIndex::load(const QString& rootPrefix, cons
     return index;
 }
 
+int DpkgIndex::ownerIndex(QByteArrayView path) const
+{
+    quint32 lo = 0;
+    quint32 hi = m_ownerCount;
+    while (lo < hi) {
+        const quint32 mid = lo + (hi - lo) / 2;
+        const QByteArrayView here(m_strings + m_ownerOffsets[mid]);
+        if (here < path)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < m_ownerCount && QByteArrayView(m_strings + m_ownerOffsets[lo]) == path ? static_cast<int>(lo) : -1;
+}
+
 QString DpkgIndex::packageOf(const QByteArray& path) const
 {
-    auto it = m_owner.constFind(path);
-    if (it == m_owner.cend()) {
+    int i = ownerIndex(path);
+    if (i < 0) {
         const QByteArray alias = DpkgDatabase::usrMergeAlias(path);
         if (alias.isEmpty())
             return {};
-        it = m_owner.constFind(alias);
-        if (it == m_owner.cend())
+        i = ownerIndex(alias);
+        if (i < 0)
             return {};
     }
-    return m_packages.at(*it);
+    return m_packages.at(static_cast<qsizetype>(m_ownerPackages[i]));
+}
+
+bool DpkgIndex::attach()
+{
+    const qsizetype size = m_block.size();
+    if (size < 12)
+        return false;
+    const auto* words = reinterpret_cast<const quint32*>(m_block.constData());
+    m_ownerCount = words[0];
+    m_fileCount = words[1];
+    m_stringsSize = words[2];
+    const qsizetype expected = 12 + 8 * static_cast<qsizetype>(m_ownerCount) + 8 * static_cast<qsizetype>(m_fileCount)
+                             + 32 * static_cast<qsizetype>(m_fileCount) + m_stringsSize;
+    if (expected != size || m_stringsSize == 0)
+        return false;
+    m_ownerOffsets = words + 3;
+    m_ownerPackages = m_ownerOffsets + m_ownerCount;
+    m_fileOffsets = m_ownerPackages + m_ownerCount;
+    m_filePackages = m_fileOffsets + m_fileCount;
+    m_fileMd5 = reinterpret_cast<const char*>(m_filePackages + m_fileCount);
+    m_strings = m_fileMd5 + 32 * static_cast<qsizetype>(m_fileCount);
+    // Every offset inside the text and every string ended: a cut or foreign file is rebuilt.
+    if (m_strings[m_stringsSize - 1] != '\0')
+        return false;
+    const auto packages = static_cast<quint32>(m_packages.size());
+    for (quint32 i = 0; i < m_ownerCount; ++i) {
+        if (m_ownerOffsets[i] >= m_stringsSize || m_ownerPackages[i] >= packages)
+            return false;
+    }
+    for (quint32 i = 0; i < m_fileCount; ++i) {
+        if (m_fileOffsets[i] >= m_stringsSize || m_filePackages[i] >= packages)
+            return false;
+    }
+    return true;
 }
 
 std::shared_ptr<DpkgIndex> DpkgIndex::build(const QString& root)
@@ -115,8 +166,8 @@ std::shared_ptr<DpkgIndex> DpkgIndex::build(const QString& root)
         if (!alias.isEmpty())
             index->m_diverted << alias;
     }
-    QStringList names = dir.entryList({QStringLiteral("*.list"), QStringLiteral("*.md5sums")}, QDir::Files, QDir::Name);
-    QHash<QString, int> packageIndex;
+    const QStringList names = dir.entryList({QStringLiteral("*.list"), QStringLiteral("*.md5sums")}, QDir::Files, QDir::Name);
+    QHash<QString, quint32> packageIndex;
     auto packageOfFile = [&](const QString& fileName) {
         // "libc6:amd64.list" → "libc6"
         const QString name = fileName.section(u'.', 0, -2).section(u':', 0, 0);
@@ -124,13 +175,24 @@ std::shared_ptr<DpkgIndex> DpkgIndex::build(const QString& root)
         if (it != packageIndex.cend())
             return *it;
         index->m_packages << name;
-        return *packageIndex.insert(name, static_cast<int>(index->m_packages.size() - 1));
+        return *packageIndex.insert(name, static_cast<quint32>(index->m_packages.size() - 1));
     };
-    index->m_owner.reserve(200000);
+    struct Owner {
+        QByteArray path;
+        quint32 package;
+    };
+    struct Digest {
+        QByteArray path;
+        QByteArray md5;
+        quint32 package;
+    };
+    std::vector<Owner> owners;
+    std::vector<Digest> files;
+    owners.reserve(200000);
     for (const QString& name : names) {
         const QByteArray text = readFile(info + u'/' + name);
         ++index->m_infoFilesRead;
-        const int package = packageOfFile(name);
+        const quint32 package = packageOfFile(name);
         const bool digests = name.endsWith(QStringLiteral(".md5sums"));
         qsizetype start = 0;
         while (start < text.size()) {
@@ -139,9 +201,11 @@ std::shared_ptr<DpkgIndex> DpkgIndex::build(const QString& root)
                 end = text.size();
             const QByteArrayView line(text.constData() + start, end - start);
             start = end + 1;
+            if (line.contains('\0'))
+                continue;
             if (!digests) {
-                if (line.startsWith('/') && !index->m_owner.contains(line.toByteArray()))
-                    index->m_owner.insert(line.toByteArray(), package);
+                if (line.startsWith('/'))
+                    owners.push_back(Owner{line.toByteArray(), package});
                 continue;
             }
             // "d41d8cd98f00b204e9800998ecf8427e  usr/bin/true"
@@ -150,9 +214,53 @@ std::shared_ptr<DpkgIndex> DpkgIndex::build(const QString& root)
             const QByteArray path = '/' + line.sliced(34).toByteArray();
             if (index->m_diverted.contains(path))
                 continue;
-            index->m_files << File{path, line.first(32).toByteArray(), package};
+            files.push_back(Digest{path, line.first(32).toByteArray(), package});
         }
     }
+    // Sorted for binary search; of several packages listing a path the first listed stays.
+    std::stable_sort(owners.begin(), owners.end(), [](const Owner& a, const Owner& b) { return a.path < b.path; });
+    owners.erase(std::unique(owners.begin(), owners.end(), [](const Owner& a, const Owner& b) { return a.path == b.path; }), owners.end());
+
+    QByteArray strings;
+    std::vector<quint32> ownerOffsets;
+    ownerOffsets.reserve(owners.size());
+    for (const Owner& o : owners) {
+        ownerOffsets.push_back(static_cast<quint32>(strings.size()));
+        strings += o.path;
+        strings += '\0';
+    }
+    std::vector<quint32> fileOffsets;
+    fileOffsets.reserve(files.size());
+    for (const Digest& f : files) {
+        // A listed file shares its owner entry's text.
+        const auto it = std::lower_bound(owners.begin(), owners.end(), f.path, [](const Owner& o, const QByteArray& p) { return o.path < p; });
+        if (it != owners.end() && it->path == f.path) {
+            fileOffsets.push_back(ownerOffsets[static_cast<std::size_t>(it - owners.begin())]);
+        } else {
+            fileOffsets.push_back(static_cast<quint32>(strings.size()));
+            strings += f.path;
+            strings += '\0';
+        }
+    }
+    if (strings.isEmpty())
+        strings += '\0';
+    QByteArray& block = index->m_block;
+    auto word = [&](quint32 v) { block.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    word(static_cast<quint32>(owners.size()));
+    word(static_cast<quint32>(files.size()));
+    word(static_cast<quint32>(strings.size()));
+    for (quint32 v : ownerOffsets)
+        word(v);
+    for (const Owner& o : owners)
+        word(o.package);
+    for (quint32 v : fileOffsets)
+        word(v);
+    for (const Digest& f : files)
+        word(f.package);
+    for (const Digest& f : files)
+        block += f.md5.leftJustified(32, '0', true);
+    block += strings;
+    index->attach();
     return index;
 }
 
@@ -161,8 +269,7 @@ std::shared_ptr<DpkgIndex> DpkgIndex::readCache(const QString& file, const QByte
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return nullptr;
-    const QByteArray bytes = f.readAll();
-    QDataStream in(bytes);
+    QDataStream in(&f);
     quint32 magic = 0;
     QByteArray storedKey;
     in >> magic >> storedKey;
@@ -171,32 +278,10 @@ std::shared_ptr<DpkgIndex> DpkgIndex::readCache(const QString& file, const QByte
     auto index = std::make_shared<DpkgIndex>();
     index->m_exists = true;
     index->m_fromCache = true;
-    quint32 count = 0;
-    in >> index->m_packages;
-    in >> count;
-    index->m_owner.reserve(count);
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        QByteArray path;
-        qint32 package = 0;
-        in >> path >> package;
-        index->m_owner.insert(path, package);
-    }
-    in >> count;
-    index->m_files.reserve(count);
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        File record;
-        qint32 package = 0;
-        in >> record.path >> record.md5 >> package;
-        record.package = package;
-        index->m_files << record;
-    }
-    in >> index->m_diverted;
-    // A cut or foreign file is rebuilt rather than half trusted.
-    const auto packages = index->m_packages.size();
-    const bool sane = in.status() == QDataStream::Ok
-                   && std::all_of(index->m_files.cbegin(), index->m_files.cend(), [&](const File& r) { return r.package >= 0 && r.package < packages; })
-                   && std::all_of(index->m_owner.cbegin(), index->m_owner.cend(), [&](int p) { return p >= 0 && p < packages; });
-    return sane ? index : nullptr;
+    in >> index->m_packages >> index->m_diverted >> index->m_block;
+    if (in.status() != QDataStream::Ok || !index->attach())
+        return nullptr;
+    return index;
 }
 
 void DpkgIndex::writeCache(const QString& file, const QByteArray& key) const
@@ -207,13 +292,7 @@ void DpkgIndex::writeCache(const QString& file, const QByteArray& key) const
     if (!out.open(QIODevice::WriteOnly))
         return;
     QDataStream s(&out);
-    s << kCacheMagic << key << m_packages << static_cast<quint32>(m_owner.size());
-    for (auto it = m_owner.cbegin(); it != m_owner.cend(); ++it)
-        s << it.key() << static_cast<qint32>(it.value());
-    s << static_cast<quint32>(m_files.size());
-    for (const File& r : m_files)
-        s << r.path << r.md5 << static_cast<qint32>(r.package);
-    s << m_diverted;
+    s << kCacheMagic << key << m_packages << m_diverted << m_block;
     out.commit();
 }
 

@@ -217,9 +217,10 @@ QList<DpkgDatabase::Record> DpkgDatabase::recordedDigests(const QList<QByteArray
 {
     QList<Record> out;
     const auto index = DpkgIndex::load(m_root, m_cacheDir);
-    for (const DpkgIndex::File& f : index->files()) {
-        if (std::any_of(prefixes.begin(), prefixes.end(), [&](const QByteArray& p) { return f.path.startsWith(p.startsWith('/') ? p : '/' + p); }))
-            out << Record{f.path, f.md5, index->packageName(f.package)};
+    for (int i = 0; i < index->fileCount(); ++i) {
+        const QByteArrayView path = index->filePath(i);
+        if (std::any_of(prefixes.begin(), prefixes.end(), [&](const QByteArray& p) { return path.startsWith(p.startsWith('/') ? p : '/' + p); }))
+            out << Record{path.toByteArray(), index->fileMd5(i).toByteArray(), index->packageName(index->filePackage(i))};
     }
     return out;
 }

@@ -8,7 +8,9 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace velmora {
 
@@ -57,6 +59,9 @@ QList<SetIDHit> searchSetIDFiles(const SetIDSearchOptions& options, SetIDScan& s
     const int slice = static_cast<int>(std::clamp<qint64>(options.entryLimit / 64, 8, options.slice));
     int openFolders = 0;
     bool stop = false;
+    std::vector<QByteArray> names;
+    std::vector<struct stat> stats;
+    std::vector<char> ok;
     while (!queue.empty() && !stop) {
         Folder folder = queue.front();
         queue.pop_front();
@@ -83,12 +88,13 @@ QList<SetIDHit> searchSetIDFiles(const SetIDSearchOptions& options, SetIDScan& s
             ++openFolders;
         }
         const bool keepOpen = openFolders <= kMaxOpenFolders;
-        int read = 0;
+        // A slice of names first, then their stats: a big slice is stat'ed on two threads, the
+        // kernel's inode lookups being what a crowded folder costs.
+        names.clear();
         bool finished = false;
         for (;;) {
-            if (keepOpen && read >= slice)
+            if (keepOpen && static_cast<int>(names.size()) >= slice)
                 break;
-            errno = 0;
             const dirent* entry = readdir(folder.stream);
             if (!entry) {
                 finished = true;
@@ -96,7 +102,6 @@ QList<SetIDHit> searchSetIDFiles(const SetIDSearchOptions& options, SetIDScan& s
             }
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
                 continue;
-            ++read;
             if (++scan.visited > options.entryLimit) {
                 scan.entryLimitReached = true;
                 stop = true;
@@ -110,20 +115,38 @@ QList<SetIDHit> searchSetIDFiles(const SetIDSearchOptions& options, SetIDScan& s
             // Links are never followed and carry no set-ID bit of their own.
             if (entry->d_type == DT_LNK || entry->d_type == DT_FIFO || entry->d_type == DT_SOCK || entry->d_type == DT_CHR || entry->d_type == DT_BLK)
                 continue;
-            struct stat st {};
-            if (fstatat(dirfd(folder.stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            names.emplace_back(entry->d_name);
+        }
+        stats.resize(names.size());
+        ok.assign(names.size(), 0);
+        const int dirFd = dirfd(folder.stream);
+        auto statRange = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                ok[i] = fstatat(dirFd, names[i].constData(), &stats[i], AT_SYMLINK_NOFOLLOW) == 0 ? 1 : 0;
+        };
+        if (names.size() >= 1024) {
+            const std::size_t half = names.size() / 2;
+            std::thread helper(statRange, half, names.size());
+            statRange(0, half);
+            helper.join();
+        } else {
+            statRange(0, names.size());
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (!ok[i])
                 continue;
+            const struct stat& st = stats[i];
             if (S_ISDIR(st.st_mode)) {
                 if (st.st_dev != folder.device) {
                     ++scan.otherFilesystems;
                     continue;
                 }
-                queue.push_back(Folder{folder.path + '/' + entry->d_name, folder.device, st.st_ino, nullptr});
+                queue.push_back(Folder{folder.path + '/' + names[i], folder.device, st.st_ino, nullptr});
                 continue;
             }
             // A set-group-ID directory only passes its group on to new files; it is no program.
             if (S_ISREG(st.st_mode) && (st.st_mode & (S_ISUID | S_ISGID)) && found.size() < options.maxFound) {
-                const QByteArray full = folder.path + '/' + entry->d_name;
+                const QByteArray full = folder.path + '/' + names[i];
                 found << SetIDHit{root.isEmpty() ? full : full.mid(root.size()), st};
             }
         }

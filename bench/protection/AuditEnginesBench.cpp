@@ -113,4 +113,22 @@ static void BM_SetIDSearchMillionFileFolder(benchmark::State& state)
 }
 BENCHMARK(BM_SetIDSearchMillionFileFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Not a measurement: fills this user's real audit cache (dpkg index and every verdict), as the
+// background pass does, so check-all-timing.sh can time warm runs. Only with
+// VELMORA_FILL_AUDIT_CACHE=1.
+static void BM_FillAuditCache(benchmark::State& state)
+{
+    if (!qEnvironmentVariableIsSet("VELMORA_FILL_AUDIT_CACHE")) {
+        state.SkipWithError("set VELMORA_FILL_AUDIT_CACHE=1 to fill the real audit cache");
+        return;
+    }
+    const QString cacheDir = defaultAuditCacheDir(QStringLiteral("/"), QDir::homePath());
+    for (auto _ : state) {
+        const IntegrityFacts facts = verifyPackagedFiles(QStringLiteral("/"), cacheDir, *DpkgIndex::load(QStringLiteral("/"), cacheDir));
+        state.counters["verified"] = facts.verified;
+        state.counters["recorded"] = facts.recorded;
+    }
+}
+BENCHMARK(BM_FillAuditCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 BENCHMARK_MAIN();

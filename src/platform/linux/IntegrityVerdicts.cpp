@@ -3,10 +3,13 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -280,6 +283,34 @@ IntegrityFacts verifyPackagedFiles(const QString& rootPrefix, const QString& cac
     if (options.progress)
         options.progress(facts);
     return facts;
+}
+
+namespace {
+QMutex passMutex;
+QSet<QString> passRunning;
+} // namespace
+
+void startIntegrityPassInBackground(const QString& root, const QString& cacheDir)
+{
+    if (cacheDir.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&passMutex);
+        if (passRunning.contains(cacheDir))
+            return;
+        passRunning.insert(cacheDir);
+    }
+    std::thread([root, cacheDir] {
+        verifyPackagedFiles(root, cacheDir, *DpkgIndex::load(root, cacheDir));
+        QMutexLocker lock(&passMutex);
+        passRunning.remove(cacheDir);
+    }).detach();
+}
+
+bool integrityPassRunning(const QString& cacheDir)
+{
+    QMutexLocker lock(&passMutex);
+    return passRunning.contains(cacheDir);
 }
 
 } // namespace velmora

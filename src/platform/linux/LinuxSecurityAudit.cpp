@@ -339,7 +339,11 @@ IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
     const QString cacheDir = defaultAuditCacheDir(m_root, m_home);
     IntegrityOptions options;
     options.budget = m_verifyBudget;
-    return verifyPackagedFiles(m_root, cacheDir, *DpkgIndex::load(m_root, cacheDir), options);
+    IntegrityFacts facts = verifyPackagedFiles(m_root, cacheDir, *DpkgIndex::load(m_root, cacheDir), options);
+    // What the budget left goes on in the background, saving as it goes, for the next reads.
+    if (facts.remaining() > 0 && (m_root.isEmpty() || m_root == u"/"))
+        startIntegrityPassInBackground(m_root, cacheDir);
+    return facts;
 }
 
 QList<AptTrustIssue> LinuxSecurityFacts::findUnauthenticatedAptSources()
@@ -1041,18 +1045,24 @@ QString LinuxSecurityFacts::securitySourcesText(bool deb822)
 
 SecurityUpdates LinuxSecurityFacts::readPendingSecurityUpdates()
 {
-    // An unchanged package state is answered from the last answer; a slow apt leaves the last
-    // known answer (marked stale, with its time) rather than nothing.
     const QString aptGet = m_findTool(QStringLiteral("apt-get"));
     const QString cacheDir = defaultAuditCacheDir(m_root, m_home);
+    const bool thisMachine = m_root.isEmpty() || m_root == u"/";
+    bool current = false;
+    const std::optional<SecurityUpdates> last = lastSecurityUpdates(m_root, cacheDir, &current);
+    if (last && current)
+        return *last;
+    if (!last && thisMachine) {
+        // No answer yet: this one is worth waiting for (a loaded machine's apt takes longer than
+        // any quick limit); from then on the last answer stands in while a new one is worked out.
+        ProcessCommandRunner patient(std::chrono::minutes(3));
+        return readSecurityUpdates(patient, aptGet, m_root, cacheDir);
+    }
     SecurityUpdates updates = readSecurityUpdates(m_runner, aptGet, m_root, cacheDir);
-    const bool slow = updates.known ? updates.stale : !aptGet.isEmpty() && !securitySourcesText(false).isEmpty();
-    if (!slow)
-        return updates;
-    // apt was slower than this runner allows: it goes on in the background for the next read.
-    if (m_root.isEmpty() || m_root == u"/")
+    if (updates.known && updates.stale && thisMachine) {
         refreshSecurityUpdatesInBackground(aptGet, m_root, cacheDir);
-    updates.refreshing = securityUpdatesRefreshing(cacheDir);
+        updates.refreshing = securityUpdatesRefreshing(cacheDir);
+    }
     return updates;
 }
 

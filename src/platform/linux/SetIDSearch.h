@@ -17,8 +17,9 @@ namespace velmora {
 
 // Entries looked at before a search stops: a million-file /tmp plus a full desktop home.
 inline constexpr qint64 kSetIDEntryBudget = 4'000'000;
-// The safety net for a pathological tree (a hung network filesystem is not entered: -xdev).
-inline constexpr std::chrono::milliseconds kSetIDTimeLimit{20'000};
+// Only a safety net against a place that hangs (a home on a network filesystem that stopped
+// answering): generous, so load alone never cuts a search short. The entry budget bounds the work.
+inline constexpr std::chrono::milliseconds kSetIDTimeLimit{120'000};
 
 struct SetIDSearchOptions {
     QString root;          // prefix of the tree standing for "/" ("" or "/" for this machine)

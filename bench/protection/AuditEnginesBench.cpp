@@ -94,6 +94,19 @@ static void BM_IntegrityColdThenWarm(benchmark::State& state)
 }
 BENCHMARK(BM_IntegrityColdThenWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// A warm run against this user's own audit cache (filled by FillAuditCache or earlier checks).
+static void BM_IntegrityWarmOwnCache(benchmark::State& state)
+{
+    const QString cacheDir = defaultAuditCacheDir(QStringLiteral("/"), QDir::homePath());
+    const auto index = DpkgIndex::load(QStringLiteral("/"), cacheDir);
+    for (auto _ : state) {
+        const IntegrityFacts facts = verifyPackagedFiles(QStringLiteral("/"), cacheDir, *index);
+        state.counters["reused"] = facts.reused;
+        state.counters["hashed"] = facts.hashed;
+    }
+}
+BENCHMARK(BM_IntegrityWarmOwnCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 // Default places and limits over a tree whose /tmp holds one folder of a million files with a
 // set-uid file planted last; "found" must be 1 and "partial" 0.
 static void BM_SetIDSearchMillionFileFolder(benchmark::State& state)

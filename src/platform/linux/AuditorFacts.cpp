@@ -524,7 +524,7 @@ AuthorizedKeysFacts readAuthorizedKeys(const QString& root, const QStringList& h
     bool baseline = false;
     if (!seenFile.isEmpty()) {
         QFile f(seenFile);
-        if (f.open(QIODevice::ReadOnly)) {
+        if (auditCacheFileTrusted(seenFile) && f.open(QIODevice::ReadOnly)) {
             QDataStream in(&f);
             quint32 magic = 0;
             in >> magic >> seen;
@@ -612,6 +612,7 @@ AuthorizedKeysFacts readAuthorizedKeys(const QString& root, const QStringList& h
     if ((grew || !baseline) && !seenFile.isEmpty() && prepareAuditCacheDir(cacheDir)) {
         QSaveFile out(seenFile);
         if (out.open(QIODevice::WriteOnly)) {
+            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QDataStream s(&out);
             s << kSeenMagic << seen;
             out.commit();

@@ -267,7 +267,7 @@ std::shared_ptr<DpkgIndex> DpkgIndex::build(const QString& root)
 std::shared_ptr<DpkgIndex> DpkgIndex::readCache(const QString& file, const QByteArray& key)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!auditCacheFileTrusted(file) || !f.open(QIODevice::ReadOnly))
         return nullptr;
     QDataStream in(&f);
     quint32 magic = 0;
@@ -291,6 +291,7 @@ void DpkgIndex::writeCache(const QString& file, const QByteArray& key) const
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDataStream s(&out);
     s << kCacheMagic << key << m_packages << m_diverted << m_block;
     out.commit();

@@ -71,8 +71,9 @@ Verdicts readVerdicts(const QString& cacheDir, const QByteArray& root)
     Verdicts out;
     if (cacheDir.isEmpty())
         return out;
+    // Verdicts decide what is called intact: only a file nobody else could have written.
     QFile f(verdictFile(cacheDir));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!auditCacheFileTrusted(f.fileName()) || !f.open(QIODevice::ReadOnly))
         return out;
     QDataStream in(&f);
     quint32 magic = 0;
@@ -111,6 +112,7 @@ void writeVerdicts(const QString& cacheDir, const QByteArray& root, const Verdic
     QSaveFile out(verdictFile(cacheDir));
     if (!out.open(QIODevice::WriteOnly))
         return;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDataStream s(&out);
     s << kVerdictMagic << root << records;
     out.commit();

@@ -177,6 +177,15 @@ bool prepareAuditCacheDir(const QString& dir)
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool auditCacheFileTrusted(const QString& file)
+{
+    struct stat st {};
+    struct stat folder {};
+    return lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
+        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && lstat(QFile::encodeName(QFileInfo(file).path()).constData(), &folder) == 0
+        && S_ISDIR(folder.st_mode) && folder.st_uid == geteuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // ---- dpkg database --------------------------------------------------------------------------
 
 DpkgDatabase::DpkgDatabase(QString root, QString cacheDir) : m_root(std::move(root)), m_cacheDir(std::move(cacheDir)) {}

@@ -29,8 +29,10 @@ bool isValidUtf8(const QByteArray& bytes);
 // answer): $XDG_CACHE_HOME/velmora or ~/.cache/velmora; for root always root's own home, so a
 // root run never trusts or writes a user's files. Under a fixture root: <root><home>/.cache/velmora.
 QString defaultAuditCacheDir(const QString& root, const QString& home);
-// Makes the folder (mode 0700) when missing; false when it cannot be written.
+// Makes the folder (mode 0700) when missing; false when it cannot be written or is not ours alone.
 bool prepareAuditCacheDir(const QString& dir);
+// Whether a cache file may be believed: it and its folder are ours and nobody else can write them.
+bool auditCacheFileTrusted(const QString& file);
 
 // The dpkg database under a root prefix: which package owns a path (what `dpkg -S` answers, with
 // /bin ↔ /usr/bin style aliases of a merged /usr), the recorded MD5 of packaged files, diversions.

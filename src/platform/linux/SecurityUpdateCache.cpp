@@ -53,6 +53,7 @@ void store(const QString& cacheDir, const QByteArray& key, const SecurityUpdates
     QSaveFile out(cacheFile(cacheDir));
     if (!out.open(QIODevice::WriteOnly))
         return;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDataStream s(&out);
     s << kUpdatesMagic << key << updates.packages << updates.answeredAt;
     out.commit();
@@ -163,7 +164,7 @@ std::optional<SecurityUpdates> lastSecurityUpdates(const QString& root, const QS
     if (current)
         *current = false;
     QFile f(cacheFile(cacheDir));
-    if (cacheDir.isEmpty() || !f.open(QIODevice::ReadOnly))
+    if (cacheDir.isEmpty() || !auditCacheFileTrusted(f.fileName()) || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
     QDataStream in(f.readAll());
     quint32 magic = 0;

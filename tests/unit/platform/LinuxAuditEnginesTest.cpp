@@ -99,6 +99,13 @@ TEST_F(Tree, VerdictCacheReverifiesAFileWhoseCtimeChangedEvenWithItsOldMtimeAndS
     IntegrityFacts again = verify(root, cache);
     EXPECT_EQ(again.hashed, 0);
     EXPECT_EQ(again.changed.size(), 1);
+
+    // Verdicts in a folder others can write are not believed: everything is hashed again.
+    ASSERT_EQ(chmod(QFile::encodeName(cache).constData(), 0777), 0);
+    IntegrityFacts untrusted = verify(root, cache);
+    EXPECT_EQ(untrusted.reused, 0);
+    EXPECT_EQ(untrusted.hashed, 2);
+    EXPECT_EQ(untrusted.changed.size(), 1);
 }
 
 TEST_F(Tree, AStoppedPassSaysHowFarItGotAndVerifiedSetIdFilesAndProgramsFirst)

@@ -94,6 +94,21 @@ static void BM_IntegrityColdThenWarm(benchmark::State& state)
 }
 BENCHMARK(BM_IntegrityColdThenWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// This machine's own places (the temporary folders, this user's home, /usr/local, /opt).
+static void BM_SetIDSearchThisMachine(benchmark::State& state)
+{
+    SetIDSearchOptions options;
+    options.places = defaultSetIDPlaces(QDir::homePath());
+    for (auto _ : state) {
+        SetIDScan scan;
+        const QList<SetIDHit> found = searchSetIDFiles(options, scan);
+        state.counters["entries"] = static_cast<double>(scan.visited);
+        state.counters["found"] = static_cast<double>(found.size());
+        state.counters["partial"] = scan.complete() ? 0 : 1;
+    }
+}
+BENCHMARK(BM_SetIDSearchThisMachine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // A warm run against this user's own audit cache (filled by FillAuditCache or earlier checks).
 static void BM_IntegrityWarmOwnCache(benchmark::State& state)
 {

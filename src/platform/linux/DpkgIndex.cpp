@@ -55,8 +55,9 @@ struct Loaded {
     QByteArray key;
     std::shared_ptr<const DpkgIndex> index;
 };
-QMutex loadedMutex;
-std::map<QString, Loaded> loaded;  // by root
+// Never destroyed: a background pass may still ask for the index while the process exits.
+QMutex& loadedMutex = *new QMutex;
+std::map<QString, Loaded>& loaded = *new std::map<QString, Loaded>;  // by root
 } // namespace
 
 void DpkgIndex::forgetLoaded()

@@ -288,8 +288,9 @@ IntegrityFacts verifyPackagedFiles(const QString& rootPrefix, const QString& cac
 }
 
 namespace {
-QMutex passMutex;
-QSet<QString> passRunning;
+// Never destroyed: a pass still running when the process exits must not find them gone.
+QMutex& passMutex = *new QMutex;
+QSet<QString>& passRunning = *new QSet<QString>;
 } // namespace
 
 void startIntegrityPassInBackground(const QString& root, const QString& cacheDir)

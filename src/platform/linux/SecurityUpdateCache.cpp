@@ -58,8 +58,9 @@ void store(const QString& cacheDir, const QByteArray& key, const SecurityUpdates
     s << kUpdatesMagic << key << updates.packages << updates.answeredAt;
     out.commit();
 }
-QMutex refreshingMutex;
-QSet<QString> refreshingDirs;
+// Never destroyed: a refresh still running when the process exits must not find them gone.
+QMutex& refreshingMutex = *new QMutex;
+QSet<QString>& refreshingDirs = *new QSet<QString>;
 } // namespace
 
 void refreshSecurityUpdatesInBackground(const QString& aptGet, const QString& root, const QString& cacheDir, std::chrono::milliseconds timeout)

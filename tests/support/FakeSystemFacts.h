@@ -114,9 +114,9 @@ public:
     QString batteryDesignCapacity() override { return batteryDesign; }
     QString dnsServers() override { return dns; }
     QString defaultGateway() override { return gateway; }
-    QString rootVolumeName() override { return volumeName; }
-    QString rootVolumeFormat() override { return volumeFormat; }
-    QString rootVolumeDevice() override { return volumeDevice; }
+    QString homeVolumeName() override { return volumeName; }
+    QString homeVolumeFormat() override { return volumeFormat; }
+    QString homeVolumeDevice() override { return volumeDevice; }
     QString l2CacheSize() override { return l2; }
     QString l3CacheSize() override { return l3; }
     QString storageProtocol() override { return storageProtocolText; }

@@ -198,9 +198,9 @@ TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
 
     EXPECT_EQ(facts.readStorageDevice(), (StorageDeviceInfo{"NVMe SSD", "Samsung SSD 980 PRO 1TB", "Not Available"}));
     EXPECT_EQ(facts.storageProtocol(), "NVMe");
-    EXPECT_EQ(facts.rootVolumeName(), "debian root");
-    EXPECT_EQ(facts.rootVolumeFormat(), "ext4");
-    EXPECT_EQ(facts.rootVolumeDevice(), "/dev/nvme0n1p2");
+    EXPECT_EQ(facts.homeVolumeName(), "debian root");
+    EXPECT_EQ(facts.homeVolumeFormat(), "ext4");
+    EXPECT_EQ(facts.homeVolumeDevice(), "/dev/nvme0n1p2");
 
     EXPECT_EQ(facts.readUSBTree(), (USBTreeInfo{3, 2, "2 controller(s), 3 device(s)"}));
     EXPECT_EQ(facts.usbSpeeds(), "Speed: Up to 480 Mb/s\nSpeed: Up to 5000 Mb/s");
@@ -488,12 +488,12 @@ TEST(LinuxSystemFacts, ReadingsAsTheIndependentToolsShowThem)
              ASSERT_EQ(d.size(), 4);
              EXPECT_EQ(d[0].name, "DP-1");
              EXPECT_TRUE(d[0].densityKnown);
-             EXPECT_FALSE(d[0].isRetina);
+             EXPECT_FALSE(d[0].isHighDensity);
              EXPECT_FALSE(d[1].densityKnown); // DP-2
              EXPECT_FALSE(d[2].densityKnown); // HDMI-A-1
              EXPECT_EQ(d[3].name, "eDP-1");
              EXPECT_TRUE(d[3].densityKnown);
-             EXPECT_TRUE(d[3].isRetina);
+             EXPECT_TRUE(d[3].isHighDensity);
          }},
         {"top processes end at a whole entry",
          [](Tree& t) {

@@ -379,7 +379,7 @@ MetricReading PerformanceSystemStats::collectDisplay()
         pairs.insert("Display " + n + " Resolution", d.resolution);
         pairs.insert("Display " + n + " " + m_texts.densityKey, !d.densityKnown ? "Unknown" : d.isHighDensity ? "Yes ✓" : "No");
         pairs.insert("Display " + n + " Refresh", d.refreshRate);
-        // A panel of unknown size is not reported as a non-Retina one.
+        // A panel of unknown size is not reported as a low-density one.
         list.append({d.name, d.isHighDensity || !d.densityKnown});
     }
     const DisplayDetails& primary = displays.first();

@@ -40,8 +40,9 @@ private:
 
 class FakeSystemFacts : public SystemFacts {
 public:
-    PlatformLabels platformLabels;
     double loadRatio = 0.1;
+    std::optional<double> processorUse; // unset: the load ratio, as on macOS
+    bool processorUseKnown = true;
     std::optional<double> load1;   // unset: processors × ratio, as on macOS
     QString architecture;          // empty: the architecture derived from the brand
     int processors = 8;
@@ -80,8 +81,13 @@ public:
     Gate cpuGate;
     Gate gpuGate;
 
-    PlatformLabels labels() const override { return platformLabels; }
     double readLoadRatio() override { cpuGate.wait(); return loadRatio; }
+    std::optional<double> readProcessorUse() override
+    {
+        if (!processorUseKnown)
+            return std::nullopt;
+        return processorUse ? processorUse : readLoadRatio();
+    }
     std::optional<double> oneMinuteLoad() override { return load1; }
     QString architectureText() override { return architecture; }
     int activeProcessorCount() override { return processors; }

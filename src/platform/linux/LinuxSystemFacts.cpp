@@ -1019,7 +1019,8 @@ QString LinuxSystemFacts::topProcesses(bool byMemory)
     const double upSeconds = readLinuxUptimeSeconds(m_files).value_or(0.0);
     const double ticks = double(sysconf(_SC_CLK_TCK));
     const double pageBytes = double(sysconf(_SC_PAGESIZE));
-    const double totalBytes = double(physicalMemoryBytes());
+    // As ps computes %mem: against MemTotal, not the installed size.
+    const double totalBytes = double(quint64(meminfoKiB().value(QStringLiteral("MemTotal"), 0)) * 1024);
     struct Row {
         int pid;
         QString comm;

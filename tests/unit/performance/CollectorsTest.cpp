@@ -85,6 +85,7 @@ TEST_F(Collectors, MemoryBoundariesEmptyTotalAndMissingSwap)
     EXPECT_EQ(r.currentValue, "500 B / 0 B");
 
     facts.memory = {quint64(3) << 30, quint64(4) << 30, "Critical"};
+    facts.physicalMemory = quint64(4) << 30;
     facts.swap = "512.25\n";
     r = collect(PerformanceType::memoryClean);
     EXPECT_EQ(r.additionalDetails.value("Swap Used (MB)"), "512.25 MB");

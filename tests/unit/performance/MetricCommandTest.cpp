@@ -79,6 +79,8 @@ TEST(OverviewCommand, ThisMachineIsToldNothingInMacWords)
 {
     ProcessCommandRunner runner(std::chrono::minutes(10));
     const CommandOutput out = runner.run(VELMORA_CLI, {"overview", "--json"});
-    ASSERT_EQ(out.exitCode, 0) << out.output.toStdString();
+    // 1 says that something needs attention; either way the whole overview was printed.
+    ASSERT_TRUE(out.exitCode == 0 || out.exitCode == 1) << out.output.toStdString();
+    ASSERT_TRUE(QJsonDocument::fromJson(out.output).isObject()) << out.output.toStdString();
     EXPECT_EQ(macLines(out.output), QStringList());
 }

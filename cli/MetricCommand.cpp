@@ -2,7 +2,7 @@
 
 #include "performance/MetricReadingJson.h"
 #include "performance/PerformanceSystemStats.h"
-#include "platform/linux/LinuxSystemFacts.h"
+#include "platform/SystemFacts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,8 +55,8 @@ int runMetricCommand(const QStringList& args)
         return usageError(QStringLiteral("unknown metric kind '%1' (a case name such as cpuOptimize, or a title such as \"CPU Usage\")").arg(kind));
     }
 
-    ProcessCommandRunner runner;
-    LinuxSystemFacts facts(runner);
+    const std::shared_ptr<SystemFacts> machine = makeMachineSystemFacts();
+    SystemFacts& facts = *machine;
     // The collectors are independent; measuring them side by side keeps `all` as fast as the slowest.
     std::vector<std::future<MetricReading>> pending;
     for (PerformanceType t : types)

@@ -5,7 +5,7 @@
 #include "core/AppServices.h"
 #include "overview/OverviewViewModel.h"
 #include "performance/PerformanceViewModel.h"
-#include "platform/linux/LinuxSystemFacts.h"
+#include "platform/SystemFacts.h"
 #include "protection/MachineSecurityFacts.h"
 #include "protection/ProtectionViewModel.h"
 
@@ -43,14 +43,13 @@ int runOverviewCommand(const QStringList& args)
 
     // The same three view models and the same overview as the window, on this machine's ports
     // unless a factory was installed (as the window's tests do).
-    ProcessCommandRunner runner;
     const AppServices& services = AppServices::instance();
     QObject owner;
     auto* cleaning = services.cleaningViewModel ? qobject_cast<CleaningViewModel*>(services.cleaningViewModel(&owner))
                                                 : new CleaningViewModel(CleaningFileSystem::shared(), &owner);
     auto* performance = services.performanceViewModel
                             ? qobject_cast<PerformanceViewModel*>(services.performanceViewModel(&owner))
-                            : new PerformanceViewModel(PerformanceViewModel::collectorFor(std::make_shared<LinuxSystemFacts>(runner)), &owner);
+                            : new PerformanceViewModel(PerformanceViewModel::collectorFor(makeMachineSystemFacts()), &owner);
     auto* protection = services.protectionViewModel ? qobject_cast<ProtectionViewModel*>(services.protectionViewModel(&owner))
                                                     : new ProtectionViewModel(makeMachineSecurityFacts(), &owner);
     OverviewViewModel overview(cleaning, performance, protection);

@@ -82,7 +82,7 @@ ours=$(pair 'Memory Usage' 'Swap Used (MB)')
 theirs=$(awk -v u="$swap_used" 'BEGIN { printf "%.2f", u / 1048576 }')
 check "Swap Used (MB)" "$ours" "free -b: $theirs MB" "$(verdict near "${ours% MB}" "$theirs" "$(awk -v t="$swap_total" 'BEGIN { print t / 1048576 / 100 + 1 }')")"
 
-# ---- Disk I/O (home volume; device and file system of /) -----------------------------------
+# ---- Disk I/O (the home folder's file system) ------------------------------------------------
 read -r d_size d_used d_avail d_pcent <<<"$(df -B1 --output=size,used,avail,pcent "$HOME" | tail -1)"
 slack=$((d_size / 50)) # files written meanwhile by other processes
 ours=$(pair 'Disk I/O' 'Total')
@@ -94,15 +94,15 @@ check "Disk Free" "$ours" "df -B1: $d_avail" "$(verdict near "$(bytes "$ours")" 
 ours=$(pair 'Disk I/O' 'Used %')
 theirs=$(awk -v u="$d_used" -v a="$d_avail" 'BEGIN { printf "%.1f", 100 * u / (u + a) }')
 check "Disk Used %" "$ours" "df: $d_pcent ($theirs%)" "$(verdict near "${ours%\%}" "$theirs" 1)"
-# Inside a chroot / is no mount point of its own: nothing here can say what holds it.
+# The file system that holds the home folder, as findmnt names it (-T: the mount of a path).
 ours=$(pair 'Disk I/O' 'File System')
-theirs=$(findmnt -n -o FSTYPE / | tail -1 || true)
-if [ -n "$theirs" ]; then check "Disk File System" "$ours" "findmnt /: $theirs" "$(verdict same "$ours" "$theirs")"
-else skip "Disk File System" "$ours" "/ is no mount point here (a chroot)"; fi
+theirs=$(findmnt -n -o FSTYPE -T "$HOME" | tail -1 || true)
+if [ -n "$theirs" ]; then check "Disk File System" "$ours" "findmnt -T ~: $theirs" "$(verdict same "$ours" "$theirs")"
+else skip "Disk File System" "$ours" "no mount holds the home folder here"; fi
 ours=$(pair 'Disk I/O' 'Device')
-theirs=$(findmnt -n -o SOURCE / | tail -1 || true)
-if [ -n "$theirs" ]; then check "Disk Device" "$ours" "findmnt /: $theirs" "$(verdict same "$ours" "$theirs")"
-else skip "Disk Device" "$ours" "/ is no mount point here (a chroot)"; fi
+theirs=$(findmnt -n -o SOURCE -T "$HOME" | tail -1 || true)
+if [ -n "$theirs" ]; then check "Disk Device" "$ours" "findmnt -T ~: $theirs" "$(verdict same "$ours" "$theirs")"
+else skip "Disk Device" "$ours" "no mount holds the home folder here"; fi
 
 # ---- CPU Model -----------------------------------------------------------------------------
 lscpu_out=$(lscpu 2>/dev/null)
@@ -214,8 +214,11 @@ else
 fi
 
 # ---- RAM Specs -----------------------------------------------------------------------------
+# Installed memory as lsmem counts it; without lsmem, MemTotal rounded up to whole GiB.
 ours=$(pair 'RAM Specs' 'Installed')
-check "RAM Installed" "$ours" "free -b: $((mem_total / gib)) GB" "$(verdict same "$ours" "$((mem_total / gib)) GB")"
+installed=$(has lsmem && lsmem -b --summary=only 2>/dev/null | awk '/Total online memory/ { print $NF; exit }')
+if [ -n "$installed" ]; then check "RAM Installed" "$ours" "lsmem: $((installed / gib)) GB" "$(verdict same "$ours" "$((installed / gib)) GB")"
+else check "RAM Installed" "$ours" "free -b, rounded up: $(((mem_total + gib - 1) / gib)) GB" "$(verdict same "$ours" "$(((mem_total + gib - 1) / gib)) GB")"; fi
 modules=$(has dmidecode && dmidecode -t memory 2>/dev/null | awk '/^Memory Device/ { d = 1 } /^[ \t]*Size:/ && d { if ($2 ~ /^[0-9]/) n++; d = 0 } END { print n + 0 }' || echo 0)
 ours=$(pair 'RAM Specs' 'Slots / Modules')
 if [ "${modules:-0}" -gt 0 ]; then check "Memory Modules" "$ours" "dmidecode: $modules" "$(verdict same "$ours" "$modules module(s)")"

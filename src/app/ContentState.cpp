@@ -4,24 +4,18 @@
 #include "core/AppServices.h"
 #include "performance/LiveSampler.h"
 #include "platform/CommandRunner.h"
-#include "platform/linux/LinuxSystemFacts.h"
+#include "platform/SystemFacts.h"
 #include "protection/MachineSecurityFacts.h"
 
 namespace velmora {
 
 namespace {
-// The machine's facts with their own command runner, shared by every measurement task.
-struct MachineFacts {
-    ProcessCommandRunner runner;
-    LinuxSystemFacts facts{runner};
-};
-
 QObject* machineCleaning(QObject* parent) { return new CleaningViewModel(CleaningFileSystem::shared(), parent); }
 
 QObject* machinePerformance(QObject* parent)
 {
-    auto machine = std::make_shared<MachineFacts>();
-    std::shared_ptr<SystemFacts> facts(machine, &machine->facts);
+    // The machine's facts with their own command runner, shared by every measurement task.
+    const std::shared_ptr<SystemFacts> facts = makeMachineSystemFacts();
     auto* vm = new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
     vm->setLiveSampler(new LiveSampler(facts));
     return vm;

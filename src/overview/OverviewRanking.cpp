@@ -81,14 +81,15 @@ std::vector<OverviewFinding> rankOverviewFindings(const OverviewInputs& inputs)
     }
 
     for (const OverviewMetricInput& metric : inputs.metrics) {
-        OverviewLevel level;
-        if (metric.status == MetricStatus::poor)
-            level = OverviewLevel::high;
-        else if (metric.status == MetricStatus::fair)
-            level = OverviewLevel::medium;
-        else
-            continue;
+        // A rating alone is no call to act: a metric counts when its rules found something the
+        // user can do about (a warning or worse). A fact the user cannot change, an absent device
+        // or an unknown reading gives at most an info finding and no row.
         const DiagnosticFinding* lead = leadingFinding(metric.findings);
+        if (metric.status == MetricStatus::analyzing || !lead || lead->severity == DiagnosticSeverity::info)
+            continue;
+        const OverviewLevel level = lead->severity == DiagnosticSeverity::critical || metric.status == MetricStatus::poor
+                                        ? OverviewLevel::high
+                                        : OverviewLevel::medium;
         Ranked r;
         r.finding.mode = OverviewMode::performance;
         r.finding.level = level;

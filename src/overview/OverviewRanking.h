@@ -66,7 +66,8 @@ inline constexpr std::int64_t kReclaimAttentionBytes = 1'000'000'000;
 // The ranked list. High before medium before low; within a level protection before performance
 // before cleaning; threats keep check order then their own order; metrics with a critical finding
 // come before the rest, then kind order; reclaimable space largest first. Threats rated Low,
-// metrics rated Good or Excellent (or still measuring) and empty categories give no row.
+// metrics without a warning or critical finding (whatever their rating) and empty categories give
+// no row. A metric with a critical finding, or rated Poor, is high; one with a warning medium.
 std::vector<OverviewFinding> rankOverviewFindings(const OverviewInputs& inputs);
 
 int attentionCount(const std::vector<OverviewFinding>& findings);

@@ -13,7 +13,7 @@ QString PerformanceAnalysisTool::name() const
 
 QString PerformanceAnalysisTool::description() const
 {
-    return QStringLiteral("Look up reference facts about a macOS performance metric: why it matters, its common "
+    return QStringLiteral("Look up reference facts about a performance metric of this computer: why it matters, its common "
                           "issues and how this app can help, together with the metric's current status, value "
                           "and details.");
 }

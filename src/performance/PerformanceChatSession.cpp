@@ -7,32 +7,9 @@
 
 namespace velmora {
 
-namespace {
+QString performanceChatInstructions(const PerformanceMetric& metric) { return performanceChatInstructions(metric, platformPerformanceTexts()); }
 
-const QString kClosing = QStringLiteral(
-    "\n\nYour role is to be genuinely helpful:\n\n"
-    "1. **Explain what this metric means** in plain English. Most users aren't tech experts.\n\n"
-    "2. **Be honest about performance issues**. If something is bad, say so clearly. Don't sugarcoat.\n\n"
-    "3. **Give practical advice** they can act on:\n"
-    "   - Close specific apps\n"
-    "   - Adjust system settings\n"
-    "   - Check for common problems\n"
-    "   - When to be concerned vs. when it's normal\n\n"
-    "4. **You can mention any tool that helps** - including built-in macOS utilities like Activity Monitor, "
-    "Terminal commands, or features of this app. Be neutral and helpful.\n\n"
-    "5. **If the user asks about a specific diagnostic finding**, explain:\n"
-    "   - What caused it\n"
-    "   - How serious it is\n"
-    "   - What they should do about it\n\n"
-    "6. **If you don't know something**, say so. Don't make things up.\n\n"
-    "7. **Be conversational and concise**. Answer the question directly, then offer to explain more if needed.\n\n"
-    "The user came to this chat from a specific performance metric they're concerned about. Help them "
-    "understand it and feel confident about what to do next.\n\n"
-    "You can use the analyze_performance_metric tool for deeper analysis if needed.");
-
-} // namespace
-
-QString performanceChatInstructions(const PerformanceMetric& metric)
+QString performanceChatInstructions(const PerformanceMetric& metric, const PerformanceTexts& texts)
 {
     QStringList context;
     for (auto it = metric.additionalDetails.cbegin(); it != metric.additionalDetails.cend(); ++it)
@@ -47,12 +24,11 @@ QString performanceChatInstructions(const PerformanceMetric& metric)
                          + QStringLiteral(": ") + f.detail;
         findings = lines.join(QLatin1Char('\n'));
     }
-    return QStringLiteral("You are a helpful macOS performance expert. You're discussing real data from the user's "
-                          "Mac.\n\nCurrent metric being discussed:\n- Type: ")
+    return texts.chatOpening + QStringLiteral("\n\nCurrent metric being discussed:\n- Type: ")
            + titleOf(metric.type) + QStringLiteral("\n- Status: ") + labelOf(metric.status)
            + QStringLiteral("\n- Value: ") + metric.currentValue + QStringLiteral("\n- Details: ") + metric.details
            + QStringLiteral("\n\nAdditional context:\n") + context.join(QLatin1Char('\n'))
-           + QStringLiteral("\n\nDiagnostic findings:\n") + findings + kClosing;
+           + QStringLiteral("\n\nDiagnostic findings:\n") + findings + texts.chatClosing;
 }
 
 QString performanceChatGreeting(const PerformanceMetric& metric)

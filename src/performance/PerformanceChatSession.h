@@ -7,6 +7,7 @@
 
 #include "assistant/ChatViewModel.h"
 #include "performance/PerformanceChatMessage.h"
+#include "performance/PerformanceTexts.h"
 #include "performance/PerformanceTypes.h"
 
 #include <QTimer>
@@ -15,6 +16,8 @@
 namespace velmora {
 
 QString performanceChatInstructions(const PerformanceMetric& metric);
+// The same in a given platform's words (the one above uses the build's own).
+QString performanceChatInstructions(const PerformanceMetric& metric, const PerformanceTexts& texts);
 QString performanceChatGreeting(const PerformanceMetric& metric);
 // The critical-issues or warnings message, when the metric has such findings.
 std::optional<QString> performanceChatFindingsMessage(const PerformanceMetric& metric);

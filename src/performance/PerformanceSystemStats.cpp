@@ -12,6 +12,7 @@ namespace {
 QString num(long long n) { return QString::number(n); }
 QString orNA(const QString& s) { return s.isEmpty() ? QStringLiteral("N/A") : s; }
 QString f(const char* format, double v) { return QString::asprintf(format, v); }
+QString fill(const QString& text, const QList<std::pair<QString, QString>>& values) { return fillText(text, values); }
 
 bool containsAny(const QString& lower, std::initializer_list<const char*> needles)
 {
@@ -19,6 +20,13 @@ bool containsAny(const QString& lower, std::initializer_list<const char*> needle
         if (lower.contains(QLatin1String(n)))
             return true;
     return false;
+}
+
+// Whole gibibytes of installed memory; the kernel's usable total when the platform does not know it.
+quint64 installedGiB(SystemFacts& facts, quint64 usableBytes)
+{
+    const quint64 installed = facts.physicalMemoryBytes();
+    return (installed ? installed : usableBytes) >> 30;
 }
 
 MetricReading reading(PerformanceType type, MetricStatus status, QString value, QString details, double score, bool canOptimize,
@@ -74,14 +82,15 @@ MetricReading PerformanceSystemStats::collectMetric(PerformanceType type)
 
 MetricReading PerformanceSystemStats::collectCPU()
 {
-    const double ratio = m_facts.readLoadRatio();
+    const std::optional<double> use = m_facts.readProcessorUse();
+    const double ratio = std::clamp(use.value_or(0.0), 0.0, 1.0);
     const double load = 100.0 * ratio;
     const int cores = m_facts.activeProcessorCount();
     const int processes = m_facts.countProcesses();
     const QString top = m_facts.topCPUProcesses().trimmed();
     const QString load5 = m_facts.fiveMinuteLoad().trimmed();
     // The percentage caps at 100; the load average itself is shown as the kernel reports it.
-    const double load1 = m_facts.oneMinuteLoad().value_or(cores * ratio);
+    const double load1 = m_facts.oneMinuteLoad().value_or(cores * m_facts.readLoadRatio());
     const MetricStatus status = load < 30 ? MetricStatus::excellent
                               : load < 60 ? MetricStatus::good
                               : load < 85 ? MetricStatus::fair
@@ -90,15 +99,20 @@ MetricReading PerformanceSystemStats::collectCPU()
         {"CPU Cores", num(cores)},
         {"Load Average (1m)", f("%.2f", load1)},
         {"Active Processes", num(processes)},
-        {m_facts.labels().osKey, m_facts.osVersionText()},
+        {m_texts.osKey, m_facts.osVersionText()},
         {"Uptime", m_facts.uptimeText()},
         {"Load (5m avg)", load5},
     };
     if (!top.isEmpty())
         pairs.insert("Top CPU Processes", top.left(120));
-    const QString details = QString::asprintf(("CPU load: %.1f%% across " + num(cores) + " cores").toUtf8().constData(), load);
-    return reading(PerformanceType::cpuOptimize, status, f("%.0f%% load", load), details, 1.0 - ratio, load > 60, pairs,
-                   rules::cpu(processes, load));
+    if (!use) {
+        // Processor time that could not be read is no rating, high or low.
+        return reading(PerformanceType::cpuOptimize, MetricStatus::fair, "Unknown", "CPU use could not be read", 0.5, false, pairs,
+                       rules::cpu(m_texts, processes, 0));
+    }
+    const QString details = fill(m_texts.cpuDetails, {{"percent", f("%.1f", load)}, {"cores", num(cores)}});
+    return reading(PerformanceType::cpuOptimize, status, fill(m_texts.cpuValue, {{"percent", f("%.0f", load)}}), details, 1.0 - ratio,
+                   load > 60, pairs, rules::cpu(m_texts, processes, load));
 }
 
 MetricReading PerformanceSystemStats::collectMemory()
@@ -125,7 +139,7 @@ MetricReading PerformanceSystemStats::collectMemory()
         pairs.insert("Top RAM Processes", top.left(120));
     return reading(PerformanceType::memoryClean, status, formatByteSize(used) + " / " + formatByteSize(total),
                    "Memory pressure: " + mem.pressure + ". Using " + f("%.1f", 100.0 * usage) + "% of RAM", 1.0 - usage,
-                   usage > 0.75, pairs, rules::memory(mem.pressure, mem.totalBytes >> 30, usage));
+                   usage > 0.75, pairs, rules::memory(m_texts, mem.pressure, installedGiB(m_facts, mem.totalBytes), usage));
 }
 
 MetricReading PerformanceSystemStats::collectStartup()
@@ -138,16 +152,16 @@ MetricReading PerformanceSystemStats::collectStartup()
                               : user < 15 ? MetricStatus::fair
                                           : MetricStatus::poor;
     const QMap<QString, QString> pairs{
-        {"User LaunchAgents", num(user)},
-        {"System LaunchAgents", num(agents)},
-        {"System LaunchDaemons", num(daemons)},
+        {m_texts.startupUserKey, num(user)},
+        {m_texts.startupSystemAgentsKey, num(agents)},
+        {m_texts.startupSystemDaemonsKey, num(daemons)},
         {"Total Background Services", num(user + agents + daemons)},
         {"Uptime", m_facts.uptimeText()},
-        {"Manage at", "System Settings > Login Items"},
+        {"Manage at", m_texts.startupManageAt},
     };
-    return reading(PerformanceType::startupOptimize, status, num(user) + " agents",
-                   num(user) + " user launch agents in " + m_facts.labels().userAgentsFolder, std::max(0.0, 1.0 - user / 20.0),
-                   user > 8, pairs, rules::startup(user));
+    return reading(PerformanceType::startupOptimize, status, fill(m_texts.startupValue, {{"count", num(user)}}),
+                   fill(m_texts.startupDetails, {{"count", num(user)}}), std::max(0.0, 1.0 - user / 20.0), user > 8, pairs,
+                   rules::startup(m_texts, user));
 }
 
 MetricReading PerformanceSystemStats::collectBattery()
@@ -155,9 +169,8 @@ MetricReading PerformanceSystemStats::collectBattery()
     const PowerSourceInfo power = m_facts.readPowerSource();
     const bool present = power.cycleCount != 0 || power.chargeFraction != 0 || power.isCharging;
     if (!present) {
-        const QString machine = m_facts.labels().machineName;
-        return reading(PerformanceType::batteryHealth, MetricStatus::excellent, "N/A", "No battery detected (desktop " + machine + ")", 1.0,
-                       false, {{"Status", "Desktop " + machine + " or not detected"}}, {});
+        return reading(PerformanceType::batteryHealth, MetricStatus::excellent, "N/A", m_texts.noBatteryDetails, 1.0, false,
+                       {{"Status", m_texts.noBatteryStatus}}, {});
     }
     // Rated by health (full-charge ÷ design capacity); the charge level is only the headline.
     // Unknown health is never rated as healthy.
@@ -179,12 +192,12 @@ MetricReading PerformanceSystemStats::collectBattery()
         {"Condition", orNA(text)},
         {"Max Capacity (mAh)", orNA(max)},
         {"Design Capacity (mAh)", orNA(design)},
-        {"Apple Cycle Limit", "~1000 cycles"},
+        {m_texts.cycleLimitKey, m_texts.cycleLimitValue},
     };
     const double charge = power.chargeFraction;
     return reading(PerformanceType::batteryHealth, status, f("%.0f%%", 100.0 * charge),
                    "Battery at " + f("%.0f", 100.0 * charge) + "% — " + condition + " (" + num(power.cycleCount) + " cycles)",
-                   health ? std::clamp(*health, 0.0, 1.0) : 0.5, false, pairs, rules::battery(power.cycleCount, health));
+                   health ? std::clamp(*health, 0.0, 1.0) : 0.5, false, pairs, rules::battery(m_texts, power.cycleCount, health));
 }
 
 MetricReading PerformanceSystemStats::collectNetwork()
@@ -193,7 +206,7 @@ MetricReading PerformanceSystemStats::collectNetwork()
     const bool vpn = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.kind == QLatin1String("VPN"); });
     if (entries.isEmpty()) {
         return reading(PerformanceType::networkSpeed, MetricStatus::poor, "No connection", "No active network interfaces found", 0.0, false,
-                       {{"Status", "Disconnected"}}, rules::network(false, false));
+                       {{"Status", "Disconnected"}}, rules::network(m_texts, false, false));
     }
     const QString dns = m_facts.dnsServers().trimmed();
     const QString gateway = m_facts.defaultGateway().trimmed();
@@ -211,7 +224,7 @@ MetricReading PerformanceSystemStats::collectNetwork()
             pairs.insert("Interface " + num(i + 1), e.name + ": " + e.address + " (" + e.kind + ")");
     }
     return reading(PerformanceType::networkSpeed, MetricStatus::good, num(entries.size()) + " interface(s)",
-                   "Active interfaces: " + names.join(", "), 0.8, false, pairs, rules::network(true, vpn));
+                   "Active interfaces: " + names.join(", "), 0.8, false, pairs, rules::network(m_texts, true, vpn));
 }
 
 MetricReading PerformanceSystemStats::collectDisk()
@@ -221,25 +234,28 @@ MetricReading PerformanceSystemStats::collectDisk()
     // neither; where the platform reports used = total − available this is used ÷ total.
     const qint64 usable = v.usedBytes + v.availableBytes;
     const double fraction = v.totalBytes < 1 || usable < 1 ? 0.0 : double(v.usedBytes) / double(usable);
-    const QString name = m_facts.rootVolumeName().trimmed();
-    const QString format = m_facts.rootVolumeFormat().trimmed();
-    const QString node = m_facts.rootVolumeDevice().trimmed();
-    const MetricStatus status = fraction < 0.7 ? MetricStatus::excellent : fraction < 0.85 ? MetricStatus::good : MetricStatus::fair;
+    const QString name = m_facts.homeVolumeName().trimmed();
+    const QString format = m_facts.homeVolumeFormat().trimmed();
+    const QString node = m_facts.homeVolumeDevice().trimmed();
+    const MetricStatus status = fraction < 0.7                      ? MetricStatus::excellent
+                              : fraction < 0.85                     ? MetricStatus::good
+                              : fraction < m_texts.diskPoorFraction ? MetricStatus::fair
+                                                                    : MetricStatus::poor;
     const double gib = double(qint64(1) << 30);
     const QMap<QString, QString> pairs{
         {"Total", formatByteSize(v.totalBytes)},
         {"Used", formatByteSize(v.usedBytes)},
         {"Free", formatByteSize(v.availableBytes)},
         {"Used %", f("%.1f%%", 100.0 * fraction)},
-        {"Volume Name", name.isEmpty() ? QStringLiteral("Macintosh HD") : name},
-        {"File System", format.isEmpty() ? QStringLiteral("APFS") : format},
+        {"Volume Name", name.isEmpty() ? m_texts.defaultVolumeName : name},
+        {"File System", format.isEmpty() ? m_texts.defaultFileSystem : format},
         {"Device", orNA(node)},
         {"Recommended Free", "≥15% (" + f("%.0f", double(v.totalBytes) * 0.15 / gib) + " GB)"},
     };
     const QString details = QString::asprintf("%.1f%% disk used — ", 100.0 * fraction) + formatByteSize(v.availableBytes) + " free of "
                           + formatByteSize(v.totalBytes);
     return reading(PerformanceType::diskIO, status, formatByteSize(v.availableBytes) + " free", details, 1.0 - fraction, fraction > 0.8,
-                   pairs, rules::disk(fraction, double(v.availableBytes) / gib));
+                   pairs, rules::disk(m_texts, fraction, v.availableBytes));
 }
 
 MetricReading PerformanceSystemStats::collectTemperature()
@@ -264,61 +280,62 @@ MetricReading PerformanceSystemStats::collectTemperature()
         status = MetricStatus::fair;
         score = 0.45;
     }
-    const PlatformLabels labels = m_facts.labels();
-    const bool neutral = labels.unknownIsNeutral && state == u"Unknown";
+    const bool neutral = neutralWhenUnread() && state == u"Unknown";
     if (neutral) {
         status = MetricStatus::fair;
         score = 0.5;
     }
     const bool throttling = state == u"Warm" || state == u"Critical";
+    const std::optional<double> cpuUse = m_facts.readProcessorUse();
     const QMap<QString, QString> pairs{
         {"Thermal State", state},
-        {"Source", labels.thermalSource},
-        {labels.osKey, m_facts.osVersionText()},
-        {"Current CPU Load", f("%.1f%%", 100.0 * m_facts.readLoadRatio())},
+        {"Source", m_texts.thermalSource},
+        {m_texts.osKey, m_facts.osVersionText()},
+        {m_texts.cpuLoadKey, cpuUse ? f("%.1f%%", 100.0 * *cpuUse) : QStringLiteral("Unknown")},
         {"Throttling Active", throttling ? "Yes ⚠️" : neutral ? "Unknown" : "No"},
         {"States", "Normal → Fair → Warm → Critical"},
     };
     return reading(PerformanceType::temperatureMonitor, status, state, "System thermal state: " + state, score, state != u"Normal" && !neutral, pairs,
-                   rules::thermal(state));
+                   rules::thermal(m_texts, state));
 }
 
 MetricReading PerformanceSystemStats::collectGPU()
 {
     const QList<GraphicsAdapterInfo> adapters = m_facts.readGraphicsAdapters();
-    const PlatformLabels labels = m_facts.labels();
-    if (adapters.isEmpty() && labels.unknownIsNeutral) {
+    if (adapters.isEmpty() && neutralWhenUnread()) {
         // A headless machine: a fact, not a graphics problem.
-        return reading(PerformanceType::gpuInfo, MetricStatus::fair, "No display adapter", "No display adapter", 0.5, false,
-                       {{"Status", "No display adapter"}}, {});
+        return reading(PerformanceType::gpuInfo, MetricStatus::fair, m_texts.noAdapterValue, m_texts.noAdapterValue, 0.5, false,
+                       {{"Status", m_texts.noAdapterValue}}, {});
     }
     if (adapters.isEmpty()) {
         return reading(PerformanceType::gpuInfo, MetricStatus::fair, "Unknown", "Could not read GPU info", 0.5, false,
-                       {{"Status", "Not available"}}, rules::gpu(false, "Unknown"));
+                       {{"Status", "Not available"}}, rules::gpu(m_texts, false, "Unknown"));
     }
     QMap<QString, QString> pairs;
     for (qsizetype i = 0; i < adapters.size(); ++i) {
         const QString n = num(i + 1);
         pairs.insert("GPU " + n + " Model", adapters[i].model);
         pairs.insert("GPU " + n + " VRAM", adapters[i].vram);
-        pairs.insert("GPU " + n + " " + labels.graphicsApiKey, adapters[i].supportsMetal ? "Supported ✓" : "Not supported ✗");
+        pairs.insert("GPU " + n + " " + m_texts.graphicsApiKey, adapters[i].hardwareAcceleration ? "Supported ✓" : "Not supported ✗");
         if (!adapters[i].driver.isEmpty())
             pairs.insert("GPU " + n + " Driver", adapters[i].driver);
     }
     pairs.insert("GPU Count", num(adapters.size()));
     const GraphicsAdapterInfo& primary = adapters.first();
-    return reading(PerformanceType::gpuInfo, primary.supportsMetal ? MetricStatus::excellent : MetricStatus::good, primary.model,
-                   "Primary GPU: " + primary.model + " — VRAM: " + primary.vram, primary.supportsMetal ? 0.95 : 0.7, false, pairs,
-                   rules::gpu(primary.supportsMetal, primary.model));
+    return reading(PerformanceType::gpuInfo, primary.hardwareAcceleration ? MetricStatus::excellent : MetricStatus::good, primary.model,
+                   "Primary GPU: " + primary.model + " — VRAM: " + primary.vram, primary.hardwareAcceleration ? 0.95 : 0.7, false, pairs,
+                   rules::gpu(m_texts, primary.hardwareAcceleration, primary.model));
 }
 
 MetricReading PerformanceSystemStats::collectCPUModel()
 {
     const QString brand = m_facts.readCPUBrand();
     const CPUTopology topo = m_facts.readCPUTopology();
-    const QString frequency = topo.frequencyGHz > 0 ? f("%.2f GHz", topo.frequencyGHz) : m_facts.labels().unknownFrequency;
-    const bool apple = brand.toLower().contains(QLatin1String("apple")) || brand.isEmpty();
-    const QString shown = brand.isEmpty() ? QStringLiteral("Apple Silicon") : brand;
+    const QString frequency = topo.frequencyGHz > 0 ? f("%.2f GHz", topo.frequencyGHz) : m_texts.unknownFrequency;
+    // Where the platform rates by vendor, a brand naming it (or no brand at all) rates excellent.
+    const QString vendor = m_texts.excellentCpuVendor;
+    const bool apple = !vendor.isEmpty() && (brand.toLower().contains(vendor) || brand.isEmpty());
+    const QString shown = brand.isEmpty() ? m_texts.emptyBrand : brand;
     const QString architecture = m_facts.architectureText().trimmed();
     auto cache = [](const QString& raw) {
         const QString out = raw.trimmed();
@@ -333,22 +350,22 @@ MetricReading PerformanceSystemStats::collectCPUModel()
         {"Physical Cores", num(topo.physicalCores)},
         {"Logical Cores (incl. HT)", num(topo.logicalCores)},
         {"Base Frequency", frequency},
-        {"Architecture", architecture.isEmpty() ? QString(apple ? "ARM64 (Apple Silicon)" : "x86_64 (Intel)") : architecture},
+        {"Architecture", architecture.isEmpty() ? (apple ? m_texts.vendorArchitecture : m_texts.otherArchitecture) : architecture},
         {"L2 Cache", cache(m_facts.l2CacheSize())},
         {"L3 Cache", cache(m_facts.l3CacheSize())},
     };
     const MetricStatus status = apple ? MetricStatus::excellent : topo.logicalCores >= 8 ? MetricStatus::good : MetricStatus::fair;
     return reading(PerformanceType::cpuModel, status, shown,
                    num(topo.physicalCores) + " physical / " + num(topo.logicalCores) + " logical cores — " + frequency, 0.85, false,
-                   pairs, rules::cpuModel(shown, topo.physicalCores));
+                   pairs, rules::cpuModel(m_texts, shown, topo.physicalCores));
 }
 
 MetricReading PerformanceSystemStats::collectDisplay()
 {
     const QList<DisplayDetails> displays = m_facts.readDisplays();
-    if (displays.isEmpty() && m_facts.labels().unknownIsNeutral) {
+    if (displays.isEmpty() && neutralWhenUnread()) {
         // The connectors were read; none has a monitor (a headless machine).
-        return reading(PerformanceType::displayInfo, MetricStatus::fair, "No display connected", "No display connected", 0.5, false, {},
+        return reading(PerformanceType::displayInfo, MetricStatus::fair, m_texts.noDisplayValue, m_texts.noDisplayValue, 0.5, false, {},
                        {});
     }
     if (displays.isEmpty())
@@ -360,15 +377,15 @@ MetricReading PerformanceSystemStats::collectDisplay()
         const QString n = num(i + 1);
         pairs.insert("Display " + n + " Name", d.name);
         pairs.insert("Display " + n + " Resolution", d.resolution);
-        pairs.insert("Display " + n + " Retina", !d.densityKnown ? "Unknown" : d.isRetina ? "Yes ✓" : "No");
+        pairs.insert("Display " + n + " " + m_texts.densityKey, !d.densityKnown ? "Unknown" : d.isHighDensity ? "Yes ✓" : "No");
         pairs.insert("Display " + n + " Refresh", d.refreshRate);
-        // A panel of unknown size is not reported as a non-Retina one.
-        list.append({d.name, d.isRetina || !d.densityKnown});
+        // A panel of unknown size is not reported as a low-density one.
+        list.append({d.name, d.isHighDensity || !d.densityKnown});
     }
     const DisplayDetails& primary = displays.first();
-    return reading(PerformanceType::displayInfo, primary.isRetina ? MetricStatus::excellent : MetricStatus::good,
+    return reading(PerformanceType::displayInfo, primary.isHighDensity ? MetricStatus::excellent : MetricStatus::good,
                    num(displays.size()) + " display(s)", "Primary: " + primary.name + " — " + primary.resolution,
-                   primary.isRetina ? 0.95 : 0.75, false, pairs, rules::display(list));
+                   primary.isHighDensity ? 0.95 : 0.75, false, pairs, rules::display(m_texts, list));
 }
 
 MetricReading PerformanceSystemStats::collectStorage()
@@ -377,11 +394,11 @@ MetricReading PerformanceSystemStats::collectStorage()
     const bool solid = containsAny(s.mediumType.toLower(), {"solid", "ssd", "nvme", "flash"});
     const QString smart = s.smartStatus.toLower();
     const bool smartOk = smart.contains(QLatin1String("verified")) || smart.contains(QLatin1String("ok"));
-    const PlatformLabels labels = m_facts.labels();
+    const bool neutral = neutralWhenUnread();
     // Where unknown facts are neutral, a drive without SMART is not one that needs attention, and
     // only a medium known to spin is a hard disk ("Virtual disk" and "Unknown" are not).
-    const bool smartAbsent = labels.unknownIsNeutral && s.smartStatus == QLatin1String("Not Available");
-    const bool rotational = !solid && (!labels.unknownIsNeutral || containsAny(s.mediumType.toLower(), {"rotational", "hdd"}));
+    const bool smartAbsent = neutral && s.smartStatus == QLatin1String("Not Available");
+    const bool rotational = !solid && (!neutral || containsAny(s.mediumType.toLower(), {"rotational", "hdd"}));
     MetricStatus status = MetricStatus::fair;
     double score = 0.5;
     if (solid) {
@@ -398,7 +415,7 @@ MetricReading PerformanceSystemStats::collectStorage()
         {"SMART OK", smartOk ? "Yes ✓" : smartAbsent ? "Not Available" : "Needs attention ⚠️"},
     };
     return reading(PerformanceType::storageType, status, s.mediumType, "Storage: " + s.name + " — SMART: " + s.smartStatus, score,
-                   !smartOk && !smartAbsent, pairs, rules::storage(s.mediumType, s.smartStatus, s.name, solid || rotational));
+                   !smartOk && !smartAbsent, pairs, rules::storage(m_texts, s.mediumType, s.smartStatus, s.name, solid || rotational));
 }
 
 MetricReading PerformanceSystemStats::collectRAM()
@@ -409,7 +426,7 @@ MetricReading PerformanceSystemStats::collectRAM()
     const QString type = m.type.toLower();
     QString bandwidth = QStringLiteral("N/A");
     if (type.contains(QLatin1String("lpddr5")) || type.contains(QLatin1String("unified")))
-        bandwidth = QStringLiteral("~100+ GB/s (Apple Unified)");
+        bandwidth = m_texts.unifiedBandwidth;
     else if (type.contains(QLatin1String("ddr5")))
         bandwidth = QStringLiteral("~50–80 GB/s");
     else if (type.contains(QLatin1String("ddr4")))
@@ -431,7 +448,7 @@ MetricReading PerformanceSystemStats::collectRAM()
     const double score = status == MetricStatus::excellent ? 0.95 : status == MetricStatus::good ? 0.75 : 0.5;
     return reading(PerformanceType::ramSpecs, status, QString::number(gb) + " GB " + m.type,
                    "RAM: " + QString::number(gb) + " GB — Type: " + m.type + " — Speed: " + m.speed, score, bytes < (quint64(1) << 33),
-                   pairs, rules::ram(gb, m.type, m.speed));
+                   pairs, rules::ram(m_texts, gb, m.type, m.speed));
 }
 
 MetricReading PerformanceSystemStats::collectBluetooth()
@@ -469,7 +486,7 @@ MetricReading PerformanceSystemStats::collectBluetooth()
     }
     return reading(PerformanceType::bluetoothInfo, status, value,
                    QStringLiteral("Bluetooth ") + (bt.isPoweredOn ? "active" : "off") + " — " + num(bt.connectedCount) + " connected device(s)",
-                   score, bt.connectedCount > 8, pairs, rules::bluetooth(bt.isPoweredOn, bt.connectedCount));
+                   score, bt.connectedCount > 8, pairs, rules::bluetooth(m_texts, bt.isPoweredOn, bt.connectedCount));
 }
 
 MetricReading PerformanceSystemStats::collectUSB()
@@ -491,7 +508,7 @@ MetricReading PerformanceSystemStats::collectUSB()
     const double score = status == MetricStatus::excellent ? 0.9 : status == MetricStatus::good ? 0.7 : 0.5;
     return reading(PerformanceType::usbPorts, status, usb.summary,
                    "USB: " + num(usb.controllerCount) + " controller(s) with " + num(usb.deviceCount) + " attached device(s)", score,
-                   false, pairs, rules::usb(usb.deviceCount, usb.controllerCount, !m_facts.labels().unknownIsNeutral));
+                   false, pairs, rules::usb(m_texts, usb.deviceCount, usb.controllerCount, !neutralWhenUnread()));
 }
 
 } // namespace velmora

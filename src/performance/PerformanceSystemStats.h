@@ -3,6 +3,7 @@
 // The fourteen collectors: each measures one kind through the SystemFacts port, builds its detail
 // pairs, asks the kind's diagnostic rule for findings and returns one reading.
 
+#include "performance/PerformanceTexts.h"
 #include "performance/PerformanceTypes.h"
 #include "platform/SystemFacts.h"
 
@@ -32,7 +33,12 @@ QString formatByteSize(qint64 bytes);
 
 class PerformanceSystemStats {
 public:
-    explicit PerformanceSystemStats(SystemFacts& facts) : m_facts(facts) {}
+    // `texts`: the words and platform ratings to use; the build's own table unless a test asks
+    // for another platform's.
+    explicit PerformanceSystemStats(SystemFacts& facts, const PerformanceTexts& texts = platformPerformanceTexts())
+        : m_facts(facts), m_texts(texts)
+    {
+    }
 
     // Runs the collector of `type`; blocks for as long as its sources take. Never fails.
     MetricReading collectMetric(PerformanceType type);
@@ -53,7 +59,10 @@ public:
     MetricReading collectUSB();
 
 private:
+    bool neutralWhenUnread() const { return m_texts.unreadFacts == UnreadFactRating::neutral; }
+
     SystemFacts& m_facts;
+    const PerformanceTexts& m_texts;
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 // the rating of a metric, the measured metric as the screens show it, and diagnostic findings.
 
 #include "core/RawValueEnum.h"
+#include "performance/PerformanceTexts.h"
 
 #include <QList>
 #include <QMap>
@@ -66,6 +67,8 @@ std::optional<PerformanceType> performanceTypeFromTitle(QStringView title);
 QString caseNameOf(PerformanceType type);
 std::optional<PerformanceType> performanceTypeFromCaseName(QStringView name);
 QString iconOf(PerformanceType type);
+// The texts of a kind in a given platform's table; the functions below read the build's own.
+const KindTexts& kindTextsOf(PerformanceType type, const PerformanceTexts& texts);
 QString subtitleOf(PerformanceType type);
 QString measuringTextOf(PerformanceType type);
 QString impactTextOf(PerformanceType type);
@@ -122,5 +125,6 @@ struct PerformanceMetric {
 // The three reference texts of a kind, looked up by its exact title: keys "importance",
 // "commonIssues" and "ourSolution". No texts for any other text.
 std::optional<QMap<QString, QString>> referenceTextsFor(QStringView title);
+std::optional<QMap<QString, QString>> referenceTextsFor(QStringView title, const PerformanceTexts& texts);
 
 } // namespace velmora

@@ -207,6 +207,7 @@ QVariantMap PerformanceViewModel::toVariantMap(const PerformanceMetric& m)
             {"currentValue", m.currentValue},
             {"details", m.details},
             {"canOptimize", m.canOptimize},
+            {"optimizeTip", platformPerformanceTexts().optimizeTip},
             {"percentageValue", m.percentageValue},
             {"pairs", pairs},
             {"diagnostics", findings},

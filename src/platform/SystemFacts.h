@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -49,7 +50,7 @@ struct CPUTopology {
 struct GraphicsAdapterInfo {
     QString model;
     QString vram;
-    bool supportsMetal = false; // the platform's hardware graphics API (see PlatformLabels::graphicsApiKey)
+    bool hardwareAcceleration = false; // the platform's hardware graphics API is available (Metal; a DRM render driver)
     QString driver;             // the kernel driver where the platform names one; empty otherwise
     friend bool operator==(const GraphicsAdapterInfo&, const GraphicsAdapterInfo&) = default;
 };
@@ -57,7 +58,7 @@ struct GraphicsAdapterInfo {
 struct DisplayDetails {
     QString name;
     QString resolution;
-    bool isRetina = false;
+    bool isHighDensity = false; // Retina on macOS, HiDPI elsewhere
     QString refreshRate;
     bool densityKnown = true; // false when the panel's physical size is unknown: neither Retina nor not
     friend bool operator==(const DisplayDetails&, const DisplayDetails&) = default;
@@ -96,21 +97,6 @@ struct USBTreeInfo {
 
 enum class ThermalState { nominal, fair, serious, critical, unknown };
 
-// The few labels that name a facility or a folder of the platform rather than a fact, and how the
-// platform rates a fact it could not read.
-struct PlatformLabels {
-    QString osKey = QStringLiteral("macOS");
-    QString thermalSource = QStringLiteral("ProcessInfo.thermalState (kernel)");
-    QString userAgentsFolder = QStringLiteral("~/Library/LaunchAgents");
-    QString unknownFrequency = QStringLiteral("N/A (Apple Silicon)");
-    QString machineName = QStringLiteral("Mac");    // "No battery detected (desktop Mac)"
-    QString graphicsApiKey = QStringLiteral("Metal"); // "GPU 1 Metal"
-    // When true, an unknown thermal state, drive medium or SMART status and absent hardware (no
-    // display adapter, no USB bus) are rated neutral without findings; on macOS they are rated as
-    // the worst case.
-    bool unknownIsNeutral = false;
-};
-
 // "42 minutes" below an hour, else "5h 7m"; whole seconds, integer divisions.
 QString uptimeTextFromSeconds(qint64 seconds);
 
@@ -137,17 +123,18 @@ class SystemFacts {
 public:
     virtual ~SystemFacts() = default;
 
-    virtual PlatformLabels labels() const { return {}; }
-
     // Probes: each returns a record whose unreadable values already hold their defaults.
     virtual double readLoadRatio() = 0;           // one-minute load ÷ active processors, at most 1
+    // The share of processor time spent busy, 0 to 1, as the platform measures CPU use: where it
+    // has no measure of its own, the load ratio. Nothing when it cannot be read.
+    virtual std::optional<double> readProcessorUse() { return readLoadRatio(); }
     // The one-minute load average itself, not capped; nothing where the platform shows
     // processors × ratio instead.
     virtual std::optional<double> oneMinuteLoad() { return std::nullopt; }
     // "x86_64 (AMD)"-style machine and CPU vendor; empty where the collector derives it from the brand.
     virtual QString architectureText() { return {}; }
     virtual int activeProcessorCount() = 0;
-    virtual quint64 physicalMemoryBytes() = 0;
+    virtual quint64 physicalMemoryBytes() = 0;   // installed memory, not what the kernel keeps for itself
     virtual MemoryStatistics readMemoryStatistics() = 0;
     virtual VolumeCapacity readHomeVolumeCapacity() = 0;
     virtual PowerSourceInfo readPowerSource() = 0;
@@ -178,9 +165,10 @@ public:
     virtual QString batteryDesignCapacity() = 0;  // mAh
     virtual QString dnsServers() = 0;             // comma-separated
     virtual QString defaultGateway() = 0;
-    virtual QString rootVolumeName() = 0;
-    virtual QString rootVolumeFormat() = 0;
-    virtual QString rootVolumeDevice() = 0;
+    // The volume holding the home folder: its name, file system and device.
+    virtual QString homeVolumeName() = 0;
+    virtual QString homeVolumeFormat() = 0;
+    virtual QString homeVolumeDevice() = 0;
     virtual QString l2CacheSize() = 0;            // bytes as decimal text, or other text as read
     virtual QString l3CacheSize() = 0;
     virtual QString storageProtocol() = 0;
@@ -191,5 +179,9 @@ public:
     virtual std::optional<ProcessorTicks> readProcessorTicks() { return std::nullopt; }
     virtual std::optional<NetworkByteCounters> readNetworkByteCounters() { return std::nullopt; }
 };
+
+// The facts of the machine this program was built for, with a command runner of their own; the
+// build links one platform's adapter (linux/ or darwin/).
+std::shared_ptr<SystemFacts> makeMachineSystemFacts();
 
 } // namespace velmora

@@ -40,8 +40,9 @@ private:
 
 class FakeSystemFacts : public SystemFacts {
 public:
-    PlatformLabels platformLabels;
     double loadRatio = 0.1;
+    std::optional<double> processorUse; // unset: the load ratio, as on macOS
+    bool processorUseKnown = true;
     std::optional<double> load1;   // unset: processors × ratio, as on macOS
     QString architecture;          // empty: the architecture derived from the brand
     int processors = 8;
@@ -80,8 +81,13 @@ public:
     Gate cpuGate;
     Gate gpuGate;
 
-    PlatformLabels labels() const override { return platformLabels; }
     double readLoadRatio() override { cpuGate.wait(); return loadRatio; }
+    std::optional<double> readProcessorUse() override
+    {
+        if (!processorUseKnown)
+            return std::nullopt;
+        return processorUse ? processorUse : readLoadRatio();
+    }
     std::optional<double> oneMinuteLoad() override { return load1; }
     QString architectureText() override { return architecture; }
     int activeProcessorCount() override { return processors; }
@@ -114,9 +120,9 @@ public:
     QString batteryDesignCapacity() override { return batteryDesign; }
     QString dnsServers() override { return dns; }
     QString defaultGateway() override { return gateway; }
-    QString rootVolumeName() override { return volumeName; }
-    QString rootVolumeFormat() override { return volumeFormat; }
-    QString rootVolumeDevice() override { return volumeDevice; }
+    QString homeVolumeName() override { return volumeName; }
+    QString homeVolumeFormat() override { return volumeFormat; }
+    QString homeVolumeDevice() override { return volumeDevice; }
     QString l2CacheSize() override { return l2; }
     QString l3CacheSize() override { return l3; }
     QString storageProtocol() override { return storageProtocolText; }

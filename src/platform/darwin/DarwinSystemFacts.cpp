@@ -334,9 +334,9 @@ QString DarwinSystemFacts::dnsServers()
     return shell("scutil --dns 2>/dev/null | grep nameserver | head -4 | awk '{print $3}' | paste -sd ',' -");
 }
 QString DarwinSystemFacts::defaultGateway() { return shell("netstat -rn 2>/dev/null | grep '^default' | awk '{print $2}' | head -1"); }
-QString DarwinSystemFacts::rootVolumeName() { return shell("diskutil info / 2>/dev/null | grep 'Volume Name' | awk -F: '{print $2}' | xargs"); }
-QString DarwinSystemFacts::rootVolumeFormat() { return shell("diskutil info / 2>/dev/null | grep 'Type (Bundle)' | awk -F: '{print $2}' | xargs"); }
-QString DarwinSystemFacts::rootVolumeDevice() { return shell("diskutil info / 2>/dev/null | grep 'Device Node' | awk -F: '{print $2}' | xargs"); }
+QString DarwinSystemFacts::homeVolumeName() { return shell("diskutil info / 2>/dev/null | grep 'Volume Name' | awk -F: '{print $2}' | xargs"); }
+QString DarwinSystemFacts::homeVolumeFormat() { return shell("diskutil info / 2>/dev/null | grep 'Type (Bundle)' | awk -F: '{print $2}' | xargs"); }
+QString DarwinSystemFacts::homeVolumeDevice() { return shell("diskutil info / 2>/dev/null | grep 'Device Node' | awk -F: '{print $2}' | xargs"); }
 QString DarwinSystemFacts::l2CacheSize() { return shell("sysctl -n hw.l2cachesize 2>/dev/null"); }
 QString DarwinSystemFacts::l3CacheSize() { return shell("sysctl -n hw.l3cachesize 2>/dev/null"); }
 QString DarwinSystemFacts::storageProtocol()

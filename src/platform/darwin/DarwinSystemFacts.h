@@ -45,9 +45,9 @@ public:
     QString batteryDesignCapacity() override;
     QString dnsServers() override;
     QString defaultGateway() override;
-    QString rootVolumeName() override;
-    QString rootVolumeFormat() override;
-    QString rootVolumeDevice() override;
+    QString homeVolumeName() override;
+    QString homeVolumeFormat() override;
+    QString homeVolumeDevice() override;
     QString l2CacheSize() override;
     QString l3CacheSize() override;
     QString storageProtocol() override;

@@ -73,7 +73,7 @@ QList<GraphicsAdapterInfo> parseGraphicsAdapters(const QString& report)
         GraphicsAdapterInfo gpu;
         gpu.model = textOr(item, "sppci_model", QStringLiteral("Unknown GPU"));
         gpu.vram = text(item, "spdisplays_vram").value_or(textOr(item, "spdisplays_vram_shared", QStringLiteral("Shared")));
-        gpu.supportsMetal = textOr(item, "spdisplays_metal", QString()).toLower().contains(QLatin1String("metal"));
+        gpu.hardwareAcceleration = textOr(item, "spdisplays_metal", QString()).toLower().contains(QLatin1String("metal"));
         out.append(gpu);
     }
     return out;
@@ -93,7 +93,7 @@ QList<DisplayDetails> parseDisplays(const QString& report)
             DisplayDetails d;
             d.name = textOr(s, "_name", QStringLiteral("Unknown Display"));
             d.resolution = textOr(s, "spdisplays_resolution", QStringLiteral("Unknown"));
-            d.isRetina = textOr(s, "spdisplays_display_type", QString()).toLower().contains(QLatin1String("retina"));
+            d.isHighDensity = textOr(s, "spdisplays_display_type", QString()).toLower().contains(QLatin1String("retina"));
             d.refreshRate = text(s, "spdisplays_pixelresolution").value_or(textOr(s, "spdisplays_refresh_rate", QStringLiteral("N/A")));
             out.append(d);
         }

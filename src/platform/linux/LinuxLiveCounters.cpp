@@ -1,6 +1,8 @@
 #include "platform/linux/LinuxSystemFacts.h"
 
 #include <QList>
+#include <algorithm>
+#include <thread>
 
 namespace velmora {
 
@@ -53,6 +55,26 @@ std::optional<NetworkByteCounters> parseProcNetDev(const QByteArray& procNetDev)
     if (!any)
         return std::nullopt;
     return sum;
+}
+
+std::optional<double> busyShareBetween(const ProcessorTicks& earlier, const ProcessorTicks& later)
+{
+    if (later.total <= earlier.total || later.busy < earlier.busy)
+        return std::nullopt;
+    const double share = double(later.busy - earlier.busy) / double(later.total - earlier.total);
+    return std::clamp(share, 0.0, 1.0);
+}
+
+std::optional<double> LinuxSystemFacts::readProcessorUse()
+{
+    // Busy time over a short window, as top and mpstat measure it; the load average counts
+    // waiting tasks too and says nothing about how busy the processors are.
+    const auto earlier = readProcessorTicks();
+    if (!earlier)
+        return std::nullopt;
+    std::this_thread::sleep_for(m_processorWindow);
+    const auto later = readProcessorTicks();
+    return later ? busyShareBetween(*earlier, *later) : std::nullopt;
 }
 
 std::optional<ProcessorTicks> LinuxSystemFacts::readProcessorTicks()

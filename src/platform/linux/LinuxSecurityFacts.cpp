@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxSecurityFacts.h"
 
-#include "platform/darwin/DarwinSecurityParsers.h"
+#include "platform/ListenerLines.h"
 
 #include <QDateTime>
 #include <QDir>

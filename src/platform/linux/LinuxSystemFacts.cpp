@@ -170,19 +170,6 @@ LinuxSystemFacts::LinuxSystemFacts(CommandRunner& runner, QString root, QString 
 {
 }
 
-PlatformLabels LinuxSystemFacts::labels() const
-{
-    PlatformLabels l;
-    l.osKey = QStringLiteral("OS");
-    l.thermalSource = QStringLiteral("thermal zones (kernel)");
-    l.userAgentsFolder = QStringLiteral("~/.config/autostart and enabled user units");
-    l.unknownFrequency = QStringLiteral("N/A");
-    l.machineName = QStringLiteral("Linux");
-    l.graphicsApiKey = QStringLiteral("OpenGL/Vulkan");
-    l.unknownIsNeutral = true;
-    return l;
-}
-
 QStringList LinuxSystemFacts::entries(const QString& folder, const QStringList& filters) const
 {
     return m_files.list(folder, filters).value_or(QStringList());
@@ -230,9 +217,34 @@ int LinuxSystemFacts::activeProcessorCount()
     return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
+std::optional<quint64> installedMemoryFromBlocks(const QString& blockSizeHex, int onlineBlocks)
+{
+    bool ok = false;
+    const quint64 blockSize = blockSizeHex.trimmed().toULongLong(&ok, 16);
+    if (!ok || blockSize == 0 || onlineBlocks <= 0)
+        return std::nullopt;
+    return blockSize * quint64(onlineBlocks);
+}
+
+quint64 roundedUpToGiB(quint64 bytes)
+{
+    constexpr quint64 gib = quint64(1) << 30;
+    return (bytes + gib - 1) / gib * gib;
+}
+
 quint64 LinuxSystemFacts::physicalMemoryBytes()
 {
-    return quint64(meminfoKiB().value(QStringLiteral("MemTotal"), 0)) * 1024;
+    // The installed size, as lsmem counts it; MemTotal lacks what firmware and kernel keep back
+    // (a 24 GiB machine shows about 23.5 GiB there).
+    const QString memory = QStringLiteral("/sys/devices/system/memory");
+    if (const auto blockSize = m_files.readFirstLine(memory + QStringLiteral("/block_size_bytes"))) {
+        int online = 0;
+        for (const QString& block : entries(memory, {QStringLiteral("memory*")}))
+            online += m_files.readInteger(memory + u'/' + block + QStringLiteral("/online")).value_or(0) == 1 ? 1 : 0;
+        if (const auto installed = installedMemoryFromBlocks(*blockSize, online))
+            return *installed;
+    }
+    return roundedUpToGiB(quint64(meminfoKiB().value(QStringLiteral("MemTotal"), 0)) * 1024);
 }
 
 MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
@@ -252,7 +264,42 @@ MemoryStatistics LinuxSystemFacts::readMemoryStatistics()
     for (const char* key : {"Unevictable", "SUnreclaim", "KernelStack", "PageTables"})
         wiredKiB += info.value(QLatin1String(key), 0);
     stats.pressure = memoryPressureForWiredRatio(double(wiredKiB) * 1024.0 / double(stats.totalBytes));
+    // Time tasks spent stalled on memory says more than any page count; the worse of the two holds.
+    if (const auto psi = m_files.readText(QStringLiteral("/proc/pressure/memory"))) {
+        const auto fromStalls = memoryPressureFromStalls(*psi);
+        static const QStringList order{QStringLiteral("Normal"), QStringLiteral("Moderate"), QStringLiteral("High"), QStringLiteral("Critical")};
+        if (fromStalls && order.indexOf(*fromStalls) > order.indexOf(stats.pressure))
+            stats.pressure = *fromStalls;
+    }
     return stats;
+}
+
+std::optional<QString> memoryPressureFromStalls(const QString& psi)
+{
+    std::optional<double> some, full;
+    for (const QString& line : psi.split(u'\n')) {
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        if (fields.size() < 2 || !fields[1].startsWith(QLatin1String("avg10=")))
+            continue;
+        bool ok = false;
+        const double value = fields[1].mid(6).toDouble(&ok);
+        if (!ok)
+            continue;
+        if (fields[0] == QLatin1String("some"))
+            some = value;
+        else if (fields[0] == QLatin1String("full"))
+            full = value;
+    }
+    if (!some && !full)
+        return std::nullopt;
+    const double s10 = some.value_or(0), f10 = full.value_or(0);
+    if (f10 >= 10)
+        return QStringLiteral("Critical");
+    if (f10 >= 2 || s10 >= 20)
+        return QStringLiteral("High");
+    if (s10 >= 5)
+        return QStringLiteral("Moderate");
+    return QStringLiteral("Normal");
 }
 
 VolumeCapacity LinuxSystemFacts::readHomeVolumeCapacity()
@@ -594,7 +641,7 @@ QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
         // OpenGL and Vulkan reach the hardware through the driver's render node; a bare
         // framebuffer (simpledrm, efifb) has none and renders in software.
         const bool hasRenderNode = !entries(device + QStringLiteral("/drm"), {QStringLiteral("renderD*")}).isEmpty();
-        gpu.supportsMetal = !gpu.driver.isEmpty() && hasRenderNode;
+        gpu.hardwareAcceleration = !gpu.driver.isEmpty() && hasRenderNode;
         out.append(gpu);
     }
 
@@ -612,7 +659,7 @@ QList<GraphicsAdapterInfo> LinuxSystemFacts::readGraphicsAdapters()
         gpu.driver = driverOf(device);
         gpu.model = modelOf(device, gpu.driver);
         gpu.vram = QStringLiteral("Shared");
-        gpu.supportsMetal = false;
+        gpu.hardwareAcceleration = false;
         out.append(gpu);
     }
     return out;
@@ -682,11 +729,49 @@ QList<DisplayDetails> LinuxSystemFacts::readDisplays()
         }
         const auto ppi = geometry ? edidPixelsPerInch(*geometry, width, height) : std::nullopt;
         d.densityKnown = ppi.has_value();
-        d.isRetina = ppi && *ppi >= kHiDpiPixelsPerInch;
+        d.isHighDensity = ppi && *ppi >= kHiDpiPixelsPerInch;
         d.refreshRate = QStringLiteral("N/A");
         out.append(d);
     }
     return out;
+}
+
+std::optional<MountEntry> mountHolding(const QString& mountinfo, const QString& path)
+{
+    // Mount points escape blanks and backslashes as octal (\040).
+    auto unescape = [](QString field) {
+        static const QRegularExpression octal(QStringLiteral("\\\\([0-7]{3})"));
+        QString out;
+        qsizetype last = 0;
+        for (auto it = octal.globalMatch(field); it.hasNext();) {
+            const auto m = it.next();
+            out += QStringView(field).mid(last, m.capturedStart() - last);
+            out += QChar(m.captured(1).toInt(nullptr, 8));
+            last = m.capturedEnd();
+        }
+        out += QStringView(field).mid(last);
+        return out;
+    };
+    std::optional<MountEntry> best;
+    for (const QString& line : mountinfo.split(u'\n')) {
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        const qsizetype dash = fields.indexOf(QStringLiteral("-"));
+        if (fields.size() < 5 || dash < 0 || dash + 2 >= fields.size())
+            continue;
+        const QString point = unescape(fields[4]);
+        const bool holds = point == QLatin1String("/") || path == point || path.startsWith(point + u'/');
+        // The longest holding mount point wins; of equal ones the last, which hides the others.
+        if (holds && (!best || point.size() >= best->mountPoint.size()))
+            best = MountEntry{point, unescape(fields[dash + 2]), fields[dash + 1]};
+    }
+    return best;
+}
+
+LinuxSystemFacts::RootMount LinuxSystemFacts::homeMount() const
+{
+    const auto text = m_files.readText(QStringLiteral("/proc/self/mountinfo"));
+    const auto mount = text ? mountHolding(*text, QDir::cleanPath(m_home)) : std::nullopt;
+    return mount ? RootMount{mount->source, mount->fsType} : RootMount{};
 }
 
 LinuxSystemFacts::RootMount LinuxSystemFacts::rootMount() const
@@ -705,9 +790,9 @@ LinuxSystemFacts::RootMount LinuxSystemFacts::rootMount() const
     return found;
 }
 
-QString LinuxSystemFacts::rootVolumeName()
+QString LinuxSystemFacts::homeVolumeName()
 {
-    const QString source = rootMount().source;
+    const QString source = homeMount().source;
     if (source.isEmpty())
         return {};
     const QString labels = QStringLiteral("/dev/disk/by-label");
@@ -720,8 +805,8 @@ QString LinuxSystemFacts::rootVolumeName()
     return device;
 }
 
-QString LinuxSystemFacts::rootVolumeFormat() { return rootMount().fsType; }
-QString LinuxSystemFacts::rootVolumeDevice() { return rootMount().source; }
+QString LinuxSystemFacts::homeVolumeFormat() { return homeMount().fsType; }
+QString LinuxSystemFacts::homeVolumeDevice() { return homeMount().source; }
 
 QString LinuxSystemFacts::primaryBlockDevice() const
 {
@@ -934,7 +1019,8 @@ QString LinuxSystemFacts::topProcesses(bool byMemory)
     const double upSeconds = readLinuxUptimeSeconds(m_files).value_or(0.0);
     const double ticks = double(sysconf(_SC_CLK_TCK));
     const double pageBytes = double(sysconf(_SC_PAGESIZE));
-    const double totalBytes = double(physicalMemoryBytes());
+    // As ps computes %mem: against MemTotal, not the installed size.
+    const double totalBytes = double(quint64(meminfoKiB().value(QStringLiteral("MemTotal"), 0)) * 1024);
     struct Row {
         int pid;
         QString comm;

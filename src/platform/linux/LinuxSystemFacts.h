@@ -9,6 +9,7 @@
 #include "platform/linux/LinuxFiles.h"
 
 #include <QMap>
+#include <chrono>
 
 namespace velmora {
 
@@ -17,9 +18,9 @@ public:
     // `root` prefixes every /proc, /sys and /etc path; `home` is the user's home folder.
     LinuxSystemFacts(CommandRunner& runner, QString root = QStringLiteral("/"), QString home = QString());
 
-    PlatformLabels labels() const override;
-
     double readLoadRatio() override;
+    // The busy share of /proc/stat over a short window (see setProcessorWindow).
+    std::optional<double> readProcessorUse() override;
     std::optional<double> oneMinuteLoad() override;
     QString architectureText() override;
     int activeProcessorCount() override;
@@ -53,14 +54,17 @@ public:
     QString batteryDesignCapacity() override;
     QString dnsServers() override;
     QString defaultGateway() override;
-    QString rootVolumeName() override;
-    QString rootVolumeFormat() override;
-    QString rootVolumeDevice() override;
+    QString homeVolumeName() override;
+    QString homeVolumeFormat() override;
+    QString homeVolumeDevice() override;
     QString l2CacheSize() override;
     QString l3CacheSize() override;
     QString storageProtocol() override;
     QString bluetoothFirmware() override;
     QString usbSpeeds() override;
+
+    // How long readProcessorUse watches the processors; tests on fixture trees set 0.
+    void setProcessorWindow(std::chrono::milliseconds window) { m_processorWindow = window; }
 
     // LinuxLiveCounters.cpp
     std::optional<ProcessorTicks> readProcessorTicks() override;
@@ -81,10 +85,12 @@ private:
         QString fsType;
     };
     RootMount rootMount() const;
+    RootMount homeMount() const; // the mount holding the home folder
 
     CommandRunner& m_runner;
     LinuxFiles m_files;
     QString m_home;
+    std::chrono::milliseconds m_processorWindow{500};
 };
 
 // Interface kinds by name prefix on this platform: en/eth/wl → "Ethernet/Wi-Fi";
@@ -96,6 +102,24 @@ std::optional<MemoryModuleInfo> parseDmidecodeMemory(const QString& output);
 QString edidMonitorName(const QByteArray& edid);
 // The first "cpu " line of /proc/stat; busy is everything but idle and iowait.
 std::optional<ProcessorTicks> parseProcStatTicks(const QByteArray& procStat);
+// Memory pressure from /proc/pressure/memory (10-second averages of the share of time tasks
+// stalled on memory): full ≥ 10% "Critical"; full ≥ 2% or some ≥ 20% "High"; some ≥ 5% "Moderate";
+// else "Normal". Nothing when neither line can be read.
+std::optional<QString> memoryPressureFromStalls(const QString& psi);
+// The busy share of processor time between two readings; nothing when no time passed between them.
+std::optional<double> busyShareBetween(const ProcessorTicks& earlier, const ProcessorTicks& later);
+// Installed memory as lsmem counts it: online blocks of /sys/devices/system/memory × block size.
+// `blockSizeHex` is block_size_bytes as read (hexadecimal); nothing when it does not parse.
+std::optional<quint64> installedMemoryFromBlocks(const QString& blockSizeHex, int onlineBlocks);
+// MemTotal (what the kernel keeps back is missing from it) rounded up to whole gibibytes.
+quint64 roundedUpToGiB(quint64 bytes);
+// The longest mount point of /proc/self/mountinfo that holds `path`: its source and type.
+struct MountEntry {
+    QString mountPoint;
+    QString source;
+    QString fsType;
+};
+std::optional<MountEntry> mountHolding(const QString& mountinfo, const QString& path);
 // /proc/net/dev summed over every interface but "lo".
 std::optional<NetworkByteCounters> parseProcNetDev(const QByteArray& procNetDev);
 

@@ -200,7 +200,7 @@ ColumnLayout {
     Text {
         objectName: "tipLine"
         visible: root.metric.canOptimize === true
-        text: "💡 Consider optimizing via System Settings or quitting unused apps."
+        text: root.metric.optimizeTip || ""
         font.pixelSize: Theme.captionSize
         color: Theme.orange
     }

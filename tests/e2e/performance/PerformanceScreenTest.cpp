@@ -4,6 +4,7 @@
 #include "WindowHarness.h"
 #include "core/AppServices.h"
 #include "performance/PerformanceViewModel.h"
+#include "performance/linux/LinuxPerformanceTexts.h"
 
 #include <QColor>
 #include <QQmlProperty>
@@ -36,14 +37,14 @@ protected:
     void SetUp() override
     {
         facts = std::make_shared<FakeSystemFacts>();
-        // CPU: 65 % load and 450 processes → two warnings and the tip line.
+        // CPU: 65 % busy and 450 processes → two warnings and the tip line.
         facts->loadRatio = 0.65;
         facts->processes = 450;
         // Temperature: warm → one warning and "Yes ⚠️".
         facts->thermal = ThermalState::serious;
         // Storage: unverified SMART on an SSD → "Needs attention ⚠️" and one warning.
         facts->storage = {"SSD", "APPLE SSD AP0512Z", "Unknown"};
-        // GPU: a Metal adapter and one without → "Supported ✓" and "Not supported ✗".
+        // GPU: an adapter with hardware rendering and one without → "Supported ✓" and "Not supported ✗".
         facts->gpus = {{"Apple M2", "Shared", true}, {"Intel Iris Plus", "1536 MB", false}};
 
         harness = std::make_unique<WindowHarness>();
@@ -118,7 +119,7 @@ TEST_F(PerformanceScreen, FirstDisplayReadsZeroOfFourteenAndShowsTheCpuEmptyStat
     EXPECT_EQ(text("emptyStateSubtitle"), "Real-time CPU load across cores");
     EXPECT_EQ(text("infoMeasuresHeading"), "What This Scan Measures");
     EXPECT_EQ(text("infoImpactHeading"), "Performance Impact");
-    EXPECT_TRUE(text("infoMeasuresText").startsWith("We read the 1-minute load average"));
+    EXPECT_TRUE(text("infoMeasuresText").startsWith("We sample the kernel's busy and idle time in /proc/stat"));
     EXPECT_EQ(text("scanButtonText"), "Scan CPU Usage");
     EXPECT_EQ(viewModel()->property("metricCount").toInt(), 0);
     EXPECT_EQ(calls->load(), 0) << "opening the mode must not measure anything";
@@ -135,17 +136,17 @@ TEST_F(PerformanceScreen, ScannedKindShowsValueBadgeSortedPairsTipAndFindings)
     ASSERT_TRUE(waitRated("CPU Usage"));
     WindowHarness::settle(100);
 
-    EXPECT_EQ(text("currentValueText"), "65% load");
+    EXPECT_EQ(text("currentValueText"), "65% busy");
     EXPECT_EQ(text("statusBadgeText"), "Fair");
-    EXPECT_EQ(text("detailsText"), "CPU load: 65.0% across 8 cores");
+    EXPECT_EQ(text("detailsText"), "CPU busy: 65.0% across 8 cores");
     EXPECT_TRUE(visible("tipLine"));
-    EXPECT_EQ(text("tipLine"), "💡 Consider optimizing via System Settings or quitting unused apps.");
+    EXPECT_EQ(text("tipLine"), linuxPerformanceTexts().optimizeTip);
     EXPECT_EQ(text("pairValue_Active Processes"), "450");
     EXPECT_EQ(text("performanceExcellentSummary"), "0/1 Excellent");
     EXPECT_TRUE(visible("categoryDot_CPU Usage"));
 
     // Pairs are listed by key in ascending order.
-    const QStringList keys{"Active Processes", "CPU Cores", "Load (5m avg)", "Load Average (1m)", "Top CPU Processes", "Uptime", "macOS"};
+    const QStringList keys{"Active Processes", "CPU Cores", "Load (5m avg)", "Load Average (1m)", "OS", "Top CPU Processes", "Uptime"};
     qreal previous = -1;
     for (const QString& key : keys) {
         QQuickItem* k = harness->item("pairKey_" + key);
@@ -203,10 +204,10 @@ TEST_F(PerformanceScreen, DetailValuesAreColouredByTheirMark)
     ASSERT_TRUE(harness->click("categoryButton_GPU Info"));
     ASSERT_TRUE(waitRated("GPU Info"));
     WindowHarness::settle(100);
-    EXPECT_EQ(text("pairValue_GPU 1 Metal"), "Supported ✓");
-    EXPECT_EQ(color("pairValue_GPU 1 Metal"), kGreen);
-    EXPECT_EQ(text("pairValue_GPU 2 Metal"), "Not supported ✗");
-    EXPECT_EQ(color("pairValue_GPU 2 Metal"), kRed);
+    EXPECT_EQ(text("pairValue_GPU 1 Hardware Rendering"), "Supported ✓");
+    EXPECT_EQ(color("pairValue_GPU 1 Hardware Rendering"), kGreen);
+    EXPECT_EQ(text("pairValue_GPU 2 Hardware Rendering"), "Not supported ✗");
+    EXPECT_EQ(color("pairValue_GPU 2 Hardware Rendering"), kRed);
     EXPECT_FALSE(visible("diagnosticsSection"));
     EXPECT_FALSE(visible("tipLine"));
     harness->screenshot("performance-gpu-marks");
@@ -242,7 +243,7 @@ TEST_F(PerformanceScreen, RescanKeepsOldPairsAndFindingsUntilTheNewReadingArrive
     ASSERT_TRUE(waitRated("CPU Usage"));
     WindowHarness::settle(100);
     EXPECT_EQ(text("pairValue_Active Processes"), "120");
-    EXPECT_EQ(text("currentValueText"), "10% load");
+    EXPECT_EQ(text("currentValueText"), "10% busy");
     EXPECT_EQ(text("statusBadgeText"), "Excellent");
     EXPECT_FALSE(visible("diagnosticsSection"));
     EXPECT_FALSE(visible("tipLine"));

@@ -1,6 +1,8 @@
 #include "ScriptedModelServer.h"
 #include "performance/PerformanceAnalysisTool.h"
 #include "performance/PerformanceChatSession.h"
+#include "performance/darwin/DarwinPerformanceTexts.h"
+#include "performance/linux/LinuxPerformanceTexts.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,10 +65,18 @@ const char* kClosing =
 TEST(PerformanceChat, InstructionsCarryTheMetricItsContextAndFindings)
 {
     PerformanceChatSession chat;
-    chat.startChat(metric(MetricStatus::fair, {finding(DiagnosticSeverity::warning, "High pressure", "Close apps."),
-                                               finding(DiagnosticSeverity::info, "Swap in use", "Normal.")}));
+    const PerformanceMetric fair = metric(MetricStatus::fair, {finding(DiagnosticSeverity::warning, "High pressure", "Close apps."),
+                                                               finding(DiagnosticSeverity::info, "Swap in use", "Normal.")});
+    chat.startChat(fair);
     ASSERT_NE(chat.session(), nullptr);
-    EXPECT_EQ(chat.session()->instructions().toStdString(),
+    // This build speaks Linux: the same instructions with a Linux expert's opening and closing.
+    const QString onLinux = chat.session()->instructions();
+    EXPECT_EQ(onLinux, performanceChatInstructions(fair, linuxPerformanceTexts()));
+    EXPECT_TRUE(onLinux.startsWith("You are a helpful Linux performance expert.")) << onLinux.toStdString();
+    EXPECT_FALSE(onLinux.contains("macOS")) << onLinux.toStdString();
+    EXPECT_TRUE(onLinux.endsWith("You can use the analyze_performance_metric tool for deeper analysis if needed."));
+    // The product's own instructions on the Mac.
+    EXPECT_EQ(performanceChatInstructions(fair, darwinPerformanceTexts()).toStdString(),
               std::string("You are a helpful macOS performance expert. You're discussing real data from the user's "
                           "Mac.\n\nCurrent metric being discussed:\n- Type: Memory Usage\n- Status: Fair\n"
                           "- Value: 12.1 GB / 16 GB\n- Details: Memory pressure is high\n\nAdditional context:\n"
@@ -77,7 +87,9 @@ TEST(PerformanceChat, InstructionsCarryTheMetricItsContextAndFindings)
     chat.startChat(metric(MetricStatus::analyzing));
     const QString none = chat.session()->instructions();
     EXPECT_TRUE(none.contains("- Status: Analyzing...\n")) << none.toStdString();
-    EXPECT_TRUE(none.contains(QString("\n\nDiagnostic findings:\nNo diagnostic issues detected.") + kClosing));
+    EXPECT_TRUE(none.contains(QString("\n\nDiagnostic findings:\nNo diagnostic issues detected.") + linuxPerformanceTexts().chatClosing));
+    EXPECT_TRUE(performanceChatInstructions(metric(MetricStatus::analyzing), darwinPerformanceTexts())
+                    .endsWith(QString("\n\nDiagnostic findings:\nNo diagnostic issues detected.") + kClosing));
     EXPECT_EQ(contents(chat).size(), 1) << "a restarted chat starts empty";
 }
 

@@ -41,7 +41,7 @@ std::shared_ptr<CleaningFileSystem> cleanerFor(const TempHome& home)
         }));
 }
 
-// A machine with something to say in every mode: memory is poor, disk fair, one adware
+// A machine with something to say in every mode: memory is poor, disk fair and low, one adware
 // agent (High) and one open port (Medium), and a few megabytes of cache and trash.
 struct Machine {
     TempHome home;
@@ -69,7 +69,9 @@ struct Machine {
                                                             : MetricStatus::excellent;
             r.currentValue = QStringLiteral("91%");
             if (type == PerformanceType::memoryClean)
-                r.diagnostics = {makeFinding(DiagnosticSeverity::critical, "Heavy swapping", "8 GB swapped", "Why is my Mac swapping?")};
+                r.diagnostics = {makeFinding(DiagnosticSeverity::critical, "Heavy swapping", "8 GB swapped", "Why is it swapping?")};
+            if (type == PerformanceType::diskIO)
+                r.diagnostics = {makeFinding(DiagnosticSeverity::warning, "Low Disk Space", "9 GB free", "What fills my disk?")};
             return r;
         });
         protection = std::make_unique<ProtectionViewModel>([this](ProtectionType type) {
@@ -125,7 +127,7 @@ TEST(OverviewViewModel, CheckEverythingRunsAllThreePartsAndRanksWhatTheyFound)
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].title, QString("Adware Check: com.search.helper"));
     EXPECT_EQ(rows[1].title, QString("Memory Usage: Poor (91%)"));
-    EXPECT_EQ(rows[1].chatPrompt, QString("Why is my Mac swapping?"));
+    EXPECT_EQ(rows[1].chatPrompt, QString("Why is it swapping?"));
     EXPECT_EQ(rows[2].title, QString("Network Threats: Port 23 open"));
     EXPECT_EQ(rows[3].title, QString("Disk I/O: Fair (91%)"));
     EXPECT_EQ(rows[4].mode, OverviewMode::cleaning);

@@ -1,5 +1,7 @@
 #include "FakeSystemFacts.h"
 #include "performance/PerformanceSystemStats.h"
+#include "performance/darwin/DarwinPerformanceTexts.h"
+#include "performance/linux/LinuxPerformanceTexts.h"
 
 #include <QStringList>
 #include <functional>
@@ -22,7 +24,9 @@ QStringList titles(const MetricReading& r)
 class Collectors : public ::testing::Test {
 protected:
     FakeSystemFacts facts;
-    MetricReading collect(PerformanceType t) { return PerformanceSystemStats(facts).collectMetric(t); }
+    // The product's own readings (the macOS table); Linux readings are asked for by name.
+    MetricReading collect(PerformanceType t) { return PerformanceSystemStats(facts, darwinPerformanceTexts()).collectMetric(t); }
+    MetricReading collectOnLinux(PerformanceType t) { return PerformanceSystemStats(facts, linuxPerformanceTexts()).collectMetric(t); }
 };
 
 TEST_F(Collectors, EveryKindReportsItsOwnTypeAndNeverAnalyzing)
@@ -81,6 +85,7 @@ TEST_F(Collectors, MemoryBoundariesEmptyTotalAndMissingSwap)
     EXPECT_EQ(r.currentValue, "500 B / 0 B");
 
     facts.memory = {quint64(3) << 30, quint64(4) << 30, "Critical"};
+    facts.physicalMemory = quint64(4) << 30;
     facts.swap = "512.25\n";
     r = collect(PerformanceType::memoryClean);
     EXPECT_EQ(r.additionalDetails.value("Swap Used (MB)"), "512.25 MB");
@@ -356,12 +361,11 @@ TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
     for (const Case& c : cases) {
         FakeSystemFacts mac;
         c.set(mac);
-        const MetricReading onMac = PerformanceSystemStats(mac).collectMetric(c.type);
+        const MetricReading onMac = PerformanceSystemStats(mac, darwinPerformanceTexts()).collectMetric(c.type);
 
         FakeSystemFacts neutral;
-        neutral.platformLabels.unknownIsNeutral = true;
         c.set(neutral);
-        const MetricReading r = PerformanceSystemStats(neutral).collectMetric(c.type);
+        const MetricReading r = PerformanceSystemStats(neutral, linuxPerformanceTexts()).collectMetric(c.type);
         EXPECT_TRUE(r.diagnostics.isEmpty()) << c.name << ": " << titles(r).join(", ").toStdString();
         EXPECT_FALSE(r.canOptimize) << c.name;
         EXPECT_NE(r.status, MetricStatus::poor) << c.name;
@@ -379,9 +383,8 @@ TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
     }
 
     // A real spinning disk stays one, SMART failures stay findings.
-    facts.platformLabels.unknownIsNeutral = true;
     facts.storage = {"Rotational", "WDC WD10EZEX", "Failing"};
-    const MetricReading hdd = collect(PerformanceType::storageType);
+    const MetricReading hdd = collectOnLinux(PerformanceType::storageType);
     EXPECT_EQ(titles(hdd), QStringList({"SMART Failure Detected", "Rotational HDD Detected"}));
     EXPECT_EQ(hdd.additionalDetails.value("Technology"), "Rotational HDD");
     EXPECT_EQ(hdd.additionalDetails.value("SMART OK"), "Needs attention ⚠️");
@@ -390,47 +393,88 @@ TEST_F(Collectors, UnknownAndAbsentFactsAreNeutralWhereThePlatformSaysSo)
 
 TEST_F(Collectors, LinuxFactsReachTheirPairs)
 {
-    // The load figure is the kernel's, uncapped; the percentage caps at 100.
+    // CPU use is the busy share; the load figure is the kernel's, uncapped.
     facts.processors = 2;
     facts.loadRatio = 1.0;
     facts.load1 = 2.56;
-    MetricReading cpu = collect(PerformanceType::cpuOptimize);
+    facts.processorUse = 0.052;
+    MetricReading cpu = collectOnLinux(PerformanceType::cpuOptimize);
     EXPECT_EQ(cpu.additionalDetails.value("Load Average (1m)"), "2.56");
-    EXPECT_EQ(cpu.currentValue, "100% load");
+    EXPECT_EQ(cpu.currentValue, "5% busy");
+    EXPECT_EQ(cpu.details, "CPU busy: 5.2% across 2 cores");
+    EXPECT_EQ(cpu.status, MetricStatus::excellent);
+    EXPECT_TRUE(cpu.diagnostics.isEmpty());
+    EXPECT_EQ(collectOnLinux(PerformanceType::temperatureMonitor).additionalDetails.value("Current CPU Use"), "5.2%");
+    // Unreadable processor time is neither busy nor idle.
+    facts.processorUseKnown = false;
+    cpu = collectOnLinux(PerformanceType::cpuOptimize);
+    EXPECT_EQ(cpu.currentValue, "Unknown");
+    EXPECT_FALSE(cpu.canOptimize);
+    EXPECT_TRUE(cpu.diagnostics.isEmpty());
 
     facts.cpuBrand = "AMD EPYC";
     facts.architecture = "x86_64 (AMD)";
-    EXPECT_EQ(collect(PerformanceType::cpuModel).additionalDetails.value("Architecture"), "x86_64 (AMD)");
+    EXPECT_EQ(collectOnLinux(PerformanceType::cpuModel).additionalDetails.value("Architecture"), "x86_64 (AMD)");
     facts.architecture.clear();
     EXPECT_EQ(collect(PerformanceType::cpuModel).additionalDetails.value("Architecture"), "x86_64 (Intel)");
+    // No rating by vendor: the brand neither lifts nor lowers the rating, and is no finding.
+    facts.cpuBrand = "Intel(R) Xeon(R) Gold 6338";
+    facts.topology = {2, 2, 2.0};
+    const MetricReading xeon = collectOnLinux(PerformanceType::cpuModel);
+    EXPECT_EQ(xeon.status, MetricStatus::fair);
+    EXPECT_EQ(titles(xeon), QStringList({"Low Core Count"}));
+    facts.cpuBrand = "Apple M1 Max";
+    EXPECT_EQ(collectOnLinux(PerformanceType::cpuModel).status, MetricStatus::fair);
 
     // Disk use as df computes it: blocks reserved for root are neither used nor available.
     facts.volume = {100LL << 30, 60LL << 30, 20LL << 30};
-    const MetricReading disk = collect(PerformanceType::diskIO);
+    const MetricReading disk = collectOnLinux(PerformanceType::diskIO);
     EXPECT_EQ(disk.additionalDetails.value("Used %"), "25.0%");
     EXPECT_EQ(disk.additionalDetails.value("Used"), "20.00 GB");
     EXPECT_EQ(disk.additionalDetails.value("Free"), "60.00 GB");
+    // A nearly full home filesystem rates as its finding says, in MB below a gigabyte.
+    facts.volume = {10LL << 30, 6'710'886, (10LL << 30) - 6'710'886};
+    const MetricReading full = collectOnLinux(PerformanceType::diskIO);
+    EXPECT_EQ(full.status, MetricStatus::poor);
+    EXPECT_EQ(full.currentValue, "6.4 MB free");
+    ASSERT_EQ(full.diagnostics.size(), 1);
+    EXPECT_TRUE(full.diagnostics[0].detail.startsWith("Only 6.4 MB free (99% used).")) << full.diagnostics[0].detail.toStdString();
+    EXPECT_EQ(collect(PerformanceType::diskIO).status, MetricStatus::fair) << "the product never rates a disk poor";
+    facts.volumeName.clear();
+    facts.volumeFormat.clear();
+    EXPECT_EQ(collectOnLinux(PerformanceType::diskIO).additionalDetails.value("Volume Name"), "Unknown");
+    EXPECT_EQ(collectOnLinux(PerformanceType::diskIO).additionalDetails.value("File System"), "Unknown");
+
+    // Startup counts the places Linux starts programs from.
+    facts.userAgents = 9;
+    const MetricReading startup = collectOnLinux(PerformanceType::startupOptimize);
+    EXPECT_EQ(startup.currentValue, "9 at login");
+    EXPECT_EQ(startup.additionalDetails.value("User Autostart & Units"), "9");
+    EXPECT_FALSE(startup.additionalDetails.contains("User LaunchAgents"));
+    EXPECT_FALSE(startup.additionalDetails.value("Manage at").contains("Login Items"));
 
     facts.power = {};
-    facts.platformLabels.machineName = "Linux";
-    const MetricReading battery = collect(PerformanceType::batteryHealth);
-    EXPECT_EQ(battery.details, "No battery detected (desktop Linux)");
-    EXPECT_EQ(battery.additionalDetails.value("Status"), "Desktop Linux or not detected");
+    const MetricReading battery = collectOnLinux(PerformanceType::batteryHealth);
+    EXPECT_EQ(battery.details, "No battery detected (desktop or virtual machine)");
 
-    facts.platformLabels.graphicsApiKey = "OpenGL/Vulkan";
     facts.gpus = {{"Intel Corporation UHD Graphics 620", "Shared", true, "i915"}, {"PCI 10de:1c8d", "Shared", false, ""}};
-    const MetricReading gpu = collect(PerformanceType::gpuInfo);
-    EXPECT_EQ(gpu.additionalDetails.value("GPU 1 OpenGL/Vulkan"), "Supported ✓");
+    const MetricReading gpu = collectOnLinux(PerformanceType::gpuInfo);
+    EXPECT_EQ(gpu.additionalDetails.value("GPU 1 Hardware Rendering"), "Supported ✓");
     EXPECT_EQ(gpu.additionalDetails.value("GPU 1 Driver"), "i915");
-    EXPECT_EQ(gpu.additionalDetails.value("GPU 2 OpenGL/Vulkan"), "Not supported ✗");
+    EXPECT_EQ(gpu.additionalDetails.value("GPU 2 Hardware Rendering"), "Not supported ✗");
     EXPECT_FALSE(gpu.additionalDetails.contains("GPU 2 Driver"));
     EXPECT_FALSE(gpu.additionalDetails.contains("GPU 1 Metal"));
 
-    // A panel of unknown size is neither Retina nor a non-Retina finding.
+    // A panel of unknown size is neither HiDPI nor a low-density finding.
     facts.displays = {{"eDP-1", "1920x1080", false, "N/A", false}, {"DELL U2720Q", "3840x2160", false, "N/A", true}};
-    const MetricReading display = collect(PerformanceType::displayInfo);
-    EXPECT_EQ(display.additionalDetails.value("Display 1 Retina"), "Unknown");
-    EXPECT_EQ(display.additionalDetails.value("Display 2 Retina"), "No");
+    const MetricReading display = collectOnLinux(PerformanceType::displayInfo);
+    EXPECT_EQ(display.additionalDetails.value("Display 1 HiDPI"), "Unknown");
+    EXPECT_EQ(display.additionalDetails.value("Display 2 HiDPI"), "No");
     ASSERT_EQ(display.diagnostics.size(), 1);
     EXPECT_EQ(display.diagnostics[0].detail.left(11), "DELL U2720Q");
+
+    // The memory rule counts installed memory, not what the kernel keeps for itself.
+    facts.physicalMemory = quint64(8) << 30;
+    facts.memory = {quint64(2) << 30, quint64(7'800) << 20, "Normal"};
+    EXPECT_TRUE(collectOnLinux(PerformanceType::memoryClean).diagnostics.isEmpty());
 }

@@ -3,6 +3,7 @@
 
 #include "FakeCommandRunner.h"
 #include "performance/PerformanceSystemStats.h"
+#include "performance/darwin/DarwinPerformanceTexts.h"
 #include "platform/darwin/DarwinSystemFacts.h"
 #include "platform/darwin/DarwinSystemReports.h"
 
@@ -192,7 +193,7 @@ TEST(DarwinSystemFacts, EveryCollectorsCommandLinesAreTheMacOSOnes)
 {
     FakeCommandRunner runner;
     DarwinSystemFacts facts(runner);
-    PerformanceSystemStats stats(facts);
+    PerformanceSystemStats stats(facts, darwinPerformanceTexts());
     for (PerformanceType t : kAllPerformanceTypes)
         stats.collectMetric(t);
     const auto ran = runner.shellCommands();
@@ -286,7 +287,7 @@ TEST(DarwinSystemFacts, CollectorsShowTheRecordedMacOutputs)
     runner.answerShell("system_profiler SPBluetoothDataType 2>/dev/null | grep -i 'LMP Version\\|Firmware' | head -2",
                        "      Firmware Version: 22.1.534.4457\n      LMP Version: 5.3 (0x0C)\n");
     DarwinSystemFacts facts(runner);
-    PerformanceSystemStats stats(facts);
+    PerformanceSystemStats stats(facts, darwinPerformanceTexts());
 
     const MetricReading cpu = stats.collectCPUModel();
     EXPECT_EQ(cpu.currentValue, "Apple M2 Pro");
@@ -312,7 +313,7 @@ TEST(DarwinSystemFacts, CollectorsShowTheRecordedMacOutputs)
     // No report at all: the storage defaults rate fair with the two findings of unknown drives.
     FakeCommandRunner silent;
     DarwinSystemFacts none(silent);
-    const MetricReading unknown = PerformanceSystemStats(none).collectStorage();
+    const MetricReading unknown = PerformanceSystemStats(none, darwinPerformanceTexts()).collectStorage();
     EXPECT_EQ(unknown.status, MetricStatus::fair);
     EXPECT_EQ(unknown.diagnostics.size(), 2);
     EXPECT_EQ(unknown.additionalDetails.value("Protocol"), "N/A");

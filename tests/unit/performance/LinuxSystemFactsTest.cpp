@@ -153,7 +153,8 @@ TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
     EXPECT_EQ(facts.activeProcessorCount(), 4);
     EXPECT_DOUBLE_EQ(facts.readLoadRatio(), 0.75);
     EXPECT_EQ(facts.fiveMinuteLoad(), "1.50");
-    EXPECT_EQ(facts.physicalMemoryBytes(), quint64(16384000) * 1024);
+    // No memory blocks in the tree: MemTotal (15.6 GiB) rounded up to the 16 GiB installed.
+    EXPECT_EQ(facts.physicalMemoryBytes(), quint64(16) << 30);
     const MemoryStatistics mem = facts.readMemoryStatistics();
     EXPECT_EQ(mem.usedBytes, quint64(16384000 - 9000000) * 1024); // total − MemAvailable
     EXPECT_EQ(mem.pressure, "Normal");
@@ -198,9 +199,9 @@ TEST(LinuxSystemFacts, ReadsTheMachineFromProcAndSys)
 
     EXPECT_EQ(facts.readStorageDevice(), (StorageDeviceInfo{"NVMe SSD", "Samsung SSD 980 PRO 1TB", "Not Available"}));
     EXPECT_EQ(facts.storageProtocol(), "NVMe");
-    EXPECT_EQ(facts.rootVolumeName(), "debian root");
-    EXPECT_EQ(facts.rootVolumeFormat(), "ext4");
-    EXPECT_EQ(facts.rootVolumeDevice(), "/dev/nvme0n1p2");
+    EXPECT_EQ(facts.homeVolumeName(), "debian root");
+    EXPECT_EQ(facts.homeVolumeFormat(), "ext4");
+    EXPECT_EQ(facts.homeVolumeDevice(), "/dev/nvme0n1p2");
 
     EXPECT_EQ(facts.readUSBTree(), (USBTreeInfo{3, 2, "2 controller(s), 3 device(s)"}));
     EXPECT_EQ(facts.usbSpeeds(), "Speed: Up to 480 Mb/s\nSpeed: Up to 5000 Mb/s");
@@ -488,12 +489,12 @@ TEST(LinuxSystemFacts, ReadingsAsTheIndependentToolsShowThem)
              ASSERT_EQ(d.size(), 4);
              EXPECT_EQ(d[0].name, "DP-1");
              EXPECT_TRUE(d[0].densityKnown);
-             EXPECT_FALSE(d[0].isRetina);
+             EXPECT_FALSE(d[0].isHighDensity);
              EXPECT_FALSE(d[1].densityKnown); // DP-2
              EXPECT_FALSE(d[2].densityKnown); // HDMI-A-1
              EXPECT_EQ(d[3].name, "eDP-1");
              EXPECT_TRUE(d[3].densityKnown);
-             EXPECT_TRUE(d[3].isRetina);
+             EXPECT_TRUE(d[3].isHighDensity);
          }},
         {"top processes end at a whole entry",
          [](Tree& t) {
@@ -567,4 +568,82 @@ TEST(LinuxSystemFacts, EdidGeometryAndDensity)
     EXPECT_EQ(b->heightMm, 340);
     EXPECT_FALSE(edidPixelsPerInch(*b, 0, 0));
     EXPECT_FALSE(edidPixelsPerInch(EdidGeometry{1920, 1080, 16, 9}, 1920, 1080));
+}
+
+// Installed memory as lsmem counts it; MemTotal only rounded up when the blocks cannot be read.
+TEST(LinuxSystemFacts, InstalledMemoryCountsOnlineBlocks)
+{
+    Tree t;
+    t.file("proc/meminfo", "MemTotal:       24683572 kB\nMemFree:   1000 kB\n");
+    t.file("sys/devices/system/memory/block_size_bytes", "8000000\n");
+    for (int i = 0; i < 4; ++i)
+        t.file(QString("sys/devices/system/memory/memory%1/online").arg(i), i == 3 ? "0\n" : "1\n");
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner, t.root(), t.home());
+    EXPECT_EQ(facts.physicalMemoryBytes(), quint64(3) * 128 * 1024 * 1024);
+
+    EXPECT_EQ(installedMemoryFromBlocks("8000000", 192), quint64(24) << 30);
+    EXPECT_FALSE(installedMemoryFromBlocks("garbage", 4));
+    EXPECT_FALSE(installedMemoryFromBlocks("8000000", 0));
+    // 24 GiB installed shows about 23.5 GiB in MemTotal.
+    EXPECT_EQ(roundedUpToGiB(quint64(24683572) * 1024), quint64(24) << 30);
+    EXPECT_EQ(roundedUpToGiB(quint64(8) << 30), quint64(8) << 30);
+    EXPECT_EQ(roundedUpToGiB(0), 0u);
+}
+
+TEST(LinuxSystemFacts, ProcessorUseIsTheBusyShareBetweenTwoReadings)
+{
+    struct Case { ProcessorTicks earlier, later; std::optional<double> share; };
+    for (const Case& c : {Case{{100, 1000}, {150, 1100}, 0.5}, Case{{100, 1000}, {100, 1400}, 0.0},
+                          Case{{100, 1000}, {100, 1000}, std::nullopt}, Case{{200, 1000}, {100, 1100}, std::nullopt}}) {
+        EXPECT_EQ(busyShareBetween(c.earlier, c.later), c.share) << c.later.busy << "/" << c.later.total;
+    }
+    // A fixture's /proc/stat does not move: no time passed, so no figure rather than an idle one.
+    Tree t;
+    t.file("proc/stat", "cpu  100 0 50 1000 20 0 0 0 0 0\n");
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner, t.root(), t.home());
+    facts.setProcessorWindow(std::chrono::milliseconds(0));
+    EXPECT_FALSE(facts.readProcessorUse());
+}
+
+TEST(LinuxSystemFacts, MemoryPressureFromStallTimes)
+{
+    auto psi = [](double some, double full) {
+        return QString::asprintf("some avg10=%.2f avg60=0.00 avg300=0.00 total=1\nfull avg10=%.2f avg60=0.00 avg300=0.00 total=1\n", some, full);
+    };
+    struct Case { double some, full; const char* pressure; };
+    for (const Case& c : {Case{0, 0, "Normal"}, Case{4.99, 0, "Normal"}, Case{5, 0, "Moderate"}, Case{20, 1, "High"},
+                          Case{6, 2, "High"}, Case{40, 10, "Critical"}}) {
+        EXPECT_EQ(memoryPressureFromStalls(psi(c.some, c.full)), QString(c.pressure)) << c.some << "/" << c.full;
+    }
+    EXPECT_FALSE(memoryPressureFromStalls(""));
+    EXPECT_FALSE(memoryPressureFromStalls("some avg10=x\n"));
+
+    // The worse of the stall times and the unreclaimable share holds.
+    Tree t;
+    t.file("proc/meminfo", "MemTotal: 1000000 kB\nMemFree: 500000 kB\nMemAvailable: 600000 kB\nUnevictable: 0 kB\n");
+    t.file("proc/pressure/memory", psi(25, 0).toUtf8());
+    FakeCommandRunner runner;
+    LinuxSystemFacts facts(runner, t.root(), t.home());
+    EXPECT_EQ(facts.readMemoryStatistics().pressure, "High");
+}
+
+// The Disk reading names the filesystem that holds the home folder, not the one on /.
+TEST(LinuxSystemFacts, TheHomeFolderIsOnItsOwnMount)
+{
+    const QString mountinfo = "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+                              "30 22 259:3 / /home rw,relatime shared:5 - btrfs /dev/nvme0n1p3 rw\n"
+                              "31 22 259:4 / /home/user\\040data rw - xfs /dev/sdb1 rw\n"
+                              "32 22 0:50 / /homework rw - tmpfs tmpfs rw\n";
+    struct Case { const char* path; const char* source; const char* type; };
+    for (const Case& c : {Case{"/home/user", "/dev/nvme0n1p3", "btrfs"}, Case{"/home", "/dev/nvme0n1p3", "btrfs"},
+                          Case{"/home/user data/x", "/dev/sdb1", "xfs"}, Case{"/homeworker", "/dev/nvme0n1p2", "ext4"},
+                          Case{"/root", "/dev/nvme0n1p2", "ext4"}}) {
+        const auto m = mountHolding(mountinfo, c.path);
+        ASSERT_TRUE(m) << c.path;
+        EXPECT_EQ(m->source, c.source) << c.path;
+        EXPECT_EQ(m->fsType, c.type) << c.path;
+    }
+    EXPECT_FALSE(mountHolding("", "/home"));
 }

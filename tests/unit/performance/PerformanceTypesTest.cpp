@@ -1,5 +1,8 @@
 #include "performance/PerformanceSystemStats.h"
 #include "performance/PerformanceTypes.h"
+#include "performance/darwin/DarwinPerformanceTexts.h"
+#include "performance/linux/LinuxPerformanceTexts.h"
+#include "MacWords.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +61,55 @@ TEST(ReferenceTexts, ExactTitlesOnly)
     ASSERT_TRUE(usb);
     EXPECT_EQ(usb->value("importance"), "Medium - port health affects peripherals and charging");
     EXPECT_EQ(usb->value("ourSolution"), "Our Port Analyzer enumerates all USB devices and bandwidth usage");
-    EXPECT_EQ(referenceTextsFor(u"CPU Usage")->value("commonIssues"), "Background apps, runaway processes, malware");
+    EXPECT_EQ(referenceTextsFor(u"CPU Usage", darwinPerformanceTexts())->value("commonIssues"), "Background apps, runaway processes, malware");
     EXPECT_FALSE(referenceTextsFor(u"cpu usage"));
     EXPECT_FALSE(referenceTextsFor(u"CPU Usage "));
     for (PerformanceType t : kAllPerformanceTypes)
         EXPECT_TRUE(referenceTextsFor(titleOf(t))) << titleOf(t).toStdString();
+}
+
+TEST(PlatformTexts, EveryTableFillsEveryKindAndTheProductsWordsStayOnTheMac)
+{
+    const PerformanceTexts& mac = darwinPerformanceTexts();
+    EXPECT_EQ(kindTextsOf(PerformanceType::memoryClean, mac).measuring,
+              "We query the Mach VM subsystem (host_statistics64) for wired, active, inactive, and free page counts. Memory pressure "
+              "is derived from the wired-page ratio against total physical RAM.");
+    EXPECT_EQ(mac.optimizeTip, "💡 Consider optimizing via System Settings or quitting unused apps.");
+    EXPECT_EQ(mac.startupManageAt, "System Settings > Login Items");
+
+    for (const PerformanceTexts* t : {&mac, &linuxPerformanceTexts()}) {
+        for (const KindTexts& k : t->kinds)
+            for (const QString& text : {k.subtitle, k.measuring, k.impact, k.importance, k.commonIssues, k.ourSolution})
+                EXPECT_FALSE(text.isEmpty());
+        // Only the Linux table leaves a finding out: the rating by processor vendor.
+        for (std::size_t i = 0; i < kFindingKindCount; ++i) {
+            const bool vendor = i == std::size_t(FindingKind::cpuVendor);
+            EXPECT_EQ(t->findings[i].title.isEmpty(), vendor && t != &mac) << i;
+        }
+    }
+    // The build's own table is Linux's here.
+    EXPECT_EQ(&platformPerformanceTexts(), &linuxPerformanceTexts());
+}
+
+TEST(PlatformTexts, TheLinuxTableSaysNoMacWord)
+{
+    const PerformanceTexts& t = linuxPerformanceTexts();
+    QStringList all;
+    for (const KindTexts& k : t.kinds)
+        all << k.subtitle << k.measuring << k.impact << k.importance << k.commonIssues << k.ourSolution;
+    for (const FindingText& f : t.findings)
+        all << f.title << f.detail << f.aiPrompt;
+    all << t.osKey << t.cpuValue << t.cpuDetails << t.cpuLoadKey << t.startupUserKey << t.startupSystemAgentsKey
+        << t.startupSystemDaemonsKey << t.startupValue << t.startupDetails << t.startupManageAt << t.noBatteryDetails
+        << t.noBatteryStatus << t.cycleLimitKey << t.cycleLimitValue << t.defaultVolumeName << t.defaultFileSystem << t.thermalSource
+        << t.graphicsApiKey << t.noAdapterValue << t.noDisplayValue << t.unknownFrequency << t.emptyBrand << t.vendorArchitecture
+        << t.otherArchitecture << t.densityKey << t.unifiedBandwidth << t.optimizeTip << t.chatOpening << t.chatClosing;
+    for (const QString& text : all)
+        EXPECT_EQ(velmora::testing::macWordsIn(text), QStringList()) << text.toStdString();
+    // The check itself finds what it looks for.
+    EXPECT_EQ(velmora::testing::macWordsIn("Apple rates most Mac batteries; see System Settings"),
+              QStringList({"Mac", "Apple", "System Settings"}));
+    EXPECT_EQ(velmora::testing::macWordsIn("a machine, a MAC address, Machine Check"), QStringList());
 }
 
 TEST(FormatByteSize, UnitBoundaries)

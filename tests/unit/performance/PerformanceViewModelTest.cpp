@@ -206,6 +206,6 @@ TEST_F(ViewModel, ChatSelectionAndQmlFacingMaps)
     EXPECT_EQ(changed, 2);
 
     EXPECT_TRUE(vm.metricFor(PerformanceType::gpuInfo).isEmpty());
-    EXPECT_EQ(vm.typeInfo(PerformanceType::gpuInfo).value("subtitle").toString(), "GPU model, VRAM and Metal support");
+    EXPECT_EQ(vm.typeInfo(PerformanceType::gpuInfo).value("subtitle").toString(), "GPU model, VRAM and hardware rendering");
     EXPECT_EQ(vm.allTypes().size(), 14);
 }

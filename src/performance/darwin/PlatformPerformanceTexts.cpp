@@ -1,0 +1,7 @@
+#include "performance/darwin/DarwinPerformanceTexts.h"
+
+namespace velmora {
+
+const PerformanceTexts& platformPerformanceTexts() { return darwinPerformanceTexts(); }
+
+} // namespace velmora

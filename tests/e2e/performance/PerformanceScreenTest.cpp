@@ -116,7 +116,7 @@ TEST_F(PerformanceScreen, FirstDisplayReadsZeroOfFourteenAndShowsTheCpuEmptyStat
     EXPECT_EQ(text("performanceSummaryTitle"), "System Performance");
     EXPECT_EQ(text("performanceExcellentSummary"), "0/14 Excellent");
     EXPECT_EQ(text("emptyStateTitle"), "CPU Usage");
-    EXPECT_EQ(text("emptyStateSubtitle"), "Real-time CPU load across cores");
+    EXPECT_EQ(text("emptyStateSubtitle"), "Real-time CPU use across cores");
     EXPECT_EQ(text("infoMeasuresHeading"), "What This Scan Measures");
     EXPECT_EQ(text("infoImpactHeading"), "Performance Impact");
     EXPECT_TRUE(text("infoMeasuresText").startsWith("We sample the kernel's busy and idle time in /proc/stat"));
@@ -159,7 +159,7 @@ TEST_F(PerformanceScreen, ScannedKindShowsValueBadgeSortedPairsTipAndFindings)
     EXPECT_EQ(text("diagnosticsHeaderText"), "Diagnostics (2 findings)");
     const QList<QQuickItem*> rows = visibleItems("findingRow");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(QQmlProperty::read(rows[0], "finding").toMap().value("title").toString(), "High CPU Load Detected");
+    EXPECT_EQ(QQmlProperty::read(rows[0], "finding").toMap().value("title").toString(), "High CPU Use Detected");
     EXPECT_EQ(QQmlProperty::read(rows[1], "finding").toMap().value("title").toString(), "Unusually High Process Count");
     EXPECT_EQ(text("severityBadgeText"), "WARNING");
     harness->screenshot("performance-cpu-measured");
@@ -288,7 +288,7 @@ TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingCle
     ASSERT_TRUE(harness->click("askAIButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(harness->find("performanceChatSheet"), "opened").toBool(); }));
     EXPECT_TRUE(QQmlProperty::read(view, "showPerformanceChatSheet").toBool());
-    EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").toString().startsWith("My CPU load is 65% with 450 processes running."));
+    EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").toString().startsWith("My CPU is 65% busy with 450 processes running."));
     EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
     EXPECT_EQ(color("discussButton"), QColor("#BF5AF2")) << "Discuss is filled while chatting";
     harness->screenshot("performance-ask-ai-sheet");

@@ -32,7 +32,8 @@ struct CleaningSource {
     // for the entry's own name.
     std::string label;
     CandidateKind candidateKind = CandidateKind::data;
-    // Whether the items found here start selected: regenerable content does, app data does not.
+    // Whether the items found here start selected: regenerable content does, app data and the
+    // user's own files do not.
     bool preselected = true;
 };
 
@@ -47,6 +48,22 @@ public:
 
     // The protected data of this platform: never listed outside Downloads and Trash.
     virtual const ProtectedData& protectedData() const { return ProtectedData::system(); }
+
+    // Whether what a Large Files or Old Files scan finds starts selected. Those scans list files by
+    // size or age, which says nothing about whether a program regenerates them.
+    virtual bool preselectsBySizeOrAge() const { return true; }
+
+    // Why an entry of a cache, log or application folder must stay although no protected name
+    // matches it: it holds work not saved anywhere else (a sync tool's files not yet uploaded).
+    virtual std::optional<std::string> unsavedWork(const std::filesystem::path& /*entry*/) const { return std::nullopt; }
+
+    // Settings that would have widened a clean and were refused, one sentence each; the scan
+    // shows them as warnings.
+    virtual std::vector<std::string> refusedSettings() const { return {}; }
+
+    // The user whose files a clean may remove while running as the administrator; nothing when
+    // any owner goes (an unprivileged process cannot remove what it may not anyway).
+    virtual std::optional<unsigned> ownerWhenPrivileged() const { return std::nullopt; }
 
     // The line added to the scan's warning when the download folder exists but gave no item, or
     // nothing when that is no reason to warn (an empty, readable folder is simply clean).
@@ -71,6 +88,10 @@ public:
     // of a file whose unlink was refused, so the platform can make it removable (Linux: owner
     // write permission, immutable and append-only flags). Failures are ignored.
     virtual void loosen(int /*fd*/, bool /*isDirectory*/) {}
+
+    // Called with a directory's parent and name when the directory could not be opened for lack
+    // of permission (mode 000), so the platform can give its owner access back. True when it did.
+    virtual bool loosenFolder(int /*parentFd*/, const char* /*name*/) { return false; }
 
     // Runs after an item was removed (Linux: the Trash's `.trashinfo` record of the item).
     virtual void afterRemoval(const std::filesystem::path&) {}

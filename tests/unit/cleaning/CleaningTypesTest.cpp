@@ -150,7 +150,7 @@ TEST(CleaningTypes, LinuxFoldersFollowXdgVariablesAndUserDirs)
         EXPECT_EQ(categoryFolders(paths, CleanCategory::trash), F{h + "/.local/share/Trash/files"});
         EXPECT_EQ(categoryFolders(paths, CleanCategory::downloads), F{h + "/Downloads"});
         EXPECT_EQ(categoryFolders(paths, CleanCategory::xcode).front(), fs::path(h + "/Library/Developer/Xcode/DerivedData"));
-        EXPECT_EQ(paths.excludedEntries(), F{h + "/.local/share/Trash"});
+        EXPECT_EQ(paths.excludedEntries(), (F{h + "/.local/share/Trash", h + "/.cache/huggingface"}));
     }
     env["XDG_CACHE_HOME"] = h + "/cache/";
     env["XDG_DATA_HOME"] = "relative/ignored";

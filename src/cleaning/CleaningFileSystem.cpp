@@ -123,7 +123,10 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
         return items;
     }
 
-    const std::int64_t threshold = type == ScanType::largeFiles ? options.largeFileThreshold : options.minimumEntrySize;
+    // The Trash is emptied whole: a small file in it is listed too, or it would never be empty.
+    const std::int64_t threshold = type == ScanType::largeFiles        ? options.largeFileThreshold
+                                   : category == CleanCategory::trash ? 0
+                                                                      : options.minimumEntrySize;
     const auto now = Clock::now();
     auto passes = [&](const EntryFacts& facts) {
         if (facts.size < threshold)
@@ -391,15 +394,9 @@ void CleaningFileSystem::deleteSelected(const std::vector<CleanableItem>& items,
 
 QString CleaningFileSystem::deletionReason(const DeletionError& error)
 {
-#ifdef __APPLE__
-    const QString noPermission = QStringLiteral("No permission (try granting Full Disk Access or run as admin)");
-    const QString otherOwner = noPermission;
-#else
-    // Full Disk Access is a macOS setting; here a refusal means another owner or a read-only tree
-    // that could not be made writable.
-    const QString noPermission = QStringLiteral("No permission (read-only, and it could not be made writable)");
-    const QString otherOwner = QStringLiteral("No permission (owned by another user; run as its owner or as administrator)");
-#endif
+    const CleaningWording& words = platformCleaningPaths().wording();
+    const QString noPermission = QString::fromStdString(words.noPermission);
+    const QString otherOwner = QString::fromStdString(words.otherOwner);
     if (error.failure == RemovalFailure::noWritePermission)
         return noPermission;
     if (error.failure == RemovalFailure::otherOwner && error.description.isEmpty())

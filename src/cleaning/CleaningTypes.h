@@ -80,10 +80,9 @@ struct CategoryFacts {
 };
 
 // Looked up by the category's display text, compared exactly; the facts of the platform this
-// program runs on.
+// program runs on, or of the given adapter's platform.
 std::optional<CategoryFacts> categoryFacts(QStringView displayText);
-enum class FactsPlatform { linuxSystem, darwinSystem };
-std::optional<CategoryFacts> categoryFacts(QStringView displayText, FactsPlatform platform);
+std::optional<CategoryFacts> categoryFacts(QStringView displayText, const CleaningPaths& platform);
 
 // Which directory a scan found an item in, so a deletion can tell it is still the same one and
 // not a link or another folder put in its place since.

@@ -37,9 +37,31 @@ struct CleaningSource {
     bool preselected = true;
 };
 
+// The words the Cleaning mode uses on a platform, where they differ between platforms.
+struct CleaningWording {
+    // The system the assistant advises for ("macOS", "Linux").
+    std::string systemName;
+    // The description of the assistant's file-analysis tool.
+    std::string analysisToolDescription;
+    // The reason of a refused write, and of an entry another user owns.
+    std::string noPermission;
+    std::string otherOwner;
+};
+
+// What the assistant tool reports about a category.
+struct CategoryWording {
+    std::string typicalContent;
+    std::string regeneration;
+    std::string safety;
+};
+
 class CleaningPaths {
 public:
     virtual ~CleaningPaths() = default;
+
+    // By default the product's own words (macOS).
+    virtual const CleaningWording& wording() const;
+    virtual CategoryWording categoryWording(CleaningArea area) const;
 
     // Where the scan looks for an area's items, in order. By default every folder of the area
     // (the machine-wide log folder included: the scan skips it with its warning) lists its
@@ -102,5 +124,8 @@ std::filesystem::path currentHomeDirectory();
 
 // The adapter of the platform the program runs on; the darwin one uses `runner` for its commands.
 std::shared_ptr<CleaningPaths> makeSystemCleaningPaths(std::shared_ptr<CommandRunner> runner);
+
+// This platform's adapter for its words and rules only (it runs no commands).
+const CleaningPaths& platformCleaningPaths();
 
 } // namespace velmora

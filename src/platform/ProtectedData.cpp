@@ -147,6 +147,8 @@ constexpr ProtectedPattern kProtected[] = {
     {"Velmora", P::both, S::everywhere, "Velmora settings and data"},
     {"velmora-server", P::both, S::everywhere, "velmora-server database"},
     {"io.velmora.*", P::both, S::everywhere, "Velmora data"},
+    // Qt's shader cache, in use by Velmora's own window while it runs.
+    {"qtshadercache-*", P::linuxOnly, S::everywhere, "shader cache in use by Velmora"},
 };
 
 bool platformMatches(ProtectedPlatforms platforms, ProtectedData::Platform platform)

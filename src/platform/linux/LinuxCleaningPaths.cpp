@@ -32,6 +32,38 @@ fs::path withoutTrailingSlash(const fs::path& p)
 
 LinuxCleaningPaths::LinuxCleaningPaths(EnvLookup env) : m_env(std::move(env)) {}
 
+const CleaningWording& LinuxCleaningPaths::wording() const
+{
+    // Full Disk Access is a macOS setting; here a refusal means a read-only tree that could not be
+    // made writable, or another user's entry.
+    static const CleaningWording words{
+        "Linux",
+        "Analyze a file or directory to determine if it's safe to delete, providing detailed explanation and safety "
+        "rating.",
+        "No permission (read-only, and it could not be made writable)",
+        "No permission (owned by another user; run as its owner or as administrator)",
+    };
+    return words;
+}
+
+CategoryWording LinuxCleaningPaths::categoryWording(CleaningArea area) const
+{
+    // "User Cache" holds only the cache folders found inside applications' folders and "Logs"
+    // only log files and log folders in the home folder, so their facts say that.
+    switch (area) {
+    case CleaningArea::userCache:
+        return {"Cache folders that applications keep inside their own folders (browser and Electron caches, Flatpak "
+                "application caches, cache folders of application data)",
+                "Recreated by the application when it needs them",
+                "Safe to delete; the applications' own data and settings are never listed"};
+    case CleaningArea::logs:
+        return {"Log files and log folders of applications in your home folder", "New logs created automatically",
+                "Safe to delete"};
+    default:
+        return CleaningPaths::categoryWording(area);
+    }
+}
+
 std::optional<std::string> LinuxCleaningPaths::processEnvironment(const std::string& name)
 {
     if (const char* value = std::getenv(name.c_str()))

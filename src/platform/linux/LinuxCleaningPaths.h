@@ -23,6 +23,8 @@ public:
 
     static std::optional<std::string> processEnvironment(const std::string& name);
 
+    const CleaningWording& wording() const override;
+    CategoryWording categoryWording(CleaningArea area) const override;
     std::vector<std::filesystem::path> folders(CleaningArea area) const override;
     std::vector<CleaningSource> sources(CleaningArea area) const override;
     std::optional<std::string> downloadsAccessLine(const std::filesystem::path& folder) const override;

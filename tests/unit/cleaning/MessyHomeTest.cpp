@@ -320,3 +320,18 @@ TEST(CleaningSettings, CacheHomeSetToTheHomeCleansNothingOfTheUsersAndSaysWhy)
     EXPECT_TRUE(fs::exists(home.path("Documents/thesis.odt")));
     EXPECT_TRUE(fs::exists(home.path("Pictures/cat.jpg")));
 }
+
+TEST(CleaningSmallThings, TheTrashEmptiesWholeAndVelmorasOwnShaderCacheStays)
+{
+    TempHome home;
+    home.file(".local/share/Trash/files/note.txt", 10);
+    home.file(".local/share/Trash/files/empty", 0);
+    home.file(".local/share/Trash/files/report.pdf", 2000);
+    home.file(".cache/qtshadercache-x86_64-little_endian-lp64/abc", 2000);
+    home.file(".cache/tiny/x", 10);  // small caches still are not worth a row
+    CleaningFileSystem cleaner(linuxPathsFor(home));
+    std::set<std::string> names;
+    for (const auto& item : cleaner.runScan(ScanType::quickClean, nullptr, nullptr).items)
+        names.insert(item.name().native());
+    EXPECT_EQ(names, (std::set<std::string>{"note.txt", "empty", "report.pdf"}));
+}

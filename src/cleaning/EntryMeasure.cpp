@@ -49,79 +49,114 @@ struct Walk {
     EntryFacts& facts;
 };
 
+bool sumTree(FileDescriptor& dir, dev_t dev, ino_t ino, Walk& walk, int depth);
+
+enum class Step { next, stop, moved };
+
+// Adds the entry `nameText` (of type `type`, DT_UNKNOWN when not told) of the open folder `dir`.
+Step visit(FileDescriptor& dir, dev_t dev, ino_t ino, Walk& walk, int depth, const std::string_view nameText,
+           unsigned char type)
+{
+    const char* name = nameText.data();
+    if (walk.facts.keptInside)
+        return Step::stop;
+    if (walk.lookForKept && type != DT_UNKNOWN) {
+        if (const auto kept = keptNameInside(nameText, type == DT_DIR)) {
+            walk.facts.keptInside = kept;
+            return Step::stop;
+        }
+    }
+    if (type == DT_DIR || type == DT_UNKNOWN) {
+        FileDescriptor sub(openat(dir.get(), name, kFolderOpenFlags));
+        if (sub.valid()) {
+            if (walk.lookForKept && type == DT_UNKNOWN) {
+                if (const auto kept = keptNameInside(nameText, true)) {
+                    walk.facts.keptInside = kept;
+                    return Step::stop;
+                }
+            }
+            struct statx sx {};
+            if (statx(sub.get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_INO | STATX_MNT_ID,
+                      &sx) != 0)
+                return Step::next;
+            const MountIdentity id{makedev(sx.stx_dev_major, sx.stx_dev_minor),
+                                   (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0};
+            if (!walk.crossMounts && !(id == walk.mount))
+                return Step::next;
+            noteDate(walk.facts, newestOf(sx.stx_mtime, sx.stx_ctime), fromStatx(sx.stx_mtime));
+            if (depth >= kHeldDirectoryLevels)
+                dir = FileDescriptor();
+            if (!sumTree(sub, id.device, static_cast<ino_t>(sx.stx_ino), walk, depth + 1))
+                return Step::moved;
+            if (!dir.valid()) {
+                FileDescriptor up(openat(sub.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                struct stat ust {};
+                if (!up.valid() || fstat(up.get(), &ust) != 0 || ust.st_dev != dev || ust.st_ino != ino) {
+                    ++walk.facts.unreadable;
+                    return Step::moved;
+                }
+                dir = std::move(up);
+            }
+            return Step::next;
+        }
+        if (type == DT_DIR) {
+            // Listed as a folder but not openable: unreadable, or swapped for a link meanwhile.
+            if (errno == EACCES)
+                ++walk.facts.unreadable;
+            return Step::next;
+        }
+    }
+    struct stat st {};
+    if (fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Step::next;
+    if (S_ISDIR(st.st_mode))
+        return Step::next; // became a folder since it was listed: not counted, never entered here
+    if (walk.lookForKept && type == DT_UNKNOWN) {
+        if (const auto kept = keptNameInside(nameText, false)) {
+            walk.facts.keptInside = kept;
+            return Step::stop;
+        }
+    }
+    walk.facts.size += st.st_size;
+    noteDate(walk.facts, newestOf(st), toTimePoint(st.st_mtim));
+    return Step::next;
+}
+
 // Adds everything below the open folder `dir` (device `dev`, inode `ino`) to the walk's facts.
-// Below the held levels the folder's descriptor is let go while a subfolder is walked and
-// reopened through the subfolder's ".." afterwards; false when that is no longer the folder.
+// Near the top the folder is read as it is walked; below the held levels its names are read
+// first, and its descriptor is let go while a subfolder is walked and reopened through the
+// subfolder's ".." afterwards; false when that is no longer the folder.
 bool sumTree(FileDescriptor& dir, dev_t dev, ino_t ino, Walk& walk, int depth)
 {
+    if (depth < kHeldDirectoryLevels) {
+        const int listFd = dup(dir.get());
+        DIR* stream = listFd >= 0 ? fdopendir(listFd) : nullptr;
+        if (!stream) {
+            if (listFd >= 0)
+                ::close(listFd);
+            ++walk.facts.unreadable;
+            return true;
+        }
+        Step step = Step::next;
+        while (const dirent* entry = readdir(stream)) {
+            if (isDotOrDotDot(entry->d_name))
+                continue;
+            step = visit(dir, dev, ino, walk, depth, entry->d_name, entry->d_type);
+            if (step != Step::next)
+                break;
+        }
+        closedir(stream);
+        return step != Step::moved;
+    }
     const auto entries = folderEntries(dir.get());
     if (!entries) {
         ++walk.facts.unreadable;
         return true;
     }
     for (const auto& [nameText, type] : *entries) {
-        const char* name = nameText.c_str();
-        if (walk.facts.keptInside)
-            return true;
-        if (walk.lookForKept && type != DT_UNKNOWN) {
-            if (const auto kept = keptNameInside(nameText, type == DT_DIR)) {
-                walk.facts.keptInside = kept;
-                return true;
-            }
-        }
-        if (type == DT_DIR || type == DT_UNKNOWN) {
-            FileDescriptor sub(openat(dir.get(), name, kFolderOpenFlags));
-            if (sub.valid()) {
-                if (walk.lookForKept && type == DT_UNKNOWN) {
-                    if (const auto kept = keptNameInside(nameText, true)) {
-                        walk.facts.keptInside = kept;
-                        return true;
-                    }
-                }
-                struct statx sx {};
-                if (statx(sub.get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_INO | STATX_MNT_ID,
-                          &sx) != 0)
-                    continue;
-                const MountIdentity id{makedev(sx.stx_dev_major, sx.stx_dev_minor),
-                                       (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0};
-                if (!walk.crossMounts && !(id == walk.mount))
-                    continue;
-                noteDate(walk.facts, newestOf(sx.stx_mtime, sx.stx_ctime), fromStatx(sx.stx_mtime));
-                if (depth >= kHeldDirectoryLevels)
-                    dir = FileDescriptor();
-                if (!sumTree(sub, id.device, static_cast<ino_t>(sx.stx_ino), walk, depth + 1))
-                    return false;
-                if (!dir.valid()) {
-                    FileDescriptor up(openat(sub.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                    struct stat ust {};
-                    if (!up.valid() || fstat(up.get(), &ust) != 0 || ust.st_dev != dev || ust.st_ino != ino) {
-                        ++walk.facts.unreadable;
-                        return false;
-                    }
-                    dir = std::move(up);
-                }
-                continue;
-            }
-            if (type == DT_DIR) {
-                // Listed as a folder but not openable: unreadable, or swapped for a link meanwhile.
-                if (errno == EACCES)
-                    ++walk.facts.unreadable;
-                continue;
-            }
-        }
-        struct stat st {};
-        if (fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            continue; // became a folder since it was listed: not counted, never entered here
-        if (walk.lookForKept && type == DT_UNKNOWN) {
-            if (const auto kept = keptNameInside(nameText, false)) {
-                walk.facts.keptInside = kept;
-                return true;
-            }
-        }
-        walk.facts.size += st.st_size;
-        noteDate(walk.facts, newestOf(st), toTimePoint(st.st_mtim));
+        const Step step = visit(dir, dev, ino, walk, depth, nameText, type);
+        if (step != Step::next)
+            return step != Step::moved;
     }
     return true;
 }

@@ -7,10 +7,14 @@
 #include "cleaning/ExclusionStore.h"
 #include "cleaning/FileSizeFormat.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QStringDecoder>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -25,7 +29,50 @@ struct Options {
     bool dryRun = false;
     bool yes = false;
     bool showExcluded = false;
+    // `clean --select PATH…`: exactly these listed items are deleted, whatever starts selected.
+    std::vector<std::filesystem::path> select;
 };
+
+// The bytes of argument `index` of `args` (a tail of the process's arguments) as the shell gave
+// them: a file name that is not valid UTF-8 survives, which the decoded text does not.
+std::string rawArgument(const QStringList& args, int index)
+{
+    const QStringList all = QCoreApplication::arguments();
+    const int at = static_cast<int>(all.size()) - static_cast<int>(args.size()) + index;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> raw;
+    for (std::string part; std::getline(in, part, '\0');)
+        raw.push_back(part);
+    if (raw.size() == static_cast<std::size_t>(all.size()) && at >= 0 && at < static_cast<int>(raw.size()) &&
+        QString::fromLocal8Bit(raw[static_cast<std::size_t>(at)]) == args[index])
+        return raw[static_cast<std::size_t>(at)];
+    const QByteArray bytes = args[index].toLocal8Bit();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A path argument: its bytes, or a `file://` URI (as `pathUri` in the JSON output) decoded to them.
+std::filesystem::path pathArgument(const QStringList& args, int index)
+{
+    std::string text = rawArgument(args, index);
+    if (text.rfind("file://", 0) != 0)
+        return text;
+    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(text.substr(7)));
+    return std::string(decoded.constData(), static_cast<std::size_t>(decoded.size()));
+}
+
+// The path as a `file://` URI: every byte but unreserved ones and '/' percent-encoded.
+QString pathUri(const std::filesystem::path& path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(path.native());
+    return QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
+}
+
+bool isValidUtf8(const std::string& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return !decoder.hasError();
+}
 
 // Parses the flags a command allows; nothing (after printing the usage error) on a bad one.
 std::optional<Options> parseOptions(const QStringList& args, bool forClean, int& exitCode)
@@ -53,6 +100,14 @@ std::optional<Options> parseOptions(const QStringList& args, bool forClean, int&
             continue;
         } else if (forClean && arg == QLatin1String("--yes")) {
             options.yes = true;
+            continue;
+        } else if (forClean && arg == QLatin1String("--select")) {
+            if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
+                exitCode = usageError(QStringLiteral("--select needs one or more PATHs"));
+                return std::nullopt;
+            }
+            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
+                options.select.push_back(pathArgument(args, ++i));
             continue;
         } else {
             exitCode = usageError(QStringLiteral("unknown option '%1'").arg(arg));
@@ -97,7 +152,7 @@ ScanOutcome scan(CleaningFileSystem& cleaner, ScanType type)
             if (terminal)
                 std::fprintf(stderr, "\rScanning %s... %d%%", title.constData(), static_cast<int>(progress.fraction * 100));
         },
-        [&](const QString& text) { warning = text; });
+        [&](const QString& text) { warning = warning ? *warning + QLatin1Char('\n') + text : text; });
     if (terminal)
         std::fputs("\r\033[K", stderr);
     outcome.permissionWarning = finalPermissionWarning(warning, outcome.result.downloadsAccessLine);
@@ -131,6 +186,13 @@ QJsonArray itemsJson(const std::vector<CleanableItem>& items)
             {"duplicateGroup", optionalText(item.duplicateGroup)},
             {"isKeptCopy", item.isKeptCopy},
         });
+        // A name that is not UTF-8 cannot travel as JSON text: the URI keeps its bytes and is
+        // accepted back wherever a PATH is.
+        if (!isValidUtf8(item.path.native())) {
+            QJsonObject withUri = array.last().toObject();
+            withUri.insert("pathUri", pathUri(item.path));
+            array.replace(array.size() - 1, withUri);
+        }
     }
     return array;
 }
@@ -255,7 +317,32 @@ int runCleanCommand(const QStringList& args)
     if (!options)
         return exitCode;
     CleaningFileSystem& cleaner = *CleaningFileSystem::shared();
-    const ScanOutcome outcome = scan(cleaner, options->type);
+    ScanOutcome outcome = scan(cleaner, options->type);
+    if (!options->select.empty()) {
+        // Chosen by the user: exactly these items, each of which the scan must have listed.
+        std::vector<std::filesystem::path> wanted;
+        for (const auto& p : options->select)
+            wanted.push_back(resolvedPath(std::filesystem::absolute(p)));
+        std::vector<bool> found(wanted.size(), false);
+        outcome.selectedSize = 0;
+        outcome.selectedCount = 0;
+        for (auto& item : outcome.result.items) {
+            const auto it = std::find(wanted.begin(), wanted.end(), resolvedPath(item.path));
+            item.isSelected = it != wanted.end();
+            if (item.isSelected) {
+                found[static_cast<std::size_t>(it - wanted.begin())] = true;
+                outcome.selectedSize += item.size;
+                ++outcome.selectedCount;
+            }
+        }
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (!found[i]) {
+                std::fprintf(stderr, "velmora-cli: not listed by a %s scan, so not deleted: %s\nNothing deleted.\n",
+                             qUtf8Printable(rawValue(options->type)), qUtf8Printable(printable(displayText(options->select[i]))));
+                return 1;
+            }
+        }
+    }
 
     if (options->dryRun || outcome.selectedCount == 0) {
         if (options->json) {
@@ -288,7 +375,8 @@ int runCleanCommand(const QStringList& args)
     // Exactly what the window would delete with the selection untouched: the selected items,
     // one copy of every duplicate group kept.
     std::size_t done = 0;
-    cleaner.deleteSelected(outcome.result.items, [&](const CleanableItem& item, const std::optional<DeletionError>& error) {
+    cleaner.deleteSelected(outcome.result.items, [&](const CleanableItem& item, const std::optional<DeletionError>& error,
+                                                     std::int64_t freedBytes) {
         ++done;
         if (terminal)
             std::fprintf(stderr, "\rDeleting %zu/%zu...", done, outcome.selectedCount);
@@ -297,7 +385,7 @@ int runCleanCommand(const QStringList& args)
             failures.append(QJsonObject{{"name", item.displayName()}, {"path", item.displayPath()}, {"reason", reason}});
             failureLines.push_back(QStringLiteral("failed: %1: %2").arg(printable(item.displayPath()), reason));
         } else {
-            freed += item.size;
+            freed += freedBytes;
             ++deleted;
         }
         return true;
@@ -327,21 +415,38 @@ int runExcludeCommand(const QStringList& args, bool exclude)
 {
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
         return usageError(exclude ? QStringLiteral("exclude needs one PATH") : QStringLiteral("include needs one PATH"));
-    const QByteArray bytes = args.first().toLocal8Bit();
-    const std::filesystem::path path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::filesystem::path path = pathArgument(args, 0);
+    const QString given = printable(displayText(path));
     ExclusionStore store;
-    if (exclude) {
-        const bool added = store.add(path);
-        out(added ? QStringLiteral("Never clean: %1\n").arg(printable(args.first()))
-                  : QStringLiteral("Already excluded: %1\n").arg(printable(args.first())));
-        return 0;
-    }
-    if (!store.remove(path)) {
-        std::fprintf(stderr, "velmora-cli: not in the excluded list: %s\n", qUtf8Printable(printable(args.first())));
+    const ExclusionStore::Change change = exclude ? store.add(path) : store.remove(path);
+    const QString stored = printable(displayText(change.stored));
+    auto fail = [](const QString& message) {
+        std::fprintf(stderr, "velmora-cli: %s\n", qUtf8Printable(message));
         return 1;
+    };
+    using R = ExclusionStore::Result;
+    switch (change.result) {
+    case R::added:
+        out(QStringLiteral("Never clean: %1\n").arg(stored));
+        return 0;
+    case R::alreadyThere:
+        out(QStringLiteral("Already excluded: %1\n").arg(stored));
+        return 0;
+    case R::removed:
+        out(QStringLiteral("Cleanable again: %1\n").arg(stored));
+        return 0;
+    case R::notThere:
+        return fail(QStringLiteral("not in the excluded list: %1").arg(given));
+    case R::missingPath:
+        return fail(QStringLiteral("%1 does not exist; nothing stored").arg(given));
+    case R::literalTilde:
+        return fail(QStringLiteral("%1 starts with a literal '~' (quoted, so the shell did not expand it); "
+                                   "give the full path; nothing stored")
+                        .arg(given));
+    case R::notWritten:
+        return fail(QStringLiteral("cannot write the settings file %1; nothing changed").arg(store.file()));
     }
-    out(QStringLiteral("Cleanable again: %1\n").arg(printable(args.first())));
-    return 0;
+    return 1;
 }
 
 } // namespace velmora::cli

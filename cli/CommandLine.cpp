@@ -13,13 +13,16 @@ const char* const kUsage =
     "  scan   [--type TYPE] [--json]                     list reclaimable files\n"
     "  scan   [--type TYPE] --show-excluded              also list the \"Never clean\" paths\n"
     "  clean  [--type TYPE] [--dry-run] [--yes] [--json] delete the items a scan selects\n"
+    "         [--select PATH...]                         delete exactly these listed items instead\n"
     "  exclude PATH | include PATH                       never clean PATH / clean it again\n"
     "  metric [KIND|all] [--json]                        measure performance metrics\n"
     "  check  [KIND|all] [--json]                        run security checks\n"
     "  ask    (--scan TYPE [--item PATH] | --metric KIND | --check KIND) QUESTION\n"
     "                                                    ask the assistant about a result\n"
     "  overview [--json]                                 everything that needs attention (exit 1 if any)\n"
-    "TYPE is a scan type's case name (quickClean) or title (\"Quick Clean\"); default all.\n";
+    "TYPE is a scan type's case name (quickClean) or title (\"Quick Clean\"); default all.\n"
+    "On Linux only caches, logs and trash start selected; your own files (Downloads, Large Files,\n"
+    "Old Files) are deleted only when chosen with --select. A PATH may be a file:// URI (pathUri).\n";
 
 int usageError(const QString& message)
 {

@@ -190,7 +190,8 @@ void makeTree(const Options& o)
                                        : roll == 0 ? 65'536 + r.next() % 1'000'000
                                                    : r.next() % 8192;
             used[at] = true;
-            sizedFile(dir / ("f" + std::to_string(fileNumber++) + ".dat"), size);
+            // A log folder is one whose files are all logs.
+            sizedFile(dir / ("f" + std::to_string(fileNumber++) + (area == &logFolders ? ".log" : ".dat")), size);
         }
         for (std::size_t at = 0; at < area->roots.size(); ++at) {
             if (!used[at])

@@ -123,52 +123,84 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
         return items;
     }
 
-    const std::int64_t threshold = type == ScanType::largeFiles ? options.largeFileThreshold : options.minimumEntrySize;
+    // The Trash is emptied whole: a small file in it is listed too, or it would never be empty.
+    const std::int64_t threshold = type == ScanType::largeFiles        ? options.largeFileThreshold
+                                   : category == CleanCategory::trash ? 0
+                                                                      : options.minimumEntrySize;
     const auto now = Clock::now();
     auto passes = [&](const EntryFacts& facts) {
         if (facts.size < threshold)
             return false;
         // A folder is as old as its newest content; a date that cannot be read passes.
-        if (type == ScanType::oldFiles && facts.newest && (now - *facts.newest) < options.oldFileAge)
+        const auto& newest = options.ageCountsStatusChange ? facts.newest : facts.newestModification;
+        if (type == ScanType::oldFiles && newest && (now - *newest) < options.oldFileAge)
             return false;
         return true;
     };
     const ProtectedData& protectedData = options.protectedData ? *options.protectedData : m_paths->protectedData();
     const fs::path protectRoot = source.root.empty() ? p : source.root;
+    const bool keepNames = !userDecides(category);
     auto isProtected = [&](const fs::path& path) {
-        return !userDecides(category) && protectedData.match(path.lexically_relative(protectRoot), source.candidateKind);
+        return keepNames && (protectedData.match(path.lexically_relative(protectRoot), source.candidateKind) ||
+                             m_paths->unsavedWork(path));
     };
-    auto makeItem = [&](const fs::path& path, std::int64_t size) {
+    // Exclusions are stored resolved; the scanned path may pass through a link (a linked home).
+    auto isExcluded = [&](const fs::path& path, const fs::path& resolvedFolder) {
+        return isExcludedPath(path, options.exclusions) ||
+               (!resolvedFolder.empty() && isExcludedPath(resolvedFolder / path.filename(), options.exclusions));
+    };
+    const bool bySizeOrAge = type == ScanType::largeFiles || type == ScanType::oldFiles;
+    const bool preselect = source.preselected && (!bySizeOrAge || m_paths->preselectsBySizeOrAge());
+    auto makeItem = [&](int dirFd, const fs::path& path, std::int64_t size, const FolderIdentity& folder) {
         CleanableItem item;
         item.path = path;
         item.size = size;
         item.category = category;
-        item.isSelected = source.preselected;
+        item.isSelected = preselect && !(category == CleanCategory::downloads && isDownloadInProgress(dirFd, path.filename().c_str()));
         item.label = QString::fromStdString(source.label);
+        item.folder = folder;
         return item;
+    };
+    auto identityOf = [](int fd) {
+        struct stat fst {};
+        if (fstat(fd, &fst) != 0)
+            return FolderIdentity{};
+        return FolderIdentity{static_cast<std::uint64_t>(fst.st_dev), static_cast<std::uint64_t>(fst.st_ino)};
+    };
+    auto resolvedFolderOf = [&](const fs::path& folder) {
+        if (options.exclusions.empty())
+            return fs::path();
+        char* real = realpath(folder.c_str(), nullptr);
+        if (!real)
+            return fs::path();
+        fs::path out(real);
+        std::free(real);
+        return out;
     };
 
     struct stat st {};
     if (lstat(p.c_str(), &st) != 0)
         return items;
     if (source.kind == CleaningSource::Kind::entry || !S_ISDIR(st.st_mode)) {
-        if (isExcludedPath(p, options.exclusions) || isProtected(p))
+        const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
+        if (isExcluded(p, resolvedFolderOf(parent)) || isProtected(p))
             return items;
         examined->fetch_add(1, std::memory_order_relaxed);
-        const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
         FileDescriptor dir(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir.valid())
             return items;
-        const EntryFacts facts = measureEntry(dir.get(), p.filename().c_str(), options.crossMounts);
+        const EntryFacts facts = measureEntry(dir.get(), p.filename().c_str(), options.crossMounts, keepNames);
         *unreadable += facts.unreadable;
-        if (passes(facts))
-            items.push_back(makeItem(p, facts.size));
+        if (!facts.keptInside && passes(facts))
+            items.push_back(makeItem(dir.get(), p, facts.size, identityOf(dir.get())));
         return items;
     }
 
     FileDescriptor dirFd(open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.valid())
         return items;
+    const FolderIdentity folderIdentity = identityOf(dirFd.get());
+    const fs::path resolvedFolder = resolvedFolderOf(p);
     auto listed = folderNames(dirFd.get());
     if (!listed)
         return items;
@@ -194,17 +226,17 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
             if (normalFolder(full) == normalFolder(e))
                 return;
         }
-        if (isExcludedPath(full, options.exclusions) || isProtected(full))
+        if (isExcluded(full, resolvedFolder) || isProtected(full))
             return;
-        facts[i] = measureEntry(dirFd.get(), name, options.crossMounts);
+        facts[i] = measureEntry(dirFd.get(), name, options.crossMounts, keepNames);
     });
     *unreadable += refused.load();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!facts[i])
             continue;
         *unreadable += facts[i]->unreadable;
-        if (passes(*facts[i]))
-            items.push_back(makeItem(p / names[i], facts[i]->size));
+        if (!facts[i]->keptInside && passes(*facts[i]))
+            items.push_back(makeItem(dirFd.get(), p / names[i], facts[i]->size, folderIdentity));
     }
     return items;
 }
@@ -230,6 +262,10 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
     const double share = type == ScanType::duplicates ? 0.8 : 1.0;
     const fs::path skipped = m_paths->machineWideLogFolder();
     std::atomic<std::int64_t> examined{0};
+    if (warning) {
+        for (const std::string& refused : m_paths->refusedSettings())
+            warning(QStringLiteral("⚠️ ") + QString::fromStdString(refused));
+    }
     auto report = [&](double fraction) {
         if (progress)
             progress(ScanProgress{fraction, examined.load()});
@@ -327,30 +363,44 @@ std::optional<DeletionError> CleaningFileSystem::deleteItem(const fs::path& path
     return SafeRemoval(*m_paths, *sources, snapshot, m_beforeEnter).remove(path);
 }
 
+RemovalOutcome CleaningFileSystem::removeItem(const CleanableItem& item)
+{
+    const auto sources = removalSources();
+    const ScanOptions snapshot = options();
+    RemovalOutcome outcome = SafeRemoval(*m_paths, *sources, snapshot, m_beforeEnter).remove(item.path, item.folder);
+    if (outcome.wasGone && !outcome.error) {
+        // Gone before the removal started: nothing was deleted and nothing freed.
+        DeletionError gone{RemovalFailure::systemError, QString::fromLocal8Bit(std::strerror(ENOENT))};
+        gone.errorNumber = ENOENT;
+        outcome.error = std::move(gone);
+    }
+    return outcome;
+}
+
 void CleaningFileSystem::deleteSelected(const std::vector<CleanableItem>& items, const RemovalSink& after)
 {
     DuplicateGuard guard(items);
     for (const CleanableItem& item : items) {
         if (!item.isSelected)
             continue;
-        std::optional<DeletionError> error = guard.check(item);
-        if (!error)
-            error = deleteItem(item.path);
-        if (after && !after(item, error))
+        RemovalOutcome outcome;
+        outcome.error = guard.check(item);
+        if (!outcome.error)
+            outcome = removeItem(item);
+        if (after && !after(item, outcome.error, outcome.freedBytes))
             return;
     }
 }
 
 QString CleaningFileSystem::deletionReason(const DeletionError& error)
 {
-#ifdef __APPLE__
-    const QString noPermission = QStringLiteral("No permission (try granting Full Disk Access or run as admin)");
-#else
-    // Full Disk Access is a macOS setting; here a refusal means another owner or a read-only tree.
-    const QString noPermission = QStringLiteral("No permission (owned by another user or read-only; run as its owner or as administrator)");
-#endif
+    const CleaningWording& words = platformCleaningPaths().wording();
+    const QString noPermission = QString::fromStdString(words.noPermission);
+    const QString otherOwner = QString::fromStdString(words.otherOwner);
     if (error.failure == RemovalFailure::noWritePermission)
         return noPermission;
+    if (error.failure == RemovalFailure::otherOwner && error.description.isEmpty())
+        return otherOwner;
     if (error.failure != RemovalFailure::systemError)
         return error.description;
     // 4 is the platform file manager's "no such file".

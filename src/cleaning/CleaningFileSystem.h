@@ -53,7 +53,8 @@ public:
     using Clock = std::chrono::system_clock;
     // Called after each item of a deletion run with the item and its failure, if any; returning
     // false stops the run.
-    using RemovalSink = std::function<bool(const CleanableItem&, const std::optional<DeletionError>&)>;
+    // `freed` is what the removal gave back (a file with another hard link frees nothing).
+    using RemovalSink = std::function<bool(const CleanableItem&, const std::optional<DeletionError>&, std::int64_t freed)>;
 
     explicit CleaningFileSystem(std::shared_ptr<CleaningPaths> paths, ScanOptions options = {});
     virtual ~CleaningFileSystem() = default;
@@ -83,8 +84,11 @@ public:
     // Removes the item at `path` for good; nothing when it is gone already. Refused for anything
     // outside the sources, protected or excluded.
     virtual std::optional<DeletionError> deleteItem(const std::filesystem::path& path);
+    // Removes a scanned item: refused when the folder it was found in is no longer that folder,
+    // and a failure ("File no longer exists") when it was gone already.
+    virtual RemovalOutcome removeItem(const CleanableItem& item);
     // Removes the selected items of a scan result in list order, keeping one copy of every
-    // duplicate group; unselected items are never touched.
+    // duplicate group (and of identical files in Downloads); unselected items are never touched.
     void deleteSelected(const std::vector<CleanableItem>& items, const RemovalSink& after);
     static QString deletionReason(const DeletionError& error);
 

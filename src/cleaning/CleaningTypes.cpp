@@ -88,68 +88,24 @@ std::vector<std::filesystem::path> categoryFolders(const CleaningPaths& paths, C
     return paths.folders(static_cast<CleaningArea>(static_cast<int>(category)));
 }
 
-std::optional<CategoryFacts> categoryFacts(QStringView displayText, FactsPlatform platform)
+std::optional<CategoryFacts> categoryFacts(QStringView displayText, const CleaningPaths& platform)
 {
-    struct Row {
-        const char16_t* display;
-        CategoryFacts facts;
-    };
-    static const Row rows[] = {
-        {u"System Cache",
-         {"Application cache files, temporary data", "Automatically recreated by apps", "Generally safe to delete"}},
-        {u"User Cache",
-         {"User-specific app data and caches", "Recreated on next app launch", "Usually safe, may lose some app preferences"}},
-        {u"Logs", {"System and application log files", "New logs created automatically", "Safe to delete"}},
-        {u"Trash",
-         {"User-deleted files awaiting permanent removal", "Cannot be recovered after deletion",
-          "Safe to empty, but files are gone forever"}},
-        {u"Downloads",
-         {"User downloaded files", "Must be re-downloaded if needed", "Review carefully - may contain important files"}},
-        {u"Xcode",
-         {"Build artifacts, device support, archives", "DerivedData rebuilds automatically, Archives do not",
-          "DerivedData safe, Archives keep if distributing apps"}},
-    };
-    // On Linux "User Cache" holds only the cache folders found inside applications' folders and
-    // "Logs" only log files and log folders in the home folder, so their facts say that.
-    static const Row linuxRows[] = {
-        {u"User Cache",
-         {"Cache folders that applications keep inside their own folders (browser and Electron caches, Flatpak "
-          "application caches, cache folders of application data)",
-          "Recreated by the application when it needs them",
-          "Safe to delete; the applications' own data and settings are never listed"}},
-        {u"Logs",
-         {"Log files and log folders of applications in your home folder", "New logs created automatically",
-          "Safe to delete"}},
-    };
-    if (platform == FactsPlatform::linuxSystem) {
-        for (const Row& row : linuxRows) {
-            if (displayText == QStringView(row.display))
-                return row.facts;
-        }
-    }
-    for (const Row& row : rows) {
-        if (displayText == QStringView(row.display))
-            return row.facts;
-    }
-    return std::nullopt;
+    const auto category = cleanCategoryFrom(displayText);
+    if (!category)
+        return std::nullopt;
+    const CategoryWording words = platform.categoryWording(static_cast<CleaningArea>(static_cast<int>(*category)));
+    return CategoryFacts{QString::fromStdString(words.typicalContent), QString::fromStdString(words.regeneration),
+                         QString::fromStdString(words.safety)};
 }
 
 std::optional<CategoryFacts> categoryFacts(QStringView displayText)
 {
-#ifdef __APPLE__
-    return categoryFacts(displayText, FactsPlatform::darwinSystem);
-#else
-    return categoryFacts(displayText, FactsPlatform::linuxSystem);
-#endif
+    return categoryFacts(displayText, platformCleaningPaths());
 }
 
 QString systemNameForAdvice()
 {
-#ifdef __APPLE__
-    return QStringLiteral("macOS");
-#else
-    return QStringLiteral("Linux");
-#endif
+    return QString::fromStdString(platformCleaningPaths().wording().systemName);
 }
 
 QString displayText(const std::filesystem::path& path)

@@ -80,10 +80,17 @@ struct CategoryFacts {
 };
 
 // Looked up by the category's display text, compared exactly; the facts of the platform this
-// program runs on.
+// program runs on, or of the given adapter's platform.
 std::optional<CategoryFacts> categoryFacts(QStringView displayText);
-enum class FactsPlatform { linuxSystem, darwinSystem };
-std::optional<CategoryFacts> categoryFacts(QStringView displayText, FactsPlatform platform);
+std::optional<CategoryFacts> categoryFacts(QStringView displayText, const CleaningPaths& platform);
+
+// Which directory a scan found an item in, so a deletion can tell it is still the same one and
+// not a link or another folder put in its place since.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
 
 // One entry found by a scan. The path keeps the file name's bytes; the display helpers convert
 // them for the screen (invalid UTF-8 becomes replacement characters there, never on disk).
@@ -100,6 +107,8 @@ struct CleanableItem {
     // The name shown instead of the last path component, for entries found inside an
     // application's folder ("Code — Cache"); empty for none.
     QString label;
+    // The directory that held the item when it was scanned; nothing for an item made by hand.
+    std::optional<FolderIdentity> folder;
 
     std::filesystem::path name() const { return path.filename(); }
     QString displayName() const;

@@ -52,7 +52,12 @@ void CleaningViewModel::excludeItem(const QString& id)
     if (row < 0)
         return;
     const std::filesystem::path path = m_items.items()[static_cast<std::size_t>(row)].path;
-    m_exclusionStore.add(path);
+    const ExclusionStore::Change change = m_exclusionStore.add(path);
+    if (change.result == ExclusionStore::Result::notWritten) {
+        // The item stays listed: it is not protected until the list is saved.
+        setErrorMessage(QStringLiteral("\"Never clean this\" could not be saved: %1 cannot be written.").arg(m_exclusionStore.file()));
+        return;
+    }
     m_excluded = m_exclusionStore.paths();
     m_cleaner->setExclusions(m_excluded);
     if (m_selectedItemForChat && m_selectedItemForChat->path == path)
@@ -186,7 +191,11 @@ void CleaningViewModel::startScan(ScanType type)
                 setScanningProgress(progress->fraction);
                 setItemsScanned(progress->itemsScanned);
             } else {
-                setPermissionWarning(std::get<QString>(report));
+                // A refused setting and the skipped folder are both worth reading: one per line.
+                const QString& text = std::get<QString>(report);
+                setPermissionWarning(m_permissionWarning && !m_permissionWarning->isEmpty()
+                                         ? *m_permissionWarning + QLatin1Char('\n') + text
+                                         : text);
             }
         });
 }
@@ -228,7 +237,8 @@ void CleaningViewModel::cleanSelected()
             std::size_t deleted = 0;
             qint64 freed = 0;
             const double count = static_cast<double>(selectedCount);
-            cleaner->deleteSelected(snapshot, [&](const CleanableItem& item, const std::optional<DeletionError>& error) {
+            cleaner->deleteSelected(snapshot, [&](const CleanableItem& item, const std::optional<DeletionError>& error,
+                                                  std::int64_t freedBytes) {
                 if (task.isCanceled())
                     return false;
                 if (error) {
@@ -240,7 +250,7 @@ void CleaningViewModel::cleanSelected()
                     return true;
                 }
                 ++deleted;
-                freed += item.size;
+                freed += freedBytes;
                 task.report(CleanReport{static_cast<double>(deleted) / count, freed});
                 return true;
             });

@@ -328,8 +328,10 @@ std::vector<CleanableItem> DuplicateFinder::find(const std::vector<CleanableItem
             copy.isDuplicate = true;
             copy.duplicateGroup = label;
             copy.isKeptCopy = member == kept;
-            if (copy.isKeptCopy)
-                copy.isSelected = false;
+            // One copy always stays, so the user's other copies may start selected, unless still
+            // downloading; application data keeps its own default.
+            copy.isSelected = !copy.isKeptCopy && (copy.isSelected || copy.category == CleanCategory::downloads) &&
+                              !isDownloadInProgress(copy.path);
             out.push_back(std::move(copy));
         }
     }

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace velmora {
 
@@ -17,6 +19,17 @@ std::filesystem::path normalised(const std::filesystem::path& path)
     std::error_code ec;
     const std::filesystem::path absolute = path.is_absolute() ? path : std::filesystem::absolute(path, ec);
     return normalFolder(absolute);
+}
+
+// The path with every link resolved; nothing when nothing exists there.
+std::optional<std::filesystem::path> resolvedExisting(const std::filesystem::path& path)
+{
+    char* real = realpath(normalised(path).c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    std::filesystem::path out(real);
+    std::free(real);
+    return out;
 }
 
 } // namespace
@@ -40,7 +53,7 @@ std::vector<std::filesystem::path> ExclusionStore::paths() const
     return out;
 }
 
-void ExclusionStore::save(const std::vector<std::filesystem::path>& paths)
+bool ExclusionStore::save(const std::vector<std::filesystem::path>& paths)
 {
     QVariantList list;
     for (const auto& p : paths)
@@ -48,29 +61,40 @@ void ExclusionStore::save(const std::vector<std::filesystem::path>& paths)
     QSettings settings(m_file, QSettings::IniFormat);
     settings.setValue(kKey, list);
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
-bool ExclusionStore::add(const std::filesystem::path& path)
+ExclusionStore::Change ExclusionStore::add(const std::filesystem::path& path)
 {
-    const std::filesystem::path p = normalised(path);
+    if (!path.empty() && path.native().front() == '~')
+        return {Result::literalTilde, path};
+    const auto p = resolvedExisting(path);
+    if (!p)
+        return {Result::missingPath, normalised(path)};
     std::vector<std::filesystem::path> list = paths();
-    if (std::find(list.begin(), list.end(), p) != list.end())
-        return false;
-    list.push_back(p);
-    save(list);
-    return true;
+    if (std::find(list.begin(), list.end(), *p) != list.end())
+        return {Result::alreadyThere, *p};
+    list.push_back(*p);
+    if (!save(list))
+        return {Result::notWritten, *p};
+    return {Result::added, *p};
 }
 
-bool ExclusionStore::remove(const std::filesystem::path& path)
+ExclusionStore::Change ExclusionStore::remove(const std::filesystem::path& path)
 {
-    const std::filesystem::path p = normalised(path);
     std::vector<std::filesystem::path> list = paths();
+    std::filesystem::path stored = normalised(path);
+    if (std::find(list.begin(), list.end(), stored) == list.end()) {
+        if (const auto p = resolvedExisting(path))
+            stored = *p;
+    }
     const auto before = list.size();
-    std::erase(list, p);
+    std::erase(list, stored);
     if (list.size() == before)
-        return false;
-    save(list);
-    return true;
+        return {Result::notThere, stored};
+    if (!save(list))
+        return {Result::notWritten, stored};
+    return {Result::removed, stored};
 }
 
 } // namespace velmora

@@ -17,15 +17,26 @@ public:
 
     static QString defaultFile();
 
+    enum class Result { added, alreadyThere, removed, notThere, missingPath, literalTilde, notWritten };
+    struct Change {
+        Result result;
+        // The path as it is stored: absolute, with every link resolved.
+        std::filesystem::path stored;
+    };
+
     // In the order they were added.
     std::vector<std::filesystem::path> paths() const;
-    // Adds an absolute path (made absolute and normal first); false when it was there already.
-    bool add(const std::filesystem::path& path);
-    // False when it was not in the list.
-    bool remove(const std::filesystem::path& path);
+    // Adds an existing path, stored resolved (relative to the working folder, links resolved), so
+    // it matches however a scan reaches it. Refused when nothing exists there or the path starts
+    // with a literal `~` (a quoted `'~/x'` the shell did not expand).
+    Change add(const std::filesystem::path& path);
+    // Takes a path off the list, given as it was stored or as any path that resolves to it.
+    Change remove(const std::filesystem::path& path);
+    // The settings file as text, for messages.
+    const QString& file() const { return m_file; }
 
 private:
-    void save(const std::vector<std::filesystem::path>& paths);
+    bool save(const std::vector<std::filesystem::path>& paths);
     QString m_file;
 };
 

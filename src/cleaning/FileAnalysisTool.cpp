@@ -14,13 +14,7 @@ QString FileAnalysisTool::name() const
 
 QString FileAnalysisTool::description() const
 {
-#ifdef __APPLE__
-    return QStringLiteral("Analyze a macOS file or directory to determine if it's safe to delete, providing detailed "
-                          "explanation and safety rating.");
-#else
-    return QStringLiteral("Analyze a file or directory to determine if it's safe to delete, providing detailed "
-                          "explanation and safety rating.");
-#endif
+    return QString::fromStdString(platformCleaningPaths().wording().analysisToolDescription);
 }
 
 QList<ToolArgumentProperty> FileAnalysisTool::argumentProperties() const

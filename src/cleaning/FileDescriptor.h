@@ -71,4 +71,26 @@ inline std::optional<std::vector<std::string>> folderNames(int dirFd)
     return names;
 }
 
+// The names in the open folder `dirFd` with their `d_type` (DT_UNKNOWN where the file system does
+// not tell), read through a duplicate of the descriptor; nothing when it cannot be listed.
+inline std::optional<std::vector<std::pair<std::string, unsigned char>>> folderEntries(int dirFd)
+{
+    const int listFd = dup(dirFd);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!dir) {
+        const int error = errno ? errno : EIO;
+        if (listFd >= 0)
+            ::close(listFd);
+        errno = error;
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    while (const dirent* entry = readdir(dir)) {
+        if (!isDotOrDotDot(entry->d_name))
+            entries.emplace_back(entry->d_name, entry->d_type);
+    }
+    closedir(dir);
+    return entries;
+}
+
 } // namespace velmora

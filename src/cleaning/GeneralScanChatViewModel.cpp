@@ -77,12 +77,23 @@ QString generalScanChatInstructions(ScanType scanType, const std::vector<Cleanab
         .join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// "1 item", "2 items".
+QString counted(std::size_t count, const char* one, const char* many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
+} // namespace
+
 QString generalScanChatGreeting(ScanType scanType, const std::vector<CleanableItem>& items, std::int64_t totalSize)
 {
     return QStringLiteral("Hi! I've reviewed the **") + rawValue(scanType) + QStringLiteral("** scan results. Found **")
-           + QString::number(items.size()) + QStringLiteral(" items** totalling **") + formatFileSize(totalSize)
-           + QStringLiteral("** of reclaimable space across ") + QString::number(breakdownOf(items).categories)
-           + QStringLiteral(" categories. What would you like to know? I can walk you through what's safe to "
+           + counted(items.size(), "item", "items") + QStringLiteral("** totalling **") + formatFileSize(totalSize)
+           + QStringLiteral("** of reclaimable space across ")
+           + counted(static_cast<std::size_t>(breakdownOf(items).categories), "category", "categories")
+           + QStringLiteral(". What would you like to know? I can walk you through what's safe to "
                             "delete, explain specific categories, or help you prioritise what to clean first.");
 }
 
@@ -91,7 +102,7 @@ GeneralScanChatViewModel::GeneralScanChatViewModel(QObject* parent) : ChatViewMo
 void GeneralScanChatViewModel::setUpChat(ScanType scanType, const std::vector<CleanableItem>& items,
                                          std::int64_t totalSize)
 {
-    setSubject({rawValue(scanType) + QStringLiteral(" — ") + QString::number(items.size()) + QStringLiteral(" items · ")
+    setSubject({rawValue(scanType) + QStringLiteral(" — ") + counted(items.size(), "item", "items") + QStringLiteral(" · ")
                     + formatFileSize(totalSize),
                 scanTypeIcon(scanType)});
     // For a model without tools: the tool's report on the largest item of each category.

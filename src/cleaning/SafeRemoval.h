@@ -35,6 +35,12 @@ enum class RemovalFailure {
     excluded,
     // The last copy of a duplicate group.
     lastCopy,
+    // Belongs to another user: the entry itself, or the folder it would be removed from.
+    otherOwner,
+    // Immutable or append-only (chattr +i / +a): those flags are the owner's word and stay.
+    locked,
+    // The folder the scan found it in is no longer the same folder (replaced, perhaps by a link).
+    changedSinceScan,
 };
 
 // A failed removal: why, the errno of a system error, and a readable description.
@@ -49,6 +55,15 @@ struct DeletionError {
     DeletionError(int code, QString text);
 };
 
+// What one removal did: its failure, if any, and the bytes it freed (a file that keeps another
+// hard link frees nothing; what was gone already freed nothing).
+struct RemovalOutcome {
+    std::optional<DeletionError> error;
+    std::int64_t freedBytes = 0;
+    // Nothing was there any more when the removal started.
+    bool wasGone = false;
+};
+
 class SafeRemoval {
 public:
     using EnterHook = std::function<void(std::string_view name)>;
@@ -57,8 +72,10 @@ public:
     SafeRemoval(CleaningPaths& paths, const std::map<CleaningArea, std::vector<CleaningSource>>& sources,
                 const ScanOptions& options, const EnterHook& beforeEnter);
 
-    // Removes the item at `path` for good; nothing when it is gone already.
+    // Removes the item at `path` for good; nothing when it is gone already. With `folder`, the
+    // directory it is removed from must still be the one the scan found it in.
     std::optional<DeletionError> remove(const std::filesystem::path& path);
+    RemovalOutcome remove(const std::filesystem::path& path, const std::optional<FolderIdentity>& folder);
 
 private:
     CleaningPaths& m_paths;
@@ -69,7 +86,9 @@ private:
 
 // Through one deletion run, refuses to remove the last copy of a duplicate group: a member goes
 // only while another member that stays (unselected, or refused) still holds the same bytes. When
-// every member of a group is selected, the copy marked as kept is refused up front.
+// every member of a group is selected, the copy marked as kept is refused up front. Identical
+// files in Downloads met by another scan type are treated as a group too (the first one checked
+// stays when all are selected). `items` must outlive the guard.
 class DuplicateGuard {
 public:
     explicit DuplicateGuard(const std::vector<CleanableItem>& items);
@@ -83,12 +102,18 @@ private:
     };
     std::map<QString, Group> m_groups;
     std::vector<QUuid> m_refusedUpFront;
+    // Downloads files of another scan type, by size: identical ones keep one copy too.
+    std::map<std::int64_t, std::vector<const CleanableItem*>> m_downloadsBySize;
+    std::vector<std::filesystem::path> m_downloadsStaying;
 };
 
 // Whether `path` lies strictly below `folder` (compared component by component).
 bool isStrictlyBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
 // Whether "Never clean this" covers `path`: it is an excluded path, lies below one, or holds one.
 bool isExcludedPath(const std::filesystem::path& path, const std::vector<std::filesystem::path>& exclusions);
+// `path` with every link in its folders resolved (the last component kept as it is); the path
+// unchanged when its folder cannot be resolved.
+std::filesystem::path resolvedPath(const std::filesystem::path& path);
 // A folder path without `.` parts and trailing separators.
 std::filesystem::path normalFolder(const std::filesystem::path& folder);
 

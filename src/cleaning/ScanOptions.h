@@ -22,6 +22,10 @@ struct ScanOptions {
     std::int64_t largeFileThreshold = 104'857'600;
     // Old Files lists entries whose newest content is at least this old.
     std::chrono::seconds oldFileAge{2'592'000};
+    // Whether the status-change time counts as use too, so a file downloaded today with an old
+    // server date, or a tree extracted today, is not old. Tests that give files an old date
+    // turn it off: nothing can give a file an old status-change time.
+    bool ageCountsStatusChange = true;
     std::size_t hashChunk = 65'536;
     int groupLabelLength = 8;
     // Measuring stays on the mount an entry starts on, so a mounted disk inside a cache is

@@ -10,6 +10,40 @@
 
 namespace velmora {
 
+const CleaningWording& CleaningPaths::wording() const
+{
+    static const CleaningWording words{
+        "macOS",
+        "Analyze a macOS file or directory to determine if it's safe to delete, providing detailed explanation and "
+        "safety rating.",
+        "No permission (try granting Full Disk Access or run as admin)",
+        "No permission (try granting Full Disk Access or run as admin)",
+    };
+    return words;
+}
+
+CategoryWording CleaningPaths::categoryWording(CleaningArea area) const
+{
+    switch (area) {
+    case CleaningArea::systemCache:
+        return {"Application cache files, temporary data", "Automatically recreated by apps", "Generally safe to delete"};
+    case CleaningArea::userCache:
+        return {"User-specific app data and caches", "Recreated on next app launch",
+                "Usually safe, may lose some app preferences"};
+    case CleaningArea::logs:
+        return {"System and application log files", "New logs created automatically", "Safe to delete"};
+    case CleaningArea::trash:
+        return {"User-deleted files awaiting permanent removal", "Cannot be recovered after deletion",
+                "Safe to empty, but files are gone forever"};
+    case CleaningArea::downloads:
+        return {"User downloaded files", "Must be re-downloaded if needed", "Review carefully - may contain important files"};
+    case CleaningArea::xcode:
+        return {"Build artifacts, device support, archives", "DerivedData rebuilds automatically, Archives do not",
+                "DerivedData safe, Archives keep if distributing apps"};
+    }
+    return {};
+}
+
 std::vector<CleaningSource> CleaningPaths::sources(CleaningArea area) const
 {
     std::vector<CleaningSource> out;
@@ -48,6 +82,12 @@ std::shared_ptr<CleaningPaths> makeSystemCleaningPaths(std::shared_ptr<CommandRu
     (void)runner;
     return std::make_shared<LinuxCleaningPaths>();
 #endif
+}
+
+const CleaningPaths& platformCleaningPaths()
+{
+    static const std::shared_ptr<CleaningPaths> paths = makeSystemCleaningPaths(nullptr);
+    return *paths;
 }
 
 } // namespace velmora

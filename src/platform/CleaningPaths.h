@@ -32,13 +32,36 @@ struct CleaningSource {
     // for the entry's own name.
     std::string label;
     CandidateKind candidateKind = CandidateKind::data;
-    // Whether the items found here start selected: regenerable content does, app data does not.
+    // Whether the items found here start selected: regenerable content does, app data and the
+    // user's own files do not.
     bool preselected = true;
+};
+
+// The words the Cleaning mode uses on a platform, where they differ between platforms.
+struct CleaningWording {
+    // The system the assistant advises for ("macOS", "Linux").
+    std::string systemName;
+    // The description of the assistant's file-analysis tool.
+    std::string analysisToolDescription;
+    // The reason of a refused write, and of an entry another user owns.
+    std::string noPermission;
+    std::string otherOwner;
+};
+
+// What the assistant tool reports about a category.
+struct CategoryWording {
+    std::string typicalContent;
+    std::string regeneration;
+    std::string safety;
 };
 
 class CleaningPaths {
 public:
     virtual ~CleaningPaths() = default;
+
+    // By default the product's own words (macOS).
+    virtual const CleaningWording& wording() const;
+    virtual CategoryWording categoryWording(CleaningArea area) const;
 
     // Where the scan looks for an area's items, in order. By default every folder of the area
     // (the machine-wide log folder included: the scan skips it with its warning) lists its
@@ -47,6 +70,22 @@ public:
 
     // The protected data of this platform: never listed outside Downloads and Trash.
     virtual const ProtectedData& protectedData() const { return ProtectedData::system(); }
+
+    // Whether what a Large Files or Old Files scan finds starts selected. Those scans list files by
+    // size or age, which says nothing about whether a program regenerates them.
+    virtual bool preselectsBySizeOrAge() const { return true; }
+
+    // Why an entry of a cache, log or application folder must stay although no protected name
+    // matches it: it holds work not saved anywhere else (a sync tool's files not yet uploaded).
+    virtual std::optional<std::string> unsavedWork(const std::filesystem::path& /*entry*/) const { return std::nullopt; }
+
+    // Settings that would have widened a clean and were refused, one sentence each; the scan
+    // shows them as warnings.
+    virtual std::vector<std::string> refusedSettings() const { return {}; }
+
+    // The user whose files a clean may remove while running as the administrator; nothing when
+    // any owner goes (an unprivileged process cannot remove what it may not anyway).
+    virtual std::optional<unsigned> ownerWhenPrivileged() const { return std::nullopt; }
 
     // The line added to the scan's warning when the download folder exists but gave no item, or
     // nothing when that is no reason to warn (an empty, readable folder is simply clean).
@@ -72,6 +111,10 @@ public:
     // write permission, immutable and append-only flags). Failures are ignored.
     virtual void loosen(int /*fd*/, bool /*isDirectory*/) {}
 
+    // Called with a directory's parent and name when the directory could not be opened for lack
+    // of permission (mode 000), so the platform can give its owner access back. True when it did.
+    virtual bool loosenFolder(int /*parentFd*/, const char* /*name*/) { return false; }
+
     // Runs after an item was removed (Linux: the Trash's `.trashinfo` record of the item).
     virtual void afterRemoval(const std::filesystem::path&) {}
 };
@@ -81,5 +124,8 @@ std::filesystem::path currentHomeDirectory();
 
 // The adapter of the platform the program runs on; the darwin one uses `runner` for its commands.
 std::shared_ptr<CleaningPaths> makeSystemCleaningPaths(std::shared_ptr<CommandRunner> runner);
+
+// This platform's adapter for its words and rules only (it runs no commands).
+const CleaningPaths& platformCleaningPaths();
 
 } // namespace velmora

@@ -28,6 +28,11 @@ constexpr ProtectedPattern kProtected[] = {
     {"Bitwarden", P::both, S::everywhere, "Bitwarden"},
     {"Dashlane", P::darwinOnly, S::everywhere, "Dashlane"},
     {"gnupg", P::both, S::everywhere, "GnuPG keys"},
+    // Sign-in tokens tools keep next to their caches (`~/.cache/huggingface/token`).
+    {"token", P::both, S::everywhere, "sign-in token"},
+    {"stored_tokens", P::both, S::everywhere, "sign-in tokens"},
+    {"credentials", P::both, S::everywhere, "credentials"},
+    {"credentials.json", P::both, S::everywhere, "credentials"},
     // Mail, calendars and contacts.
     {"evolution", P::both, S::data, "Evolution mail and calendars"},
     {"local-mail", P::both, S::data, "KDE local mail"},
@@ -47,6 +52,13 @@ constexpr ProtectedPattern kProtected[] = {
     {"Messages", P::darwinOnly, S::data, "Messages store"},
     {"WhatsApp", P::darwinOnly, S::data, "WhatsApp"},
     {"Element", P::both, S::data, "Element session"},
+    // Chat transcripts: what their programs call logs is the only copy of the conversations.
+    {"weechat", P::both, S::data, "WeeChat chat logs"},
+    {"poezio", P::both, S::data, "poezio chat logs"},
+    {"TpLogger", P::linuxOnly, S::data, "Telepathy chat logs (Empathy, Polari, KDE Telepathy)"},
+    {"telepathy", P::linuxOnly, S::data, "Telepathy accounts"},
+    {"irssi", P::both, S::data, "irssi chat logs"},
+    {"hexchat", P::both, S::data, "HexChat chat logs"},
     // Installed software.
     {"flatpak", P::linuxOnly, S::data, "Flatpak applications and runtimes"},
     {"applications", P::linuxOnly, S::data, "desktop entries"},
@@ -61,6 +73,8 @@ constexpr ProtectedPattern kProtected[] = {
     {"icons", P::linuxOnly, S::data, "installed icon themes"},
     {"themes", P::linuxOnly, S::data, "installed themes"},
     {"nvm", P::both, S::data, "installed Node.js versions"},
+    {"wineprefixes", P::linuxOnly, S::data, "Wine prefixes"},
+    {"bottles", P::linuxOnly, S::data, "Wine prefixes"},
     // Containers and virtual machines.
     {"containers", P::both, S::data, "Podman images and volumes"},
     {"docker", P::both, S::data, "Docker data"},
@@ -82,19 +96,26 @@ constexpr ProtectedPattern kProtected[] = {
     {"save games", P::both, S::everywhere, "game saves"},
     {"savegames", P::both, S::everywhere, "game saves"},
     {"saved games", P::both, S::everywhere, "game saves"},
-    // Shell and tool history.
-    {"fish", P::both, S::data, "fish history"},
-    {"atuin", P::both, S::data, "shell history"},
-    {"zsh", P::both, S::data, "zsh history"},
-    {"bash", P::both, S::data, "bash history"},
-    {"zoxide", P::both, S::data, "directory history"},
+    // Shell and tool history, also where dotfiles put it inside the cache folder
+    // (`HISTFILE=~/.cache/zsh/history`).
+    {"fish", P::both, S::everywhere, "fish history"},
+    {"atuin", P::both, S::everywhere, "shell history"},
+    {"zsh", P::both, S::everywhere, "zsh history"},
+    {"bash", P::both, S::everywhere, "bash history"},
+    {"zoxide", P::both, S::everywhere, "directory history"},
+    {"*history", P::both, S::everywhere, "history"},
+    {".*history", P::both, S::everywhere, "history"},
     {"recently-used.xbel", P::linuxOnly, S::data, "recent files"},
     // Fonts the user installed.
     {"fonts", P::both, S::data, "installed fonts"},
-    // Editor swap, undo and session state.
-    {"nvim", P::both, S::data, "Neovim swap, undo and shada"},
-    {"vim", P::both, S::data, "Vim swap and undo"},
-    {"emacs", P::both, S::data, "Emacs state"},
+    // Editor swap, undo, backup and session state; SpaceVim and many vimrcs keep them in the
+    // cache folder (`~/.cache/SpaceVim/swap`, `~/.cache/vim/undo`).
+    {"nvim", P::both, S::everywhere, "Neovim swap, undo and shada"},
+    {"vim", P::both, S::everywhere, "Vim swap and undo"},
+    {"SpaceVim", P::both, S::everywhere, "SpaceVim swap, undo and backup"},
+    {"emacs", P::both, S::everywhere, "Emacs state"},
+    {"*.sw[po]", P::both, S::everywhere, "Vim swap file"},
+    {"*.un~", P::both, S::everywhere, "Vim undo file"},
     // Sync tools' device keys and databases.
     {"syncthing", P::both, S::data, "Syncthing device key"},
     {"Nextcloud", P::both, S::data, "Nextcloud account"},
@@ -126,6 +147,8 @@ constexpr ProtectedPattern kProtected[] = {
     {"Velmora", P::both, S::everywhere, "Velmora settings and data"},
     {"velmora-server", P::both, S::everywhere, "velmora-server database"},
     {"io.velmora.*", P::both, S::everywhere, "Velmora data"},
+    // Qt's shader cache, in use by Velmora's own window while it runs.
+    {"qtshadercache-*", P::linuxOnly, S::everywhere, "shader cache in use by Velmora"},
 };
 
 bool platformMatches(ProtectedPlatforms platforms, ProtectedData::Platform platform)
@@ -165,6 +188,55 @@ bool componentMatches(std::string_view pattern, const std::string& component)
 std::span<const ProtectedPattern> protectedPatterns()
 {
     return kProtected;
+}
+
+namespace {
+
+bool endsWithNoCase(std::string_view name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        const char a = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+        if (a != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+bool equalsNoCase(std::string_view name, std::string_view lower)
+{
+    return name.size() == lower.size() && endsWithNoCase(name, lower);
+}
+
+} // namespace
+
+std::optional<std::string_view> keptNameInside(std::string_view name, bool isDirectory)
+{
+    // Plain comparisons: this runs for every name a scan measures.
+    if (isDirectory) {
+        for (std::string_view folder : {"swap", "undo", "undofile", "undodir", "backup", "keyrings", "password-store",
+                                        ".password-store", "gnupg", ".gnupg"}) {
+            if (equalsNoCase(name, folder))
+                return folder == "swap" || folder.starts_with("undo") || folder == "backup" ? "editor recovery files"
+                                                                                               : "keys and passwords";
+        }
+        return std::nullopt;
+    }
+    if (endsWithNoCase(name, "history"))
+        return "history";
+    if (endsWithNoCase(name, ".swp") || endsWithNoCase(name, ".swo") || endsWithNoCase(name, ".un~") ||
+        (name.size() > 2 && name.front() == '#' && name.back() == '#'))
+        return "editor recovery files";
+    if (endsWithNoCase(name, ".kdbx") || endsWithNoCase(name, ".kdb"))
+        return "password database";
+    for (std::string_view secret : {"token", "stored_tokens", "credentials", "credentials.json", ".git-credentials",
+                                    ".netrc", "id_rsa", "id_ecdsa", "id_ed25519"}) {
+        if (equalsNoCase(name, secret))
+            return "credentials";
+    }
+    return std::nullopt;
 }
 
 const ProtectedData& ProtectedData::system()

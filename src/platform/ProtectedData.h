@@ -47,6 +47,11 @@ struct ProtectedPattern {
 // The whole table, in the order it is written.
 std::span<const ProtectedPattern> protectedPatterns();
 
+// Whether a name met anywhere inside a cache, log or application-cache tree marks data kept
+// wherever it lies (a history file, editor swap/undo/backup files, a token or key store), and
+// what it is. A tree holding one is never listed and never removed whole.
+std::optional<std::string_view> keptNameInside(std::string_view name, bool isDirectory);
+
 class ProtectedData {
 public:
     enum class Platform { linuxSystem, darwinSystem };

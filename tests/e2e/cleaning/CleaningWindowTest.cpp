@@ -53,11 +53,11 @@ public:
             warning, stop);
     }
 
-    std::optional<DeletionError> deleteItem(const fs::path& path) override
+    RemovalOutcome removeItem(const CleanableItem& item) override
     {
-        if (path == busyPath)
-            return DeletionError{16, "busy"};
-        return CleaningFileSystem::deleteItem(path);
+        if (item.path == busyPath)
+            return RemovalOutcome{DeletionError{16, "busy"}};
+        return CleaningFileSystem::removeItem(item);
     }
 
 private:
@@ -179,7 +179,7 @@ TEST_F(CleaningWindow, ScanShowsTheRingThenResultsAndAnEmptyScanExplainsItself)
     EXPECT_TRUE(visible("categoryRow"));
     EXPECT_TRUE(visible("discussAllButton"));
     EXPECT_EQ(text("totalSizeText"), "15.7 MB");
-    EXPECT_EQ(text("selectedSizeText"), "15.7 MB");
+    EXPECT_EQ(text("selectedSizeText"), "8.2 MB");  // the user's own download starts unselected
     for (const char* c : {"System Cache", "User Cache", "Logs", "Trash", "Downloads"})
         EXPECT_NE(h->item(QString("categoryView_") + c), nullptr) << c;
     EXPECT_EQ(h->item("categoryView_Xcode"), nullptr);
@@ -208,10 +208,12 @@ TEST_F(CleaningWindow, TogglingRowsMovesSelectedToClean)
 {
     scanNow();
     ASSERT_NE(inRow(0, "selectionMark"), nullptr);
-    // Rows are largest first: the 7.5 MB download is row 0.
+    // Rows are largest first: the 7.5 MB download (unselected at first) is row 0.
+    ASSERT_TRUE(h->clickItem(inRow(0, "selectionMark")));
+    EXPECT_EQ(text("selectedSizeText"), "15.7 MB");
+    EXPECT_EQ(text("totalSizeText"), "15.7 MB");
     ASSERT_TRUE(h->clickItem(inRow(0, "selectionMark")));
     EXPECT_EQ(text("selectedSizeText"), "8.2 MB");
-    EXPECT_EQ(text("totalSizeText"), "15.7 MB");
     h->screenshot("cleaning-one-row-unselected");
     ASSERT_TRUE(h->click("toggleAllButton"));
     EXPECT_EQ(text("selectedSizeText"), "15.7 MB");
@@ -230,7 +232,7 @@ TEST_F(CleaningWindow, ConfirmDeleteAndReadWhyOneItemFailed)
     ASSERT_TRUE(h->click("cleanButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("confirmCleanAlert"); }));
     WindowHarness::settle(150);
-    EXPECT_EQ(text("confirmCleanMessage"), "Permanently delete 15.7 MB? This cannot be undone.");
+    EXPECT_EQ(text("confirmCleanMessage"), "Permanently delete 8.2 MB? This cannot be undone.");
     h->screenshot("cleaning-confirm-alert");
     ASSERT_TRUE(h->click("confirmCancelButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("confirmCleanAlert"); }));
@@ -243,7 +245,7 @@ TEST_F(CleaningWindow, ConfirmDeleteAndReadWhyOneItemFailed)
     ASSERT_TRUE(h->click("confirmCleanButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return vm()->cleaningProgress() == 1.0; }, 10000));
     EXPECT_TRUE(visible("cleaningProgressView"));
-    EXPECT_EQ(text("cleaningProgressText"), "Cleaning... 14.4 MB freed so far");
+    EXPECT_EQ(text("cleaningProgressText"), "Cleaning... 6.9 MB freed so far");
     h->screenshot("cleaning-deleting");
     ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("deletionFailureSheet"); }, 10000));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm()->isScanning(); }, 10000));
@@ -251,15 +253,15 @@ TEST_F(CleaningWindow, ConfirmDeleteAndReadWhyOneItemFailed)
     EXPECT_EQ(text("failureReasonText"), "File is in use by another process (quit the owning app and retry)");
     h->screenshot("cleaning-failure-sheet");
 
-    EXPECT_FALSE(fs::exists(home.path("Downloads/installer.deb")));
+    EXPECT_TRUE(fs::exists(home.path("Downloads/installer.deb")));  // never selected
     EXPECT_FALSE(fs::exists(home.path(".local/share/Trash/info/old-video.mp4.trashinfo")));
     EXPECT_TRUE(fs::exists(home.path(".cache/pip/http/wheel.whl")));
 
     ASSERT_TRUE(h->click("dismissFailuresButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("deletionFailureSheet"); }));
     EXPECT_FALSE(vm()->showFailureSheet());
-    // The rescan found only what is left.
-    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (1)");
+    // The rescan found only what is left: the busy cache and the download.
+    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (2)");
     h->screenshot("cleaning-after-deletion");
 }
 

@@ -234,7 +234,7 @@ TEST(CleaningCli, FailedDeletionIsListedWithItsReasonAndExitsOne)
     const std::string text = out.output.toStdString();
     EXPECT_NE(text.find("Deleted 1 of 2 items, freed 3 KB (3000 bytes)"), std::string::npos) << text;
     EXPECT_NE(text.find("failed: " + home.path(".cache/roots").native() +
-                        ": No permission (owned by another user or read-only; run as its owner or as administrator)"),
+                        ": No permission (owned by another user; run as its owner or as administrator)"),
               std::string::npos)
         << text;
     EXPECT_FALSE(exists(home, ".cache/mine"));
@@ -261,4 +261,127 @@ TEST(CleaningCli, ScanCountsEntriesItCannotRead)
     ASSERT_EQ(o["items"].toArray().size(), 1);
     const CommandOutput text = cli(home, {"scan", "--type", "tempFiles"}, true);
     EXPECT_TRUE(text.output.contains("\nunreadableEntries: 2\n")) << text.output.toStdString();
+}
+
+TEST(CleaningCli, UsersOwnFilesGoOnlyWhenChosenWithSelect)
+{
+    TempHome home;
+    home.file(".cache/app/blob", 3000);
+    home.file("Downloads/Passwords.kdbx", 4000);
+    home.file("Downloads/old-installer.deb", 5000);
+    home.file("Downloads/photos/a.jpg", 6000);
+    QJsonObject o = json(cli(home, {"scan", "--json"}));
+    int selected = 0;
+    for (const QJsonValue& v : o["items"].toArray()) {
+        const QJsonObject item = v.toObject();
+        selected += item["isSelected"].toBool();
+        EXPECT_EQ(item["isSelected"].toBool(), item["category"].toString() != "Downloads") << item["path"].toString().toStdString();
+    }
+    EXPECT_EQ(selected, 1);
+
+    CommandOutput out = cli(home, {"clean", "--yes"});
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_FALSE(exists(home, ".cache/app"));
+    for (const char* kept : {"Downloads/Passwords.kdbx", "Downloads/old-installer.deb", "Downloads/photos/a.jpg"})
+        EXPECT_TRUE(exists(home, kept)) << kept;
+
+    // A path no scan of that type lists is refused, and nothing is deleted.
+    out = cli(home, {"clean", "--type", "quickClean", "--select", home.path("Downloads/old-installer.deb").native(), "--yes"});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(out.output.contains("not listed by a Quick Clean scan")) << out.output.toStdString();
+    EXPECT_TRUE(exists(home, "Downloads/old-installer.deb"));
+
+    out = cli(home, {"clean", "--select", home.path("Downloads/old-installer.deb").native(),
+                     home.path("Downloads/photos").native(), "--yes", "--json"});
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_EQ(json(out)["freedSize"].toInteger(), 11000);
+    EXPECT_FALSE(exists(home, "Downloads/old-installer.deb"));
+    EXPECT_FALSE(exists(home, "Downloads/photos"));
+    EXPECT_TRUE(exists(home, "Downloads/Passwords.kdbx"));
+    EXPECT_EQ(cli(home, {"clean", "--select", "--yes"}).exitCode, 2);
+}
+
+namespace {
+
+// velmora-cli run from `cwd` with the given extra environment.
+CommandOutput cliIn(const TempHome& home, const fs::path& cwd, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {})
+{
+    std::vector<std::string> argv{"-c", "cd \"$0\" && exec \"$@\" </dev/null", cwd.native(), "/usr/bin/env", "-u",
+                                  "XDG_CACHE_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "-u", "XDG_CONFIG_HOME"};
+    argv.push_back("HOME=" + home.root().native());
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.emplace_back(VELMORA_CLI);
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessCommandRunner runner;
+    return runner.run("/bin/bash", argv);
+}
+
+} // namespace
+
+TEST(CleaningCli, NeverCleanStoresTheResolvedPathOrRefusesClearly)
+{
+    TempHome home;
+    home.file("Downloads/Passwords.kdbx", 4000);
+    home.file("Downloads/notes.txt", 4000);
+    home.file("Downloads/caf\xe9.txt", 4000);  // a Latin-1 name: not UTF-8
+    home.symlink("dl", home.path("Downloads"));
+    const std::string real = home.path("Downloads/").native();
+    struct Case {
+        std::string path;
+        fs::path cwd;
+        int exitCode;
+        std::string printed;  // part of the output
+    };
+    const std::vector<Case> cases{
+        {home.path("dl/Passwords.kdbx").native(), "/", 0, "Never clean: " + real + "Passwords.kdbx"},
+        {"notes.txt", home.path("dl"), 0, "Never clean: " + real + "notes.txt"},
+        {"~/Downloads/notes.txt", "/", 1, "starts with a literal '~'"},
+        {home.path("Downloads/missing.pdf").native(), "/", 1, "does not exist; nothing stored"},
+        {home.path("Downloads/caf\xe9.txt").native(), "/", 0, "Never clean: " + real + "caf"},
+        {home.path("dl/notes.txt").native(), "/", 0, "Already excluded: " + real + "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        const CommandOutput out = cliIn(home, c.cwd, {"exclude", c.path});
+        EXPECT_EQ(out.exitCode, c.exitCode) << c.path << ": " << out.output.toStdString();
+        EXPECT_TRUE(out.output.contains(QByteArray::fromStdString(c.printed))) << c.path << ": " << out.output.toStdString();
+    }
+    // Reached through the link or directly, the excluded files are neither listed nor deleted.
+    const QJsonObject o = json(cliIn(home, "/", {"scan", "--type", "duplicates", "--json"}));
+    EXPECT_TRUE(o["items"].toArray().isEmpty()) << QJsonDocument(o).toJson().toStdString();
+    EXPECT_EQ(cliIn(home, "/", {"clean", "--select", home.path("dl/Passwords.kdbx").native(), "--yes"}).exitCode, 1);
+    EXPECT_TRUE(exists(home, "Downloads/Passwords.kdbx"));
+
+    // Settings that cannot be written: a clear message and exit 1, for exclude and include alike.
+    home.file("Downloads/other.txt", 10);
+    home.setMode(".config/Velmora", 0555);
+    if (!home.setImmutable(".config/Velmora", true) && geteuid() == 0)
+        GTEST_SKIP() << "cannot make the settings folder unwritable here";
+    for (const std::string& path : {home.path("Downloads/other.txt").native(), home.path("Downloads/notes.txt").native()}) {
+        const std::string command = path.ends_with("other.txt") ? "exclude" : "include";
+        const CommandOutput out = cliIn(home, "/", {command, path});
+        EXPECT_EQ(out.exitCode, 1) << command << ": " << out.output.toStdString();
+        EXPECT_TRUE(out.output.contains("cannot write the settings file")) << command << ": " << out.output.toStdString();
+    }
+    home.setImmutable(".config/Velmora", false);
+}
+
+TEST(CleaningCli, ANameThatIsNotUtf8TravelsAsAUriAndComesBack)
+{
+    TempHome home;
+    home.file("Downloads/caf\xe9.txt", 4000);
+    home.file("Downloads/plain.txt", 3000);
+    const QJsonArray items = json(cli(home, {"scan", "--json"}))["items"].toArray();
+    QString uri;
+    for (const QJsonValue& v : items) {
+        const QJsonObject item = v.toObject();
+        EXPECT_EQ(item.contains("pathUri"), item["size"].toInteger() == 4000);
+        if (item.contains("pathUri"))
+            uri = item["pathUri"].toString();
+    }
+    EXPECT_EQ(uri, QString::fromStdString("file://" + home.root().native() + "/Downloads/caf%E9.txt"));
+    const CommandOutput out = cli(home, {"clean", "--select", uri.toStdString(), "--yes"});
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_FALSE(exists(home, "Downloads/caf\xe9.txt"));
+    EXPECT_TRUE(exists(home, "Downloads/plain.txt"));
 }

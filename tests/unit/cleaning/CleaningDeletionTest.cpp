@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/mount.h>
 
 using namespace velmora;
@@ -145,8 +146,9 @@ TEST_F(Deletion, ReadOnlyTreesAndImmutableFilesAreMadeRemovable)
     EXPECT_FALSE(exists(".cache/go-build"));
     if (!immutable)
         GTEST_SKIP() << "this file system or user cannot set the immutable flag";
-    EXPECT_EQ(reasonFor(".cache/sticky"), "deleted");
-    EXPECT_FALSE(exists(".cache/sticky"));
+    // Whoever set the immutable flag meant the file to stay: it is never cleared.
+    EXPECT_EQ(reasonFor(".cache/sticky"), "Locked: immutable or append-only (see lsattr); left untouched");
+    EXPECT_TRUE(exists(".cache/sticky/file"));
 }
 
 TEST_F(Deletion, TrashItemTakesItsInfoRecordAlong)
@@ -177,9 +179,115 @@ TEST_F(Deletion, RefusedForLackOfPermissionAsAnotherUser)
         out += "|" + reasonFor(".cache/sticky").toStdString();
         return out;
     });
-    const std::string noPermission = "No permission (owned by another user or read-only; run as its owner or as administrator)";
-    EXPECT_EQ(answer, noPermission + "|" + (immutable ? noPermission : std::string("deleted")));
+    // Each refusal says what it is: another owner's folder, or a flag its owner set.
+    const std::string otherOwner = "No permission (owned by another user; run as its owner or as administrator)";
+    const std::string locked = "Locked: immutable or append-only (see lsattr); left untouched";
+    EXPECT_EQ(answer, otherOwner + "|" + (immutable ? locked : std::string("deleted")));
     EXPECT_TRUE(exists(".cache/roots/file"));
+}
+
+TEST_F(Deletion, ScannedItemsAreRemovedOnlyFromTheFolderTheScanSawAndReportedTruthfully)
+{
+    home.file(".cache/app/blob", 3000);
+    home.file(".cache/linked/blob", 4000);
+    home.file(".cache/plain/blob", 5000);
+    home.file(".cache/gone/blob", 2000);
+    home.file("Projects/app/main.c", 3000);
+    fs::create_hard_link(home.path(".cache/linked/blob"), home.path("Projects/kept-link"));
+    ScanResult r = cleaner.runScan(ScanType::tempFiles, nullptr, nullptr);
+    ASSERT_EQ(r.items.size(), 4u);
+    fs::remove_all(home.path(".cache/gone"));
+    std::map<std::string, std::pair<std::string, std::int64_t>> outcome;
+    auto clean = [&](const std::vector<CleanableItem>& items) {
+        cleaner.deleteSelected(items, [&](const CleanableItem& item, const std::optional<DeletionError>& error, std::int64_t freed) {
+            outcome[item.name().native()] = {error ? CleaningFileSystem::deletionReason(*error).toStdString() : "deleted", freed};
+            return true;
+        });
+    };
+    clean(r.items);
+    using Outcome = std::pair<std::string, std::int64_t>;
+    EXPECT_EQ(outcome["plain"], (Outcome{"deleted", 5000}));
+    EXPECT_EQ(outcome["linked"], (Outcome{"deleted", 0}));  // its bytes live on through the other link
+    EXPECT_EQ(outcome["gone"], (Outcome{"File no longer exists (already deleted)", 0}));
+    EXPECT_TRUE(exists("Projects/kept-link"));
+
+    // ~/.cache swapped for a link to ~/Projects between the scan and the clean.
+    home.file(".cache/app/blob", 3000);
+    r = cleaner.runScan(ScanType::tempFiles, nullptr, nullptr);
+    fs::rename(home.path(".cache"), home.path("old-cache"));
+    fs::create_directory_symlink(home.path("Projects"), home.path(".cache"));
+    outcome.clear();
+    clean(r.items);
+    EXPECT_EQ(outcome["app"], (Outcome{"Its folder was replaced since the scan (perhaps by a link); left untouched", 0}));
+    EXPECT_TRUE(exists("Projects/app/main.c"));
+}
+
+TEST_F(Deletion, AsAdministratorOnlyTheHomeOwnersUnlockedEntriesGo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    home.file(".cache/mixed/mine", 2000);
+    home.file(".cache/mixed/roots", 2000);
+    home.file(".cache/locked/file", 2000);
+    home.file(".cache/plain/file", 2000);
+    for (const char* p : {"", ".cache", ".cache/mixed", ".cache/mixed/mine", ".cache/locked", ".cache/locked/file",
+                          ".cache/plain", ".cache/plain/file"})
+        ASSERT_EQ(::chown(home.path(p).c_str(), 65534, 65534), 0) << p;
+    const bool immutable = home.setImmutable(".cache/locked/file", true);
+    EXPECT_EQ(reasonFor(".cache/plain"), "deleted");
+    EXPECT_EQ(reasonFor(".cache/mixed"),
+              "Holds files of another user than the home's owner; run as administrator, Velmora leaves them untouched");
+    EXPECT_TRUE(exists(".cache/mixed/roots"));
+    if (!immutable)
+        GTEST_SKIP() << "this file system cannot set the immutable flag";
+    EXPECT_EQ(reasonFor(".cache/locked"), "Locked: immutable or append-only (see lsattr); left untouched");
+    EXPECT_TRUE(exists(".cache/locked/file"));
+}
+
+TEST_F(Deletion, AFolderOfModeZeroIsOpenedForItsOwnerAndAnotherOwnersIsNamedSo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    home.file(".cache/app/locked/inner", 2000);
+    home.file(".cache/theirs/locked/inner", 2000);
+    for (const char* p : {"", ".cache", ".cache/app", ".cache/app/locked", ".cache/app/locked/inner", ".cache/theirs"})
+        ASSERT_EQ(::chown(home.path(p).c_str(), 65534, 65534), 0) << p;
+    home.setMode(".cache/app/locked", 0);
+    home.setMode(".cache/theirs/locked", 0);  // root's
+    const std::string answer = inChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            return std::string("no switch");
+        return reasonFor(".cache/app").toStdString() + "|" + reasonFor(".cache/theirs").toStdString();
+    });
+    EXPECT_EQ(answer, "deleted|No permission (owned by another user; run as its owner or as administrator)");
+    EXPECT_TRUE(exists(".cache/theirs/locked"));
+}
+
+TEST_F(Deletion, ADeepTreeIsMeasuredAndRemovedWithoutADescriptorPerLevel)
+{
+    constexpr int kLevels = 2000;
+    int fd = ::open(home.dir(".cache/deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < kLevels && fd >= 0; ++i) {
+        ::mkdirat(fd, "d", 0755);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    const int file = ::openat(fd, "leaf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(file, std::string(3000, 'x').data(), 3000), 3000);
+    ::close(file);
+    ::close(fd);
+    const std::string answer = inChild([&] {
+        const rlimit few{128, 128};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0)
+            return std::string("no limit");
+        const ScanResult r = cleaner.runScan(ScanType::tempFiles, nullptr, nullptr);
+        std::string out = r.items.size() == 1 ? std::to_string(r.items[0].size) : "items " + std::to_string(r.items.size());
+        return out + "|" + reasonFor(".cache/deep").toStdString();
+    });
+    EXPECT_EQ(answer, "3000|deleted");
+    EXPECT_FALSE(exists(".cache/deep"));
 }
 
 TEST_F(Deletion, AnotherMountIsNeverEntered)
@@ -211,7 +319,7 @@ TEST_F(Deletion, AnotherMountIsNeverEntered)
 
 TEST(DeletionReason, CodesMapToReasonsAndOthersKeepTheirDescription)
 {
-    const QString noPermission = "No permission (owned by another user or read-only; run as its owner or as administrator)";
+    const QString noPermission = "No permission (read-only, and it could not be made writable)";
     const QString gone = "File no longer exists (already deleted)";
     const std::vector<std::pair<int, QString>> cases{
         {1, noPermission},

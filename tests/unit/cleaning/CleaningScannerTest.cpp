@@ -44,15 +44,15 @@ TEST_F(Scanner, TopLevelEntriesAreMeasuredByTheirVisibleContentAndSmallOnesDropp
 {
     home.file(".cache/big/a.bin", 1500);
     home.file(".cache/big/deeper/b.bin", 500);
-    home.file(".cache/big/.hidden", 5000);           // hidden files do not count
-    home.file(".cache/big/.hiddenDir/c.bin", 5000);  // nor anything inside a hidden folder
+    home.file(".cache/big/.hidden", 5000);           // hidden files count: deleting the item frees them
+    home.file(".cache/big/.hiddenDir/c.bin", 5000);  // and so does what is inside a hidden folder
     home.file(".cache/small/a.bin", 500);
     home.file(".cache/.dotted/a.bin", 9000);         // hidden top-level entries are never listed
     home.file(".cache/.Trash/a.bin", 3000);          // except one named exactly .Trash
     home.file(".cache/plain.log", 1024);             // a plain file carries its own size
     home.file(".cache/tiny.log", 1023);
     const ScanResult r = scan(ScanType::quickClean);
-    EXPECT_EQ(namesAndSizes(r), (Listing{{".Trash", 3000}, {"big", 2000}, {"plain.log", 1024}}));
+    EXPECT_EQ(namesAndSizes(r), (Listing{{"big", 12000}, {".Trash", 3000}, {"plain.log", 1024}}));
     for (const auto& item : r.items) {
         EXPECT_EQ(item.category, CleanCategory::systemCache);
         EXPECT_EQ(item.path, home.path(".cache/" + item.name().native()));
@@ -164,6 +164,9 @@ TEST_F(Scanner, OldFilesJudgesAFolderByItsNewestContent)
     home.setAge("Downloads/archive", 90 * 24h);
     home.file(".cache/old-but-not-visited/a", 5000);
     home.setAge(".cache/old-but-not-visited", 60 * 24h);
+    ScanOptions options = cleaner.options();
+    options.ageCountsStatusChange = false; // these files were all made just now
+    cleaner.setOptions(options);
     const ScanResult r = scan(ScanType::oldFiles);
     EXPECT_EQ(namesAndSizes(r), (Listing{{"archive", 6000}, {"old.log", 3000}, {"old.zip", 2000}}));
 }

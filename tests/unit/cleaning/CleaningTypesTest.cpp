@@ -1,6 +1,7 @@
 #include "CleaningTestSupport.h"
 #include "FakeCommandRunner.h"
 #include "cleaning/CleaningTypes.h"
+#include "cleaning/GeneralScanChatViewModel.h"
 #include "platform/darwin/DarwinCleaningPaths.h"
 
 #include <gtest/gtest.h>
@@ -90,15 +91,23 @@ TEST(CleaningTypes, LinuxFactsDescribeCachesAndLogsOnly)
 {
     // On Linux these categories hold caches found inside applications' folders and log files,
     // never the applications' data; the macOS texts stay as they are.
-    const auto linuxCache = categoryFacts(u"User Cache", FactsPlatform::linuxSystem);
+    const LinuxCleaningPaths onLinux;
+    const DarwinCleaningPaths onMac(nullptr);
+    const auto linuxCache = categoryFacts(u"User Cache", onLinux);
     ASSERT_TRUE(linuxCache);
     EXPECT_TRUE(linuxCache->typicalContent.startsWith("Cache folders that applications keep"));
     EXPECT_FALSE(linuxCache->safety.contains("preferences"));
-    EXPECT_EQ(categoryFacts(u"User Cache", FactsPlatform::darwinSystem)->safety, "Usually safe, may lose some app preferences");
-    EXPECT_EQ(categoryFacts(u"Logs", FactsPlatform::linuxSystem)->typicalContent,
-              "Log files and log folders of applications in your home folder");
-    EXPECT_EQ(categoryFacts(u"Logs", FactsPlatform::darwinSystem)->typicalContent, "System and application log files");
-    EXPECT_EQ(categoryFacts(u"Trash", FactsPlatform::linuxSystem)->safety, "Safe to empty, but files are gone forever");
+    EXPECT_EQ(categoryFacts(u"User Cache", onMac)->safety, "Usually safe, may lose some app preferences");
+    EXPECT_EQ(categoryFacts(u"Logs", onLinux)->typicalContent, "Log files and log folders of applications in your home folder");
+    EXPECT_EQ(categoryFacts(u"Logs", onMac)->typicalContent, "System and application log files");
+    EXPECT_EQ(categoryFacts(u"Trash", onLinux)->safety, "Safe to empty, but files are gone forever");
+    EXPECT_FALSE(categoryFacts(u"Caches", onLinux));
+    // The platform's words: no macOS advice reaches a Linux user.
+    EXPECT_EQ(onLinux.wording().systemName, "Linux");
+    EXPECT_EQ(onMac.wording().systemName, "macOS");
+    EXPECT_EQ(onMac.wording().noPermission, "No permission (try granting Full Disk Access or run as admin)");
+    EXPECT_EQ(onLinux.wording().noPermission.find("Full Disk Access"), std::string::npos);
+    EXPECT_EQ(onLinux.wording().analysisToolDescription.find("macOS"), std::string::npos);
 }
 
 TEST(CleaningTypes, NewItemIsSelectedNotDuplicateWithoutGroupAndHasItsOwnId)
@@ -150,7 +159,7 @@ TEST(CleaningTypes, LinuxFoldersFollowXdgVariablesAndUserDirs)
         EXPECT_EQ(categoryFolders(paths, CleanCategory::trash), F{h + "/.local/share/Trash/files"});
         EXPECT_EQ(categoryFolders(paths, CleanCategory::downloads), F{h + "/Downloads"});
         EXPECT_EQ(categoryFolders(paths, CleanCategory::xcode).front(), fs::path(h + "/Library/Developer/Xcode/DerivedData"));
-        EXPECT_EQ(paths.excludedEntries(), F{h + "/.local/share/Trash"});
+        EXPECT_EQ(paths.excludedEntries(), (F{h + "/.local/share/Trash", h + "/.cache/huggingface"}));
     }
     env["XDG_CACHE_HOME"] = h + "/cache/";
     env["XDG_DATA_HOME"] = "relative/ignored";
@@ -179,4 +188,16 @@ TEST(CleaningTypes, UserDirsDownloadLineParsing)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parseUserDirsDownload(text, home), expected) << text;
+}
+
+TEST(CleaningTypes, TheScanGreetingCountsInWords)
+{
+    CleanableItem one;
+    one.size = 2000;
+    const QString greeting = generalScanChatGreeting(ScanType::quickClean, {one}, 2000);
+    EXPECT_TRUE(greeting.contains("Found **1 item** totalling **2 KB** of reclaimable space across 1 category.")) << greeting.toStdString();
+    CleanableItem other = one;
+    other.category = CleanCategory::logs;
+    EXPECT_TRUE(generalScanChatGreeting(ScanType::all, {one, other}, 4000).contains("**2 items**"));
+    EXPECT_TRUE(generalScanChatGreeting(ScanType::all, {one, other}, 4000).contains("across 2 categories."));
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -65,14 +67,17 @@ public:
         return copy;
     }
 
-    std::optional<DeletionError> deleteItem(const fs::path& path) override
+    RemovalOutcome removeItem(const CleanableItem& item) override
     {
         wait();
         std::lock_guard lock(m_mutex);
-        deleted.push_back(path);
-        if (const auto it = failingPaths.find(path); it != failingPaths.end())
-            return DeletionError{it->second, "scripted"};
-        return std::nullopt;
+        deleted.push_back(item.path);
+        RemovalOutcome outcome;
+        if (const auto it = failingPaths.find(item.path); it != failingPaths.end())
+            outcome.error = DeletionError{it->second, "scripted"};
+        else
+            outcome.freedBytes = item.size;
+        return outcome;
     }
 
 private:
@@ -219,7 +224,7 @@ TEST_F(ViewModel, CleaningWithOneFailureThenRescansTheSameType)
     ASSERT_EQ(vm->deletionFailures().size(), 1u);
     EXPECT_EQ(vm->deletionFailures()[0].itemPath, "/c/b");
     EXPECT_EQ(vm->deletionFailures()[0].itemName, "b");
-    EXPECT_EQ(vm->deletionFailures()[0].reason, "No permission (owned by another user or read-only; run as its owner or as administrator)");
+    EXPECT_EQ(vm->deletionFailures()[0].reason, "No permission (read-only, and it could not be made writable)");
     EXPECT_FALSE(vm->showFailureSheet());
     EXPECT_TRUE(vm->lastCleaned().isValid());
 
@@ -297,18 +302,23 @@ int main(int argc, char** argv)
 
 TEST_F(ViewModel, NeverCleanThisTakesTheItemOffAndIsKeptForLaterScans)
 {
-    cleaner->result.items = {item("/c/a", 5000), item("/c/keep me", 3000), item("/c/c", 1000)};
+    // Exclusions are stored resolved, so the excluded file must exist.
+    QFile made(settings.filePath("keep me"));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    const QString keep = QFileInfo(made.fileName()).canonicalFilePath();
+    cleaner->result.items = {item("/c/a", 5000), item(keep.toUtf8().constData(), 3000), item("/c/c", 1000)};
     scanAndSettle(ScanType::all);
     QAbstractItemModelTester tester(vm->itemModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     vm->excludeItem(vm->cleanableItems()[1].id.toString());
     ASSERT_EQ(vm->cleanableItems().size(), 2u);
     EXPECT_EQ(vm->totalSize(), 6000);
-    EXPECT_EQ(vm->excludedPathTexts(), QStringList{"/c/keep me"});
-    EXPECT_EQ(cleaner->options().exclusions, std::vector<fs::path>{"/c/keep me"});
+    EXPECT_EQ(vm->excludedPathTexts(), QStringList{keep});
+    EXPECT_EQ(cleaner->options().exclusions, std::vector<fs::path>{keep.toStdString()});
     // Stored: a new view model on the same settings starts with it.
     CleaningViewModel again(cleaner);
     again.setExclusionStore(ExclusionStore(settings.filePath("cleaning.conf")));
-    EXPECT_EQ(again.excludedPathTexts(), QStringList{"/c/keep me"});
+    EXPECT_EQ(again.excludedPathTexts(), QStringList{keep});
 
     vm->includeExcluded(0);
     EXPECT_TRUE(vm->excludedPathTexts().isEmpty());

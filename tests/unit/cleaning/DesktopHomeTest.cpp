@@ -77,7 +77,7 @@ const std::vector<Regenerable> kRegenerable{
      "org.mozilla.firefox — cache"},
     {".local/share/someapp/cache/x", CleanCategory::userCache, ".local/share/someapp/cache", "someapp — cache"},
     {".local/state/app/app.log", CleanCategory::logs, ".local/state/app/app.log", "app — app.log"},
-    {".local/state/app/logs/old.txt", CleanCategory::logs, ".local/state/app/logs", "app — logs"},
+    {".local/state/app/logs/old.log", CleanCategory::logs, ".local/state/app/logs", "app — logs"},
     {".local/share/xorg/Xorg.0.log", CleanCategory::logs, ".local/share/xorg/Xorg.0.log", "xorg — Xorg.0.log"},
     {".local/share/tool/debug.log.1", CleanCategory::logs, ".local/share/tool/debug.log.1", "tool — debug.log.1"},
     {".local/state/session.log.gz", CleanCategory::logs, ".local/state/session.log.gz", "session.log.gz"},

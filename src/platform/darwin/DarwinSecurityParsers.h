@@ -9,6 +9,17 @@
 
 namespace velmora {
 
+// The application firewall's state as `defaults` reports it.
+enum class FirewallState { unknown, disabled, enabled };
+
+// One listening TCP socket, every field as printed by the listing command.
+struct TCPListener {
+    QString pid;
+    QString command;
+    QString port;
+    bool operator==(const TCPListener&) const = default;
+};
+
 // "pid command name" as printed by the listener listing; nothing when fewer than three parts.
 std::optional<TCPListener> parseListenerLine(const QString& line);
 

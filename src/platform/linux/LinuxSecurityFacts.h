@@ -20,8 +20,6 @@ public:
 
     LinuxSecurityFacts(CommandRunner& runner, QString home, QString root = QStringLiteral("/"), ToolFinder findTool = {});
 
-    LinuxSecurityFacts* linuxFacts() override { return this; }
-
     // Whether this process has administrator rights (some facts need them); tests set it.
     bool isAdministrator() const { return m_administrator; }
     void setAdministrator(bool administrator) { m_administrator = administrator; }
@@ -62,39 +60,48 @@ public:
     QString userDir(const QString& key, const QString& fallback) const;  // XDG user dir (DESKTOP, DOWNLOAD)
     QString home() const { return m_home; }
 
+    // The neutral questions, answered from the facts above.
+    const SecurityTexts& texts() const override { return linuxSecurityTexts(); }
+    bool hasAdministratorRights() const override { return m_administrator; }
     MalwareFacts readMalwareFacts() override;
-    QStringList findSetIDBinaries() override;
-    QString fileOwner(const QString& path) override;
-    QString filePermissions(const QString& path) override;
-    QList<TCPListener> listTCPListeners() override;
-    int countUDPSockets() override;
+    PendingSecurityUpdates readSecurityUpdates() override;
+    SetIDSearch findSetIDFiles() override;
+    QList<NetworkListener> listNetworkListeners() override;
+    int countUDPSockets() override { return countUdpSockets(); }
     QString processCommandLine(const QString& pid) override;
-    FirewallState readFirewallState() override;
-    QStringList findExposedKeyFiles() override;
-    QString fileModeAndOwner(const QString& path) override;
+    FirewallFacts readFirewall() override;
+    QList<KeyFile> findExposedKeyFiles() override;
+    QStringList exposedKeyLocations() override;
     QString readDiskEncryptionText() override;
     BrowserExtensionCounts countBrowserExtensions() override;
-    QString readSafariExtensionCountText() override;
-    QStringList findQuarantinedDownloads() override;
-    QString readQuarantineSource(const QString& path) override;
-    QStringList findKnownAdwarePaths() override;
-    QList<USBDeviceEntry> listUSBDevices() override;
-    QStringList listSuspiciousHIDLines() override;
+    QString readSystemBrowserExtensionCountText() override { return {}; }
+    QList<MarkedDownload> findMarkedDownloads() override;
+    QString readDownloadSource(const MarkedDownload& download) override { return download.source.value_or(QString()); }
+    QString downloadsLocation() override;
+    AdwareScan findAdware() override;
+    QList<USBDevice> listUSBDevices() override;
+    QStringList listSuspiciousHIDLines() override { return {}; }
+    std::optional<bool> readUSBStoragePolicy() override { return usbStorageBlocked(); }
     QList<BluetoothPairing> listBluetoothPairings() override;
-    QString readSIPStatus() override;
-    QString readGatekeeperStatus() override;
-    QStringList listThirdPartyKexts() override;
-    QStringList listNonAppleLaunchItems() override;
+    SystemIntegrityFacts readSystemIntegrity() override;
+    QList<KernelExtension> listKernelExtensions() override;
+    QList<LaunchItem> listStartupItems() override;
     QString readOSVersion() override;
-    QString readSecureBootText() override;
-    QString readFirmwareText() override;
-    QList<LegacyExtension> listLegacyExtensions() override;
-    QString readLegacyExtensionVersion(const LegacyExtension& extension) override;
+    BootChainFacts readBootChain() override;
+    FirmwareFacts readFirmware() override;
+    // DKMS modules are drivers of the distribution's own making, facts rather than findings.
+    QList<LegacyExtension> listBootExtensions() override { return {}; }
+    QString readBootExtensionVersion(const LegacyExtension&) override { return {}; }
+    QStringList listAddOnDrivers() override;
     QString readChipType() override;
     BatteryFacts readBatteryFacts() override;
     QString readMemoryPressureText() override;
     int countBatterySensorLines() override;
     QString readUptimeText() override;
+    QString readFirmwareText();
+    // DKMS module folders (/var/lib/dkms/<module>) and the version built of one.
+    QList<LegacyExtension> listLegacyExtensions();
+    QString readLegacyExtensionVersion(const LegacyExtension& extension);
 
     // Memory pressure from /proc/pressure/memory: "critical" when the full stall share of the last
     // 60 s reaches this, "warn" when the partial one does (10 s spikes are normal under load).
@@ -102,6 +109,7 @@ public:
     static constexpr double kPressureWarnSomeAvg60 = 10.0;
 
 private:
+    QString tildePath(const QString& path) const;  // "~/…" for a path below the home
     QString onDisk(const QString& path) const;
     QString fromDisk(const QString& path) const;  // strips the root prefix again
     QString readText(const QString& path) const;  // trimmed file contents, empty when unreadable

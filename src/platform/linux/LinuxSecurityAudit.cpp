@@ -2,6 +2,11 @@
 
 #include "platform/linux/LinuxSecurityFacts.h"
 
+#include "platform/linux/DpkgIndex.h"
+#include "platform/linux/IntegrityVerdicts.h"
+#include "platform/linux/SecurityUpdateCache.h"
+#include "platform/linux/SetIDSearch.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -132,8 +138,6 @@ QString shellQuoteBytes(const QByteArray& path)
     return out + u'\'';
 }
 
-// ---- dpkg database --------------------------------------------------------------------------
-
 namespace {
 QByteArray readAll(const QString& path, qint64 limit = 64 << 20)
 {
@@ -142,16 +146,40 @@ QByteArray readAll(const QString& path, qint64 limit = 64 << 20)
         return {};
     return f.read(limit);
 }
-
-// "libc6:amd64.list" → "libc6"
-QString packageOfInfoFile(const QString& fileName)
-{
-    QString name = fileName.section(u'.', 0, -2);
-    return name.section(u':', 0, 0);
-}
 } // namespace
 
-DpkgDatabase::DpkgDatabase(QString root) : m_root(std::move(root)) {}
+// ---- Audit cache ----------------------------------------------------------------------------
+
+QString defaultAuditCacheDir(const QString& root, const QString& home)
+{
+    if (!root.isEmpty() && root != u"/")
+        return root + home + QStringLiteral("/.cache/velmora");
+    if (geteuid() == 0) {
+        const passwd* pw = getpwuid(0);
+        const QString rootHome = pw && pw->pw_dir && *pw->pw_dir ? QFile::decodeName(pw->pw_dir) : QStringLiteral("/root");
+        return rootHome + QStringLiteral("/.cache/velmora");
+    }
+    const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
+    return (xdg.startsWith(u'/') ? xdg : home + QStringLiteral("/.cache")) + QStringLiteral("/velmora");
+}
+
+bool prepareAuditCacheDir(const QString& dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0) {
+        if (!QDir().mkpath(QFileInfo(dir).path()) || mkdir(path.constData(), 0700) != 0)
+            return false;
+        if (lstat(path.constData(), &st) != 0)
+            return false;
+    }
+    // Verdicts decide what is reported as intact: only a folder of our own, closed to others.
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// ---- dpkg database --------------------------------------------------------------------------
+
+DpkgDatabase::DpkgDatabase(QString root, QString cacheDir) : m_root(std::move(root)), m_cacheDir(std::move(cacheDir)) {}
 
 bool DpkgDatabase::exists() const
 {
@@ -174,36 +202,13 @@ QByteArray DpkgDatabase::usrMergeAlias(const QByteArray& path)
 QHash<QByteArray, QString> DpkgDatabase::owners(const QList<QByteArray>& paths) const
 {
     QHash<QByteArray, QString> found;
-    QHash<QByteArray, QList<QByteArray>> wanted;  // spelling in the database → asked paths
-    for (const QByteArray& p : paths) {
-        wanted[p] << p;
-        const QByteArray alias = usrMergeAlias(p);
-        if (!alias.isEmpty())
-            wanted[alias] << p;
-    }
-    if (wanted.isEmpty())
+    if (paths.isEmpty())
         return found;
-    // Each list holds one path per line; searching the few asked lines in the whole text is far
-    // cheaper than splitting thousands of files into lines.
-    QList<QByteArray> needles;
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
-        needles << '\n' + it.key() + '\n';
-    const QString info = m_root + QStringLiteral("/var/lib/dpkg/info");
-    QDirIterator it(info, {QStringLiteral("*.list")}, QDir::Files);
-    while (it.hasNext() && found.size() < wanted.size()) {
-        it.next();
-        const QByteArray text = '\n' + readAll(it.filePath()) + '\n';
-        QString package;
-        for (const QByteArray& needle : needles) {
-            if (!text.contains(needle))
-                continue;
-            if (package.isEmpty())
-                package = packageOfInfoFile(it.fileName());
-            for (const QByteArray& asked : wanted.value(needle.mid(1, needle.size() - 2))) {
-                if (!found.contains(asked))
-                    found.insert(asked, package);
-            }
-        }
+    const auto index = DpkgIndex::load(m_root, m_cacheDir);
+    for (const QByteArray& p : paths) {
+        const QString package = index->packageOf(p);
+        if (!package.isEmpty())
+            found.insert(p, package);
     }
     return found;
 }
@@ -211,56 +216,18 @@ QHash<QByteArray, QString> DpkgDatabase::owners(const QList<QByteArray>& paths) 
 QList<DpkgDatabase::Record> DpkgDatabase::recordedDigests(const QList<QByteArray>& prefixes) const
 {
     QList<Record> out;
-    const QSet<QByteArray> diverted = divertedPaths();
-    const QString info = m_root + QStringLiteral("/var/lib/dpkg/info");
-    QDirIterator it(info, {QStringLiteral("*.md5sums")}, QDir::Files);
-    QStringList files;
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    // Prefixes as they appear in the file ("usr/bin/"), without the leading "/".
-    QList<QByteArray> relative;
-    for (const QByteArray& p : prefixes)
-        relative << (p.startsWith('/') ? p.mid(1) : p);
-    for (const QString& file : files) {
-        const QByteArray text = readAll(file);
-        QString package;
-        qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype end = text.indexOf('\n', start);
-            if (end < 0)
-                end = text.size();
-            // "d41d8cd98f00b204e9800998ecf8427e  usr/bin/true"
-            const QByteArrayView line(text.constData() + start, end - start);
-            start = end + 1;
-            if (line.size() < 35 || line[32] != ' ')
-                continue;
-            const QByteArrayView path = line.sliced(34);
-            if (!std::any_of(relative.begin(), relative.end(), [&](const QByteArray& p) { return path.startsWith(p); }))
-                continue;
-            const QByteArray absolute = '/' + path.toByteArray();
-            if (diverted.contains(absolute))
-                continue;
-            if (package.isEmpty())
-                package = packageOfInfoFile(QFileInfo(file).fileName());
-            out << Record{absolute, line.first(32).toByteArray(), package};
-        }
+    const auto index = DpkgIndex::load(m_root, m_cacheDir);
+    for (int i = 0; i < index->fileCount(); ++i) {
+        const QByteArrayView path = index->filePath(i);
+        if (std::any_of(prefixes.begin(), prefixes.end(), [&](const QByteArray& p) { return path.startsWith(p.startsWith('/') ? p : '/' + p); }))
+            out << Record{path.toByteArray(), index->fileMd5(i).toByteArray(), index->packageName(index->filePackage(i))};
     }
     return out;
 }
 
 QSet<QByteArray> DpkgDatabase::divertedPaths() const
 {
-    // Triples of lines: the original path, where it was moved, the diverting package.
-    QSet<QByteArray> out;
-    const QList<QByteArray> lines = readAll(m_root + QStringLiteral("/var/lib/dpkg/diversions")).split('\n');
-    for (qsizetype i = 0; i + 2 < lines.size(); i += 3) {
-        out << lines[i];
-        const QByteArray alias = usrMergeAlias(lines[i]);
-        if (!alias.isEmpty())
-            out << alias;
-    }
-    return out;
+    return DpkgIndex::load(m_root, m_cacheDir)->divertedPaths();
 }
 
 // ---- Helpers --------------------------------------------------------------------------------
@@ -285,11 +252,6 @@ QString modeString(mode_t mode)
     if (mode & S_ISVTX)
         s[9] = (mode & S_IXOTH) ? u't' : u'T';
     return s;
-}
-
-QString readSmall(const QString& path)
-{
-    return QString::fromUtf8(readAll(path, 1 << 20)).trimmed();
 }
 
 QByteArray md5Of(const QString& path, std::chrono::steady_clock::time_point deadline, bool& readable, bool& timedOut)
@@ -372,52 +334,12 @@ QString LinuxSecurityFacts::userDir(const QString& key, const QString& fallback)
 
 IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
 {
-    IntegrityFacts facts;
-    DpkgDatabase db(m_root);
-    facts.databaseFound = db.exists();
-    if (!facts.databaseFound)
-        return facts;
-    QList<DpkgDatabase::Record> records =
-        db.recordedDigests({"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/", "/usr/lib/", "/lib/", "/usr/libexec/"});
-    // Programs first (a replaced binary is the classic rootkit), then the libraries under /usr/lib
-    // as far as time allows; a merged /usr lists one file under two names, verified once.
-    auto rank = [](const QByteArray& p) {
-        if (p.contains("/sbin/") || p.contains("/bin/"))
-            return 0;
-        return 1;
-    };
-    std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) { return rank(a.path) < rank(b.path); });
-    const auto deadline = std::chrono::steady_clock::now() + m_verifyBudget;
-    QSet<QPair<quint64, quint64>> seen;
-    for (const auto& record : records) {
-        const QString file = onDisk(QFile::decodeName(record.path));
-        struct stat st {};
-        if (stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;  // missing files are the administrator's choice (path-exclude), not a change
-        const QPair<quint64, quint64> key{st.st_dev, st.st_ino};
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        ++facts.recorded;
-        if (facts.timeLimitReached)
-            continue;
-        bool readable = false;
-        bool timedOut = false;
-        const QByteArray digest = md5Of(file, deadline, readable, timedOut);
-        if (timedOut || std::chrono::steady_clock::now() > deadline) {
-            facts.timeLimitReached = true;
-            if (timedOut)
-                continue;
-        }
-        if (!readable) {
-            ++facts.unreadable;
-            continue;
-        }
-        ++facts.verified;
-        if (digest != record.md5)
-            facts.changed << PackagedFileChange{record.path, record.package};
-    }
-    return facts;
+    // Files unchanged since their last verdict cost a stat; the budget goes to the rest, outdated
+    // verdicts and set-ID files and programs first. What is left over is reported as such.
+    const QString cacheDir = defaultAuditCacheDir(m_root, m_home);
+    IntegrityOptions options;
+    options.budget = m_verifyBudget;
+    return verifyPackagedFiles(m_root, cacheDir, *DpkgIndex::load(m_root, cacheDir), options);
 }
 
 QList<AptTrustIssue> LinuxSecurityFacts::findUnauthenticatedAptSources()
@@ -537,7 +459,7 @@ QList<KernelModuleFacts> LinuxSecurityFacts::listOutOfTreeModules()
         if (dkmsSource.contains(m.name))
             ask << dkmsSource.value(m.name).toUtf8();
     }
-    const QHash<QByteArray, QString> owners = DpkgDatabase(m_root).owners(ask);
+    const QHash<QByteArray, QString> owners = DpkgDatabase(m_root, defaultAuditCacheDir(m_root, m_home)).owners(ask);
     for (KernelModuleFacts& m : out) {
         m.package = owners.value(m.file.toUtf8());
         if (m.package.isEmpty() && dkmsSource.contains(m.name))
@@ -591,7 +513,7 @@ QList<LaunchItemFacts> LinuxSecurityFacts::listLaunchItems()
     QList<QByteArray> ask;
     for (const Candidate& c : candidates)
         ask << c.target.toUtf8();
-    const QHash<QByteArray, QString> owners = DpkgDatabase(m_root).owners(ask);
+    const QHash<QByteArray, QString> owners = DpkgDatabase(m_root, defaultAuditCacheDir(m_root, m_home)).owners(ask);
     QSet<QString> userAutostart;
     for (const Candidate& c : candidates) {
         const QString text = QString::fromUtf8(readAll(onDisk(c.target), 1 << 20));
@@ -632,81 +554,19 @@ QList<LaunchItemFacts> LinuxSecurityFacts::listLaunchItems()
 
 // ---- Set-ID files ---------------------------------------------------------------------------
 
-namespace {
-struct SetIDWalk {
-    dev_t device;
-    qint64 limit;
-    std::chrono::steady_clock::time_point deadline;
-    qint64 visited = 0;
-    bool limitReached = false;
-    bool unreadable = false;
-    QList<QPair<QByteArray, struct stat>> found;
-};
-
-// Depth first over directory descriptors, never following links nor entering another mount.
-void walkSetID(int dir, const QByteArray& path, SetIDWalk& w)
-{
-    DIR* stream = fdopendir(dir);
-    if (!stream) {
-        close(dir);
-        return;
-    }
-    while (const dirent* entry = readdir(stream)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        if (++w.visited > w.limit || ((w.visited & 1023) == 0 && std::chrono::steady_clock::now() > w.deadline)) {
-            w.limitReached = true;
-            break;
-        }
-        struct stat st {};
-        if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QByteArray child = path + '/' + entry->d_name;
-        // A set-group-ID directory only passes its group on to new files; it is no program.
-        if ((st.st_mode & (S_ISUID | S_ISGID)) && S_ISREG(st.st_mode) && w.found.size() < 200)
-            w.found.append({child, st});
-        if (S_ISDIR(st.st_mode) && st.st_dev == w.device) {
-            const int sub = openat(dirfd(stream), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0)
-                walkSetID(sub, child, w);
-            else if (errno == EACCES)
-                w.unreadable = true;
-        }
-        if (w.limitReached)
-            break;
-    }
-    closedir(stream);
-}
-} // namespace
-
 SetIDScan LinuxSecurityFacts::scanSetIDFiles()
 {
     SetIDScan scan;
-    QList<QPair<QByteArray, struct stat>> found;
-    // A crowded /tmp must not hold the check: the whole search has a time limit as well.
-    const auto deadline = std::chrono::steady_clock::now() + m_setIDTimeLimit;
-    for (const QString& folder : {QStringLiteral("/usr/local"), QStringLiteral("/opt"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
-                                  QStringLiteral("/dev/shm")}) {
-        const QByteArray start = QFile::encodeName(onDisk(folder));
-        struct stat st {};
-        if (lstat(start.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        SetIDWalk w{st.st_dev, m_setIDEntryLimit, deadline};
-        const int dir = open(start.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0)
-            walkSetID(dir, start, w);
-        else if (errno == EACCES)
-            w.unreadable = true;
-        scan.visited += w.visited;
-        scan.limitReached = scan.limitReached || w.limitReached;
-        scan.unreadableFolders = scan.unreadableFolders || w.unreadable;
-        found += w.found;
-    }
-    const QByteArray rootBytes = QFile::encodeName(m_root);
+    SetIDSearchOptions options;
+    options.root = m_root;
+    options.places = defaultSetIDPlaces(m_home);
+    options.entryLimit = m_setIDEntryLimit;
+    options.timeLimit = m_setIDTimeLimit;
+    const QList<SetIDHit> found = searchSetIDFiles(options, scan);
     QList<QByteArray> paths;
-    for (const auto& f : found)
-        paths << (rootBytes.isEmpty() ? f.first : f.first.mid(rootBytes.size()));
-    DpkgDatabase db(m_root);
+    for (const SetIDHit& hit : found)
+        paths << hit.path;
+    DpkgDatabase db(m_root, defaultAuditCacheDir(m_root, m_home));
     const QHash<QByteArray, QString> owners = db.owners(paths);
     QList<QByteArray> packaged;
     for (const QByteArray& p : paths) {
@@ -726,21 +586,22 @@ SetIDScan LinuxSecurityFacts::scanSetIDFiles()
                 recorded.insert(alias, r.md5);
         }
     }
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        const struct stat& st = found[i].second;
+    const QByteArray rootBytes = m_root == u"/" ? QByteArray() : QFile::encodeName(m_root);
+    for (const SetIDHit& hit : found) {
+        const struct stat& st = hit.st;
         SetIDFile file;
-        file.path = paths[i];
+        file.path = hit.path;
         file.setUid = st.st_mode & S_ISUID;
         file.setGid = st.st_mode & S_ISGID;
         file.owner = userName(st.st_uid);
         file.mode = modeString(st.st_mode);
-        file.package = owners.value(paths[i]);
+        file.package = owners.value(hit.path);
         if (!file.package.isEmpty()) {
             bool readable = false;
             bool timedOut = false;
-            const QByteArray digest = md5Of(QFile::decodeName(found[i].first), std::chrono::steady_clock::now() + std::chrono::seconds(2), readable, timedOut);
+            const QByteArray digest = md5Of(QFile::decodeName(rootBytes + hit.path), std::chrono::steady_clock::now() + std::chrono::seconds(2), readable, timedOut);
             // An unreadable file cannot be compared; a file without a recorded sum cannot either.
-            file.changed = readable && !timedOut && recorded.contains(paths[i]) && recorded.value(paths[i]) != digest;
+            file.changed = readable && !timedOut && recorded.contains(hit.path) && recorded.value(hit.path) != digest;
         }
         scan.files << file;
     }
@@ -749,7 +610,56 @@ SetIDScan LinuxSecurityFacts::scanSetIDFiles()
 
 // ---- Network --------------------------------------------------------------------------------
 
+QString interpreterName(const QString& executable)
+{
+    // Servers written in these run as the interpreter's process; the program is the script.
+    static const QRegularExpression interpreters(QStringLiteral(
+        "^(python[0-9.]*|pypy[0-9.]*|node|nodejs|deno|bun|perl[0-9.]*|ruby[0-9.]*|php[0-9.]*|java|lua[0-9.]*|luajit|Rscript|tclsh[0-9.]*|"
+        "bash|dash|sh|zsh|ksh|busybox|gjs|dotnet|mono)$"));
+    const QString name = executable.section(u'/', -1).remove(QStringLiteral(" (deleted)"));
+    return interpreters.match(name).hasMatch() ? name : QString();
+}
+
 namespace {
+// What an interpreter's command line runs: a script path as given, "-m module", "-c …",
+// "-jar file", "-S address" (PHP's built-in server); empty when only options are given.
+QString interpreterScript(const QString& interpreter, const QStringList& args)
+{
+    const bool java = interpreter == u"java";
+    QStringList runs{"-c"};
+    QStringList valued;
+    if (java) {
+        runs = {"-jar", "-m", "--module"};
+        valued = {"-cp", "-classpath", "--class-path", "-p", "--module-path", "--add-opens", "--add-exports"};
+    } else if (interpreter.startsWith(QStringLiteral("php"))) {
+        runs = {"-S", "-r", "-f"};
+        valued = {"-t", "-d", "-c"};
+    } else if (interpreter.startsWith(QStringLiteral("python")) || interpreter.startsWith(QStringLiteral("pypy"))) {
+        runs = {"-m", "-c"};
+        valued = {"-W", "-X"};
+    } else if (interpreter.startsWith(QStringLiteral("node")) || interpreter == u"deno" || interpreter == u"bun") {
+        runs = {"-e", "--eval", "-p", "--print"};
+        valued = {"-r", "--require", "--import", "--loader"};
+    } else if (interpreter.startsWith(QStringLiteral("perl")) || interpreter.startsWith(QStringLiteral("ruby"))) {
+        runs = {"-e"};
+        valued = {"-I", "-r"};
+    }
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (runs.contains(a))
+            return i + 1 < args.size() ? a + u' ' + args[i + 1] : a;
+        if (valued.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (a == u"--")
+            return i + 1 < args.size() ? args[i + 1] : QString();
+        if (!a.startsWith(u'-'))
+            return java ? QStringLiteral("class ") + a : a;
+    }
+    return {};
+}
+
 // "0100007F" (IPv4, host order in hex) or 32 hex digits (IPv6, four host-order words).
 QString decodeAddress(const QString& hex, bool& loopback, bool& any)
 {
@@ -810,6 +720,7 @@ QList<SocketListener> LinuxSecurityFacts::listSocketListeners()
             l.port = QString::number(f[1].section(u':', 1, 1).toUInt(nullptr, 16));
             l.loopback = loopback;
             l.allInterfaces = any;
+            l.uid = static_cast<int>(f[7].toUInt());
             l.user = userName(f[7].toUInt());
             byInode.insert(f[9], out.size());
             out << l;
@@ -848,14 +759,37 @@ QList<SocketListener> LinuxSecurityFacts::listSocketListeners()
         }
         closedir(dir);
     }
+    // What a visible process runs: for an interpreter, the script (relative to its folder).
+    for (SocketListener& l : out) {
+        if (l.pid.isEmpty())
+            continue;
+        const QString proc = QStringLiteral("/proc/") + l.pid;
+        for (const QByteArray& arg : readAll(onDisk(proc + QStringLiteral("/cmdline")), 1 << 16).split('\0'))
+            l.arguments << QString::fromUtf8(arg);
+        while (!l.arguments.isEmpty() && l.arguments.last().isEmpty())
+            l.arguments.removeLast();
+        l.interpreter = interpreterName(l.executable);
+        if (l.interpreter.isEmpty())
+            continue;
+        l.script = interpreterScript(l.interpreter, l.arguments);
+        if (!l.script.isEmpty() && !l.script.startsWith(u'-') && !l.script.startsWith(u'/')) {
+            const QString cwd = fromDisk(QFileInfo(onDisk(proc + QStringLiteral("/cwd"))).symLinkTarget());
+            l.script = cwd.isEmpty() ? QString() : QDir::cleanPath(cwd + u'/' + l.script);
+        }
+    }
     QList<QByteArray> ask;
     for (const SocketListener& l : out) {
         if (!l.executable.isEmpty())
             ask << l.executable.toUtf8();
+        if (l.script.startsWith(u'/'))
+            ask << l.script.toUtf8();
     }
-    const QHash<QByteArray, QString> owners = DpkgDatabase(m_root).owners(ask);
-    for (SocketListener& l : out)
+    const QHash<QByteArray, QString> owners = DpkgDatabase(m_root, defaultAuditCacheDir(m_root, m_home)).owners(ask);
+    for (SocketListener& l : out) {
         l.package = owners.value(l.executable.toUtf8());
+        if (l.script.startsWith(u'/'))
+            l.scriptPackage = owners.value(l.script.toUtf8());
+    }
     return out;
 }
 
@@ -1102,96 +1036,23 @@ ScannerFacts LinuxSecurityFacts::readScannerFacts()
 
 QString LinuxSecurityFacts::securitySourcesText(bool deb822)
 {
-    // The enabled entries of the security suites ("bookworm-security", "jammy-security"), so
-    // apt can be asked about them alone: the full lists cost seconds, these a fraction.
-    QStringList out;
-    auto isSecurity = [](const QString& suite) { return suite.endsWith(QStringLiteral("-security")); };
-    if (!deb822) {
-        QStringList files{QStringLiteral("/etc/apt/sources.list")};
-        for (const QString& name : listFolder(onDisk(QStringLiteral("/etc/apt/sources.list.d"))).value_or(QStringList())) {
-            if (name.endsWith(u".list"))
-                files << QStringLiteral("/etc/apt/sources.list.d/") + name;
-        }
-        for (const QString& file : files) {
-            for (const QString& raw : QString::fromUtf8(readAll(onDisk(file), 1 << 20)).split(u'\n')) {
-                const QString line = raw.trimmed();
-                if (!line.startsWith(QStringLiteral("deb ")))
-                    continue;
-                // deb [options] URI suite components…
-                QString rest = line.mid(4).trimmed();
-                if (rest.startsWith(u'['))
-                    rest = rest.mid(rest.indexOf(u']') + 1).trimmed();
-                if (isSecurity(rest.section(u' ', 1, 1, QString::SectionSkipEmpty)))
-                    out << line;
-            }
-        }
-        return out.join(u'\n');
-    }
-    for (const QString& name : listFolder(onDisk(QStringLiteral("/etc/apt/sources.list.d"))).value_or(QStringList())) {
-        if (!name.endsWith(u".sources"))
-            continue;
-        const QString text = QString::fromUtf8(readAll(onDisk(QStringLiteral("/etc/apt/sources.list.d/") + name), 1 << 20));
-        for (const QString& stanza : text.split(QRegularExpression(QStringLiteral("\\n\\s*\\n")))) {
-            QStringList lines;
-            bool security = false;
-            bool enabled = true;
-            for (const QString& raw : stanza.split(u'\n')) {
-                const QString line = raw.trimmed();
-                if (line.startsWith(u'#') || line.isEmpty())
-                    continue;
-                const QString key = line.section(u':', 0, 0).trimmed().toLower();
-                if (key == u"enabled")
-                    enabled = line.section(u':', 1).trimmed().toLower() != u"no";
-                if (key == u"suites") {
-                    QStringList suites = line.section(u':', 1).simplified().split(u' ', Qt::SkipEmptyParts);
-                    suites.removeIf([&](const QString& suite) { return !isSecurity(suite); });
-                    security = !suites.isEmpty();
-                    lines << QStringLiteral("Suites: ") + suites.join(u' ');
-                } else {
-                    lines << line;
-                }
-            }
-            if (security && enabled && lines.size() > 1)
-                out << lines.join(u'\n');
-        }
-    }
-    return out.join(QStringLiteral("\n\n"));
+    return velmora::securitySourcesText(m_root, deb822);
 }
 
 SecurityUpdates LinuxSecurityFacts::readPendingSecurityUpdates()
 {
-    SecurityUpdates updates;
-    const QString program = m_findTool(QStringLiteral("apt-get"));
-    if (program.isEmpty())
+    // An unchanged package state is answered from the last answer; a slow apt leaves the last
+    // known answer (marked stale, with its time) rather than nothing.
+    const QString aptGet = m_findTool(QStringLiteral("apt-get"));
+    const QString cacheDir = defaultAuditCacheDir(m_root, m_home);
+    SecurityUpdates updates = readSecurityUpdates(m_runner, aptGet, m_root, cacheDir);
+    const bool slow = updates.known ? updates.stale : !aptGet.isEmpty() && !securitySourcesText(false).isEmpty();
+    if (!slow)
         return updates;
-    const QString oneLine = securitySourcesText(false);
-    const QString deb822 = securitySourcesText(true);
-    if (oneLine.isEmpty() && deb822.isEmpty())
-        return updates;
-    // A simulation against the security sources alone: local lists only, no network, no lock,
-    // no change. The source files live in a private folder for the length of the command.
-    QTemporaryDir parts;
-    if (!parts.isValid())
-        return updates;
-    auto save = [&](const QString& name, const QString& text) {
-        QFile f(parts.filePath(name));
-        return text.isEmpty() || (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8() + '\n') > 0);
-    };
-    if (!save(QStringLiteral("security.list"), oneLine) || !save(QStringLiteral("security.sources"), deb822))
-        return updates;
-    const CommandOutput out = m_runner.run(program.toStdString(), {"--simulate", "--quiet", "-o", "Debug::NoLocking=true", "-o", "Dir::Etc::SourceList=/dev/null",
-                                                                   "-o", "Dir::Etc::SourceParts=" + parts.path().toStdString(), "dist-upgrade"});
-    if (!out.started || out.timedOut || out.exitCode != 0)
-        return updates;
-    updates.known = true;
-    for (const QByteArray& line : out.output.split('\n')) {
-        // "Inst openssl [3.0.11-1~deb12u1] (3.0.15-1~deb12u1 Debian-Security:12/stable-security [amd64])"
-        if (line.startsWith("Inst ")) {
-            const QString package = QString::fromUtf8(line.mid(5)).section(u' ', 0, 0);
-            if (!package.isEmpty())
-                updates.packages << package;
-        }
-    }
+    // apt was slower than this runner allows: it goes on in the background for the next read.
+    if (m_root.isEmpty() || m_root == u"/")
+        refreshSecurityUpdatesInBackground(aptGet, m_root, cacheDir);
+    updates.refreshing = securityUpdatesRefreshing(cacheDir);
     return updates;
 }
 

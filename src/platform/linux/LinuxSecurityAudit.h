@@ -25,11 +25,19 @@ QString displayPath(const QByteArray& path);
 QString shellQuoteBytes(const QByteArray& path);
 bool isValidUtf8(const QByteArray& bytes);
 
+// Where the audit keeps what it learned between runs (file verdicts, the dpkg index, apt's last
+// answer): $XDG_CACHE_HOME/velmora or ~/.cache/velmora; for root always root's own home, so a
+// root run never trusts or writes a user's files. Under a fixture root: <root><home>/.cache/velmora.
+QString defaultAuditCacheDir(const QString& root, const QString& home);
+// Makes the folder (mode 0700) when missing; false when it cannot be written.
+bool prepareAuditCacheDir(const QString& dir);
+
 // The dpkg database under a root prefix: which package owns a path (what `dpkg -S` answers, with
 // /bin ↔ /usr/bin style aliases of a merged /usr), the recorded MD5 of packaged files, diversions.
+// Answers from the shared DpkgIndex (one read of the database per run, kept in `cacheDir`).
 class DpkgDatabase {
 public:
-    explicit DpkgDatabase(QString root);
+    explicit DpkgDatabase(QString root, QString cacheDir = {});
 
     bool exists() const;
     // Owner of each asked path that a package lists; unowned paths are left out.
@@ -49,6 +57,7 @@ public:
 
 private:
     QString m_root;
+    QString m_cacheDir;
 };
 
 struct PackagedFileChange {
@@ -59,10 +68,17 @@ struct PackagedFileChange {
 struct IntegrityFacts {
     bool databaseFound = false;
     QList<PackagedFileChange> changed;
-    int recorded = 0;      // packaged files in the verified folders
-    int verified = 0;      // of those, read and compared
+    int recorded = 0;      // packaged files in the verified folders (M of "checked N of M")
+    int verified = 0;      // of those, with a current verdict: hashed now or unchanged since hashed (N)
     int unreadable = 0;    // could not be read with this user's rights
     bool timeLimitReached = false;
+    int reused = 0;        // verdicts kept from earlier runs: the file's device, inode, size, mtime and ctime are as when hashed
+    int hashed = 0;        // files hashed by this run
+    int changedSinceVerdict = 0;  // files whose verdict was outdated (they were hashed first)
+    bool stopped = false;  // the caller asked the pass to stop
+    // Files still to verify; anything above 0 (or unreadable files) makes the result partial.
+    int remaining() const { return recorded - verified - unreadable; }
+    bool complete() const { return databaseFound && remaining() == 0 && unreadable == 0; }
 };
 
 struct AptTrustIssue {
@@ -112,8 +128,16 @@ struct SetIDFile {
 struct SetIDScan {
     QList<SetIDFile> files;
     qint64 visited = 0;
-    bool limitReached = false;
+    bool limitReached = false;       // entry or time limit: the search is partial
     bool unreadableFolders = false;
+    bool entryLimitReached = false;
+    bool timeLimitReached = false;
+    qint64 foldersRead = 0;          // folders read to the end
+    qint64 foldersUnreadable = 0;    // folders this user may not list (rights)
+    qint64 foldersLeft = 0;          // queued or partly read when a limit stopped the search
+    qint64 otherFilesystems = 0;     // mount points below a place, not entered (find -xdev)
+    QStringList places;              // the places searched, as the user sees them
+    bool complete() const { return !limitReached && foldersUnreadable == 0; }
 };
 
 struct SocketListener {
@@ -126,7 +150,23 @@ struct SocketListener {
     QString program;
     QString executable;
     QString package;
+    int uid = -1;           // the socket's owner; 0 is root
+    // For an interpreter (python3, node, perl, ruby, php, java …): its short name, what it runs
+    // ("/srv/app.py", "-m http.server", "-jar /opt/x.jar", "-c …") and the package of that file.
+    QString interpreter;
+    QString script;
+    QString scriptPackage;
+    QStringList arguments;  // the command line, empty when unreadable
+
+    bool processVisible() const { return !pid.isEmpty(); }
+    bool ownedByRoot() const { return uid == 0; }
+    // Installed by a package, and for an interpreter the script it runs as well.
+    bool packaged() const { return !package.isEmpty() && (interpreter.isEmpty() || !scriptPackage.isEmpty()); }
 };
+
+// The short name of an interpreter ("python3", "node", "java" …) when `executable` is one; empty
+// otherwise.
+QString interpreterName(const QString& executable);
 
 struct UsbDeviceFacts {
     QString name;
@@ -160,8 +200,12 @@ struct ScannerFacts {
 };
 
 struct SecurityUpdates {
-    bool known = false;        // false when apt could not be asked in time
+    bool known = false;        // false when apt could not be asked in time and never answered before
     QStringList packages;
+    QDateTime answeredAt;      // when apt gave this answer (UTC)
+    bool fromCache = false;    // the stored answer; the package database and lists are unchanged since
+    bool stale = false;        // the last known answer: apt did not answer now and something changed since
+    bool refreshing = false;   // a fresh answer is being worked out in the background
 };
 
 } // namespace velmora

@@ -67,6 +67,26 @@ struct SetIDSearch {
     qint64 examined = -1;         // entries looked at; -1 when the search does not count
     bool stoppedEarly = false;    // stopped at its time or entry budget before the end
     bool unreadableFolders = false;
+    qint64 foldersLeft = 0;       // queued or partly read when a budget stopped the search
+    qint64 foldersUnreadable = 0; // folders these rights may not list
+    QStringList places;           // where it searched, as shown; empty: the platform's fixed list
+};
+
+// A file or folder that someone other than its rightful owner can change.
+struct WritableFile {
+    QString path;
+    QString owner;
+    QString mode;                 // "-rwxrwxrwx"
+    QString reason;               // "writable by everyone", "owned by alice" …
+    bool isFolder = false;
+};
+
+// The folders commands are looked up in (PATH), where others could replace a command.
+struct SearchPathFacts {
+    QList<WritableFile> writable;
+    QStringList relativeEntries;  // ".", "" …: the current folder is searched
+    bool forAdministrator = false;// the PATH of root
+    bool limitReached = false;
 };
 
 // ---- Network --------------------------------------------------------------------------------
@@ -84,6 +104,25 @@ struct NetworkListener {
     QString executable;           // the program file; empty when unknown
     std::optional<QString> package; // the package of `executable`; "" when none; nullopt unknown
     QString interpreter;          // "python3", "node" … when a script interpreter serves it
+    QString script;               // what the interpreter runs ("/srv/app.py", "-m http.server")
+};
+
+// The SSH server's login settings, each with where it was set.
+struct LoginSetting {
+    QString value;                // "yes", "no", "prohibit-password" …; empty when unknown
+    QString source;               // "sshd -T", "/etc/ssh/sshd_config:32", "default"
+    QStringList conditional;      // values for some connections only ("Match User x → yes (…)")
+};
+
+struct RemoteLoginFacts {
+    bool installed = false;
+    bool enabled = false;
+    QString readFrom;             // "sshd -T", "config files"; empty when nothing was readable
+    QStringList unreadable;
+    LoginSetting permitRootLogin;
+    LoginSetting passwordAuthentication;
+    LoginSetting permitEmptyPasswords;
+    LoginSetting keyboardInteractive;
 };
 
 struct FirewallFacts {
@@ -92,6 +131,23 @@ struct FirewallFacts {
 };
 
 // ---- Keys and downloads -----------------------------------------------------------------------
+
+// A key allowed to log in to an account over SSH.
+struct LoginKey {
+    QString file;
+    int line = 0;
+    QString type;
+    QString fingerprint;
+    QString comment;              // empty when the key carries none
+    QStringList options;          // as written: command="…", from="…", no-pty
+    bool recentlyAdded = false;
+};
+
+struct LoginKeysFacts {
+    QList<LoginKey> keys;
+    QStringList filesRead;
+    QStringList unreadable;
+};
 
 struct KeyFile {
     ShownPath file;
@@ -197,6 +253,7 @@ struct SystemFileCoverage {
     qint64 total = 0;
     qint64 unreadable = 0;
     bool stoppedEarly = false;
+    bool continuingInBackground = false;  // a pass verifying the rest is running
 };
 
 struct SystemIntegrityFacts {
@@ -204,6 +261,21 @@ struct SystemIntegrityFacts {
     QList<ChangedSystemFile> changedFiles;
     QList<UntrustedSource> untrustedSources;
     std::optional<SystemFileCoverage> coverage;  // none where system files are not compared
+};
+
+// A scheduled job (cron) that runs something others can change.
+struct ScheduledJob {
+    QString source;               // "/etc/cron.d/backup"
+    int line = 0;                 // 0 for a script run as a whole
+    QString user;                 // the account it runs as
+    QString command;
+    QList<WritableFile> writable;
+};
+
+struct ScheduledJobsFacts {
+    QList<ScheduledJob> jobs;
+    int sourcesRead = 0;
+    QStringList unreadable;       // tables these rights may not read
 };
 
 struct KernelExtension {
@@ -264,19 +336,23 @@ public:
     virtual bool hasAdministratorRights() const = 0;
 
     virtual MalwareFacts readMalwareFacts() = 0;
-    virtual PendingSecurityUpdates readSecurityUpdates() = 0;
+    virtual PendingSecurityUpdates readPendingUpdates() = 0;
 
     virtual SetIDSearch findSetIDFiles() = 0;
+    // Where the platform has no such fact (nullopt), the check says nothing of it.
+    virtual std::optional<SearchPathFacts> readSearchPath() = 0;
 
     virtual QList<NetworkListener> listNetworkListeners() = 0;
     virtual int countUDPSockets() = 0;  // at most 10
     // Command line of a process; empty when unreadable or when `pid` is not all digits.
     virtual QString processCommandLine(const QString& pid) = 0;
     virtual FirewallFacts readFirewall() = 0;
+    virtual std::optional<RemoteLoginFacts> readRemoteLogin() = 0;
 
     virtual QList<KeyFile> findExposedKeyFiles() = 0;
     virtual QStringList exposedKeyLocations() = 0;  // the folders searched, as shown
     virtual QString readDiskEncryptionText() = 0;   // empty when unknown
+    virtual std::optional<LoginKeysFacts> readLoginKeys() = 0;
 
     virtual BrowserExtensionCounts countBrowserExtensions() = 0;
     // The count text of the system's own browser where it keeps extensions apart; empty when unknown.
@@ -296,6 +372,7 @@ public:
     virtual SystemIntegrityFacts readSystemIntegrity() = 0;
     virtual QList<KernelExtension> listKernelExtensions() = 0;
     virtual QList<LaunchItem> listStartupItems() = 0;
+    virtual std::optional<ScheduledJobsFacts> readScheduledJobs() = 0;
     virtual QString readOSVersion() = 0;
 
     virtual BootChainFacts readBootChain() = 0;

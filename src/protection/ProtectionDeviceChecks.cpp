@@ -206,6 +206,18 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
         result.threats << ProtectionThreatEntry::make(component, t("integrity.launch.path", {{"path", item.path}, {"kind", t(("integrity.launch.kind." + item.kind).toLatin1().constData())}}),
                                                       "Low", t("integrity.launch.advice", {{"name", component}, {"disable", disable}}));
     }
+    // Cron jobs running files others can change: lynis's SCHD warnings.
+    const std::optional<ScheduledJobsFacts> cron = m_facts.readScheduledJobs();
+    if (cron) {
+        for (const ScheduledJob& job : cron->jobs) {
+            for (const WritableFile& w : job.writable) {
+                result.threats << ProtectionThreatEntry::make(
+                    "Cron job runs a changeable file: " + lastPathComponent(w.path),
+                    job.source + (job.line > 0 ? ":" + num(job.line) : QString()) + "  |  Runs as: " + job.user + "  |  " + w.path + " " + w.reason + " (" + w.mode + " " + w.owner + ")",
+                    job.user == u"root" ? "High" : "Medium", t("cron.writable.advice", {{"path", shellWord(w.path)}, {"user", job.user}}));
+            }
+        }
+    }
     // A status that could not be read is shown as read ("Unknown"), never as enabled.
     bool unknownSafeguard = false;
     for (const Safeguard& s : integrity.safeguards) {
@@ -231,12 +243,16 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
         } else {
             value = "Verified ✓ (" + grouped(c.checked) + " packaged files)";
         }
-        partial = c.databaseFound && c.checked < c.total;
+        partial = c.databaseFound && (c.checked < c.total || c.unreadable > 0);
         addFact(result.additionalInfo, t("integrity.files.key"), value);
         if (partial)
             result.additionalInfo.insert(t("integrity.coverage.key"), grouped(c.checked) + " of " + grouped(c.total) + (c.stoppedEarly ? QStringLiteral(" (the rest next time)") : QString()));
     }
     addFact(result.additionalInfo, t("integrity.extensions.key"), num(extensions.size()));
+    if (cron) {
+        result.additionalInfo.insert(t("cron.key"), num(cron->jobs.size()) + " job(s) in " + num(cron->sourcesRead) + " table(s)"
+                                                        + (cron->unreadable.isEmpty() ? QString() : ", " + num(cron->unreadable.size()) + " unreadable"));
+    }
     addFact(result.additionalInfo, t("integrity.launch.key"), num(running) + (disabled > 0 ? " (" + num(disabled) + " disabled)" : QString()));
     const QString osVersion = m_facts.readOSVersion();
     addFact(result.additionalInfo, t("integrity.os.key"), osVersion.isEmpty() ? QStringLiteral("N/A") : osVersion);
@@ -245,7 +261,7 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
         result.details = (num(result.threats.size()) + " system integrity issue(s) found. " + shouts);
         if (!shouts.isEmpty() && partial)
             result.details = result.details.trimmed();
-    } else if (partial) {
+    } else if (partial || (cron && !cron->unreadable.isEmpty())) {
         result.details = QString();
     } else if (unknownSafeguard || filesUnknown) {
         result.details = t("integrity.unknown.details");
@@ -255,13 +271,20 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
     if (partial) {
         const SystemFileCoverage& c = *integrity.coverage;
         // Never "intact" after looking at part of the files: say how far the comparison got.
-        result.details = (result.details.trimmed() + " Checked " + grouped(c.checked) + " of " + grouped(c.total)
-                          + " packaged files; no changes in those so far, the rest next time.").trimmed();
+        result.details = (result.details.trimmed() + " Checked " + grouped(c.checked) + " of " + grouped(c.total) + " packaged files; "
+                          + (integrity.changedFiles.isEmpty() ? QStringLiteral("no changes in those so far, ") : QString())
+                          + (c.continuingInBackground ? QStringLiteral("verifying the rest in the background.") : QStringLiteral("the rest next time.")))
+                             .trimmed();
+        result.partial = true;
+    }
+    // User crontabs need administrator rights: what could not be read is said, not assumed clean.
+    if (cron && !cron->unreadable.isEmpty()) {
+        result.details = (result.details.trimmed() + " " + num(cron->unreadable.size()) + " cron table(s) could not be read with these rights.").trimmed();
         result.partial = true;
     }
     if (integrity.coverage && integrity.coverage->unreadable > 0 && !m_facts.hasAdministratorRights())
         result.details = result.details.trimmed() + u' ' + administratorNote();
-    result.status = partial ? partialStatus(result.threats) : severityRankedStatus(result.threats);
+    result.status = result.partial ? partialStatus(result.threats) : severityRankedStatus(result.threats);
     return result;
 }
 

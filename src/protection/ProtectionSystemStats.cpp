@@ -139,7 +139,7 @@ QString ProtectionSystemStats::administratorNote() const
 ProtectionCheckResult ProtectionSystemStats::malwareCheck()
 {
     const MalwareFacts facts = m_facts.readMalwareFacts();
-    const PendingSecurityUpdates updates = m_facts.readSecurityUpdates();
+    const PendingSecurityUpdates updates = m_facts.readPendingUpdates();
     ProtectionCheckResult result;
     result.type = ProtectionType::malwareCheck;
 
@@ -233,21 +233,47 @@ ProtectionCheckResult ProtectionSystemStats::suspiciousFilesCheck()
         result.threats << makeSetIDThreat(file);
     }
     const qsizetype n = result.threats.size();
+    // Folders in the command search path that others can write: they can replace any command.
+    const std::optional<SearchPathFacts> searchPath = m_facts.readSearchPath();
+    if (searchPath) {
+        for (const WritableFile& w : searchPath->writable) {
+            // Debian's "staff" group owning /usr/local is an opt-in convention, a suggestion only.
+            const bool staff = w.reason.contains(u"group staff");
+            const QString severity = staff ? QStringLiteral("Low") : searchPath->forAdministrator ? QStringLiteral("High") : QStringLiteral("Medium");
+            result.threats << ProtectionThreatEntry::make(
+                (w.isFolder ? QStringLiteral("Writable PATH folder: ") : QStringLiteral("Writable program in PATH: ")) + lastPathComponent(w.path),
+                w.path + "  |  Owner: " + orText(w.owner, "unknown") + "  |  Perms: " + orText(w.mode, "unknown") + "  |  " + w.reason, severity,
+                t("path.writable.advice", {{"path", shellWord(w.path)}}));
+        }
+        for (const QString& entry : searchPath->relativeEntries) {
+            result.threats << ProtectionThreatEntry::make("Current folder in PATH", "PATH entry: '" + entry + "'", "Medium", t("path.relative.advice"));
+        }
+    }
+    const qsizetype pathFindings = result.threats.size() - n;
     result.additionalInfo = {
         {"SUID Binaries Found", num(n)},
-        {"Scan Paths", t("setid.scanPaths")},
+        {"Scan Paths", search.places.isEmpty() ? t("setid.scanPaths") : search.places.join(", ") + t("setid.scanPaths.suffix")},
         {"Risk", n == 0 ? "None" : "Privilege escalation vector"},
     };
+    if (searchPath)
+        result.additionalInfo.insert(t("path.key"), pathFindings == 0 ? QStringLiteral("No writable folders") : num(pathFindings) + " finding(s)");
     addFact(result.additionalInfo, t("setid.vendor.key"), fillPlaceholders(t("setid.vendor.value"), {{"count", num(packagedUnchanged)}}));
     if (search.examined >= 0)
         result.additionalInfo.insert("Entries Examined", grouped(search.examined) + (search.stoppedEarly ? QStringLiteral(" (stopped early)") : QString()));
     result.details = n == 0 ? QStringLiteral("No suspicious SUID/SGID binaries found.") : num(n) + " SUID/SGID binaries found in non-standard locations.";
-    if (search.stoppedEarly) {
+    if (search.stoppedEarly || search.foldersUnreadable > 0) {
         // Nothing may be called "not suspicious" that was never looked at.
-        result.details = (n == 0 ? QStringLiteral("No SUID/SGID binaries found so far.") : result.details) + " The search stopped after "
-                       + grouped(search.examined) + " entries; folders too large to search completely were not finished.";
+        result.details = n == 0 ? QStringLiteral("No SUID/SGID binaries found so far.") : result.details;
+        if (search.stoppedEarly) {
+            result.details += " The search stopped at its limit after " + grouped(search.examined) + " entries"
+                            + (search.foldersLeft > 0 ? " with " + grouped(search.foldersLeft) + " folder(s) left" : QString()) + ".";
+        }
+        if (search.foldersUnreadable > 0)
+            result.details += u' ' + grouped(search.foldersUnreadable) + " folder(s) could not be read with these rights.";
         result.partial = true;
     }
+    if (pathFindings > 0)
+        result.details += u' ' + num(pathFindings) + " writable place(s) in the command search path.";
     if (search.unreadableFolders && !m_facts.hasAdministratorRights())
         result.details += u' ' + administratorNote();
     result.status = result.partial ? partialStatus(result.threats) : severityRankedStatus(result.threats);
@@ -284,13 +310,15 @@ ProtectionCheckResult ProtectionSystemStats::networkThreatsCheck()
         } else {
             // Reachable from the network: judged by what serves, not by the port number.
             hiddenOwner = hiddenOwner || !knownPid;
+            // An interpreter's package says nothing of the script it serves: the fact counts it
+            // packaged only when the script is too.
             const bool unpackaged = l.package.has_value() && l.package->isEmpty();
-            if (knownPid && (unpackaged || !l.interpreter.isEmpty())) {
+            if (knownPid && unpackaged) {
                 severity = QStringLiteral("Medium");
+                const QString served = l.interpreter.isEmpty() ? orText(l.executable, l.command) : l.interpreter + (l.script.isEmpty() ? QString() : u' ' + l.script);
                 advice = t("network.unpackaged.advice",
-                           {{"name", name}, {"executable", orText(l.executable, l.command)}, {"pid", l.pid}, {"port", l.port},
-                            {"why", !l.interpreter.isEmpty() ? "is a script run by " + l.interpreter + (unpackaged ? QString() : " (" + *l.package + ")")
-                                                             : QStringLiteral("was installed by no package")}});
+                           {{"name", name}, {"executable", served}, {"pid", l.pid}, {"port", l.port},
+                            {"why", !l.interpreter.isEmpty() ? QStringLiteral("runs a script no package installed") : QStringLiteral("was installed by no package")}});
             } else if (!knownPid) {
                 severity = QStringLiteral("Low");
                 advice = t("network.hidden.advice", {{"port", l.port}});
@@ -310,20 +338,63 @@ ProtectionCheckResult ProtectionSystemStats::networkThreatsCheck()
             where += "  |  Package: " + orText(*l.package, "none");
         result.threats << ProtectionThreatEntry::make(name, where, severity, advice);
     }
+    const std::optional<RemoteLoginFacts> ssh = m_facts.readRemoteLogin();
+    const qsizetype listenerFindings = result.threats.size();
+    if (ssh && ssh->installed)
+        addRemoteLoginFindings(*ssh, result);
     result.additionalInfo = {
         {"Total TCP Listeners", num(listeners.size())},
-        {t("network.flagged.key"), num(result.threats.size())},
+        {t("network.flagged.key"), num(listenerFindings)},
         {"UDP Listeners", num(udp)},
         {"Firewall", orText(firewall.shown, "N/A")},
     };
     addFact(result.additionalInfo, t("network.loopback.key"), num(loopback) + " (this computer only)");
+    if (ssh) {
+        result.additionalInfo.insert(t("ssh.key"), !ssh->installed        ? QStringLiteral("Not installed")
+                                                   : ssh->readFrom.isEmpty() ? QStringLiteral("Installed; settings unreadable with these rights")
+                                                                             : (ssh->enabled ? QStringLiteral("Enabled") : QStringLiteral("Installed, not enabled"))
+                                                                                   + " (settings from " + ssh->readFrom + ")");
+    }
     addFact(result.additionalInfo, t("network.safePorts.key"), "80, 443, 22, 5000, 3000, 8080, 8443, 631");
     result.details = num(listeners.size()) + " active TCP listeners. "
-                   + (result.threats.isEmpty() ? QStringLiteral("All appear normal.") : num(result.threats.size()) + t("network.flagged.details"));
+                   + (listenerFindings == 0 ? QStringLiteral("All appear normal.") : num(listenerFindings) + t("network.flagged.details"));
+    if (result.threats.size() > listenerFindings)
+        result.details += u' ' + num(result.threats.size() - listenerFindings) + " SSH server setting(s) to change.";
     if ((hiddenOwner || firewall.needsAdministrator) && !m_facts.hasAdministratorRights())
         result.details += u' ' + administratorNote();
     result.status = severityRankedStatus(result.threats);
     return result;
+}
+
+void ProtectionSystemStats::addRemoteLoginFindings(const RemoteLoginFacts& ssh, ProtectionCheckResult& result) const
+{
+    auto yesSomewhere = [](const LoginSetting& s) {
+        return std::any_of(s.conditional.begin(), s.conditional.end(), [](const QString& c) { return c.contains(u"→ yes"); });
+    };
+    auto where = [&](const char* name, const LoginSetting& s) {
+        QString text = QString::fromLatin1(name) + " " + s.value + "  |  Set in: " + orText(s.source, "unknown") + "  |  SSH server: "
+                     + (ssh.enabled ? QStringLiteral("enabled") : QStringLiteral("installed, not enabled"));
+        if (!s.conditional.isEmpty())
+            text += "  |  " + s.conditional.join("; ");
+        return text;
+    };
+    // lynis SSH-7408: root by password and empty passwords are warnings, password logins a suggestion.
+    const bool rootLogin = ssh.permitRootLogin.value == u"yes";
+    if (rootLogin || yesSomewhere(ssh.permitRootLogin)) {
+        result.threats << ProtectionThreatEntry::make("SSH: root can log in with a password", where("PermitRootLogin", ssh.permitRootLogin),
+                                                      rootLogin && ssh.enabled ? "High" : "Medium", t("ssh.rootLogin.advice"));
+    }
+    if (ssh.permitEmptyPasswords.value == u"yes" || yesSomewhere(ssh.permitEmptyPasswords)) {
+        result.threats << ProtectionThreatEntry::make("SSH: accounts without a password can log in", where("PermitEmptyPasswords", ssh.permitEmptyPasswords),
+                                                      "High", t("ssh.emptyPasswords.advice"));
+    }
+    const bool passwords = ssh.passwordAuthentication.value == u"yes" || ssh.keyboardInteractive.value == u"yes";
+    if (passwords) {
+        const LoginSetting& s = ssh.passwordAuthentication.value == u"yes" ? ssh.passwordAuthentication : ssh.keyboardInteractive;
+        result.threats << ProtectionThreatEntry::make("SSH: password logins allowed",
+                                                      where(ssh.passwordAuthentication.value == u"yes" ? "PasswordAuthentication" : "KbdInteractiveAuthentication", s),
+                                                      rootLogin ? "Medium" : "Low", t("ssh.passwords.advice"));
+    }
 }
 
 // ---- Privacy leaks --------------------------------------------------------------------------
@@ -356,6 +427,22 @@ ProtectionCheckResult ProtectionSystemStats::privacyLeaksCheck()
     for (const KeyFile& key : keys) {
         result.threats << makeKeyFileThreat(key);
     }
+    const std::optional<LoginKeysFacts> loginKeys = m_facts.readLoginKeys();
+    qsizetype keysToReview = 0;
+    if (loginKeys) {
+        for (const LoginKey& k : loginKeys->keys) {
+            // A key nobody remembers adding, or one with no name, is how a backdoor looks.
+            if (!k.recentlyAdded && !k.comment.isEmpty())
+                continue;
+            ++keysToReview;
+            QString where = k.file + ":" + num(k.line) + "  |  " + k.type + " " + k.fingerprint + "  |  Comment: " + orText(k.comment, "none");
+            if (!k.options.isEmpty())
+                where += "  |  Options: " + k.options.join(u',');
+            result.threats << ProtectionThreatEntry::make(k.recentlyAdded ? QStringLiteral("Recently added SSH login key") : QStringLiteral("SSH login key without a comment"),
+                                                          where, k.recentlyAdded ? "Medium" : "Low",
+                                                          t("loginKey.advice", {{"file", shellWord(k.file)}, {"line", num(k.line)}}));
+        }
+    }
     const QString encryption = m_facts.readDiskEncryptionText();
     result.additionalInfo = {
         {"Exposed Keys/Certs", num(keys.size())},
@@ -364,8 +451,16 @@ ProtectionCheckResult ProtectionSystemStats::privacyLeaksCheck()
         {"Recommended Storage", t("privacy.storage")},
         {t("privacy.encryption.key"), encryption.isEmpty() ? QStringLiteral("N/A") : firstCharacters(encryption, 30)},
     };
+    if (loginKeys) {
+        result.additionalInfo.insert(t("loginKey.key"), num(loginKeys->keys.size()) + " in " + num(loginKeys->filesRead.size()) + " file(s)"
+                                                            + (keysToReview > 0 ? ", " + num(keysToReview) + " to review" : QString()));
+    }
     result.details = keys.isEmpty() ? QStringLiteral("No exposed private keys or certificates found.")
                                     : "⚠️ " + num(keys.size()) + " sensitive file(s) found in unprotected locations!";
+    if (keysToReview > 0)
+        result.details += u' ' + num(keysToReview) + " SSH login key(s) to review.";
+    if (loginKeys && !loginKeys->unreadable.isEmpty() && !m_facts.hasAdministratorRights())
+        result.details += u' ' + administratorNote();
     result.status = severityRankedStatus(result.threats);
     return result;
 }

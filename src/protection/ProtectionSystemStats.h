@@ -56,6 +56,7 @@ private:
     // Adds a fact unless the platform has no key for it.
     static void addFact(ProtectionFacts& facts, const QString& key, const QString& value);
     QString administratorNote() const;
+    void addRemoteLoginFindings(const RemoteLoginFacts& ssh, ProtectionCheckResult& result) const;
 
     SecurityFacts& m_facts;
     const SecurityTexts& m_texts;

@@ -20,8 +20,13 @@ public:
     const SecurityTexts& texts() const override { return darwinSecurityTexts(); }
     bool hasAdministratorRights() const override { return true; }
     MalwareFacts readMalwareFacts() override;
-    PendingSecurityUpdates readSecurityUpdates() override { return {}; }
+    PendingSecurityUpdates readPendingUpdates() override { return {}; }
     SetIDSearch findSetIDFiles() override;
+    // The product reads no search path, SSH server, login keys or cron tables.
+    std::optional<SearchPathFacts> readSearchPath() override { return std::nullopt; }
+    std::optional<RemoteLoginFacts> readRemoteLogin() override { return std::nullopt; }
+    std::optional<LoginKeysFacts> readLoginKeys() override { return std::nullopt; }
+    std::optional<ScheduledJobsFacts> readScheduledJobs() override { return std::nullopt; }
     QList<NetworkListener> listNetworkListeners() override;
     int countUDPSockets() override;
     QString processCommandLine(const QString& pid) override;

@@ -252,6 +252,19 @@ const SecurityTexts& darwinSecurityTexts()
             {"hardware.critical.advice", u"Critical memory pressure can indicate runaway processes or crypto-mining malware consuming RAM. Open Activity Monitor (CPU + Memory tabs), sort by '% CPU' and '% Memory', and force-quit suspicious processes."},
             {"hardware.warn.path", u"memory_pressure: Warning  |  Tip: Quit unused apps to free RAM"},
             {"hardware.warn.advice", u"Memory pressure is elevated. Quit unused applications or browser tabs. If persistent, consider upgrading RAM (if possible) or checking for memory-hungry background processes in Activity Monitor."},
+            // Facts the product's checks do not read on macOS; kept so both tables name the same ids.
+            {"setid.scanPaths.suffix", u""},
+            {"path.key", u""},
+            {"path.writable.advice", u""},
+            {"path.relative.advice", u""},
+            {"ssh.key", u""},
+            {"ssh.rootLogin.advice", u""},
+            {"ssh.emptyPasswords.advice", u""},
+            {"ssh.passwords.advice", u""},
+            {"loginKey.key", u""},
+            {"loginKey.advice", u""},
+            {"cron.key", u""},
+            {"cron.writable.advice", u""},
         },
         SecurityRules{});
     return texts;

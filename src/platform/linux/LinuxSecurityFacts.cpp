@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxSecurityFacts.h"
 
+#include "platform/linux/AuditorFacts.h"
 #include "platform/linux/LinuxBrowserProfiles.h"
 
 #include <QDateTime>
@@ -425,13 +426,9 @@ ShownPath shownBytes(const QByteArray& path)
     return {displayPath(path), shellQuoteBytes(path)};
 }
 
-// Script interpreters: what they serve is a script nobody packaged, whatever package the
-// interpreter itself came from.
-QString interpreterOf(const QString& executable)
+LoginSetting loginSetting(const SshdSetting& s)
 {
-    static const QRegularExpression names(QStringLiteral("^(python[0-9.]*|node|nodejs|perl[0-9.]*|ruby[0-9.]*|php[0-9.]*|java|bash|sh|dash|zsh|deno|bun|lua[0-9.]*)$"));
-    const QString base = executable.section(u'/', -1);
-    return names.match(base).hasMatch() ? base : QString();
+    return {s.value, s.source, s.conditional};
 }
 } // namespace
 
@@ -444,12 +441,17 @@ QString LinuxSecurityFacts::tildePath(const QString& path) const
     return path;
 }
 
-PendingSecurityUpdates LinuxSecurityFacts::readSecurityUpdates()
+PendingSecurityUpdates LinuxSecurityFacts::readPendingUpdates()
 {
     const SecurityUpdates updates = readPendingSecurityUpdates();
     PendingSecurityUpdates out;
     out.known = updates.known;
     out.packages = updates.packages;
+    // A remembered answer apt could not renew now is shown with its age; a stored one that still
+    // matches the package database is today's answer.
+    if (updates.stale && updates.answeredAt.isValid())
+        out.answeredAt = updates.answeredAt;
+    out.refreshing = updates.refreshing;
     return out;
 }
 
@@ -461,7 +463,66 @@ SetIDSearch LinuxSecurityFacts::findSetIDFiles()
         out.files << SetIDEntry{shownBytes(f.path), f.setUid, f.setGid, f.owner, f.mode, f.package, f.changed};
     out.examined = scan.visited;
     out.stoppedEarly = scan.limitReached;
-    out.unreadableFolders = scan.unreadableFolders;
+    out.unreadableFolders = scan.unreadableFolders || scan.foldersUnreadable > 0;
+    out.foldersLeft = scan.foldersLeft;
+    out.foldersUnreadable = scan.foldersUnreadable;
+    for (const QString& place : scan.places.isEmpty() ? defaultSetIDPlaces(m_home) : scan.places)
+        out.places << tildePath(place);
+    return out;
+}
+
+std::optional<SearchPathFacts> LinuxSecurityFacts::readSearchPath()
+{
+    const PathFacts path = findWritablePathEntries(m_root, m_searchPath, geteuid());
+    SearchPathFacts out;
+    for (const PathWritableEntry& e : path.writable)
+        out.writable << WritableFile{e.path, e.owner, e.mode, e.reason, e.isFolder};
+    out.relativeEntries = path.relativeEntries;
+    out.forAdministrator = m_administrator;
+    out.limitReached = path.limitReached;
+    return out;
+}
+
+std::optional<RemoteLoginFacts> LinuxSecurityFacts::readRemoteLogin()
+{
+    const SshdFacts sshd = readSshdFacts(m_runner, m_root);
+    RemoteLoginFacts out;
+    out.installed = sshd.installed;
+    out.enabled = sshd.enabled;
+    out.readFrom = sshd.readFrom;
+    out.unreadable = sshd.unreadable;
+    out.permitRootLogin = loginSetting(sshd.permitRootLogin);
+    out.passwordAuthentication = loginSetting(sshd.passwordAuthentication);
+    out.permitEmptyPasswords = loginSetting(sshd.permitEmptyPasswords);
+    out.keyboardInteractive = loginSetting(sshd.kbdInteractiveAuthentication);
+    return out;
+}
+
+std::optional<LoginKeysFacts> LinuxSecurityFacts::readLoginKeys()
+{
+    // An administrator sees every account that can log in; a user only their own.
+    const QStringList homes = m_administrator ? loginHomes(m_root) : QStringList{m_home};
+    const AuthorizedKeysFacts keys = readAuthorizedKeys(m_root, homes, defaultAuditCacheDir(m_root, m_home));
+    LoginKeysFacts out;
+    for (const AuthorizedKey& k : keys.keys)
+        out.keys << LoginKey{k.file, k.line, k.type, k.fingerprint, k.comment, k.options, k.recentlyAdded};
+    out.filesRead = keys.filesRead;
+    out.unreadable = keys.unreadable;
+    return out;
+}
+
+std::optional<ScheduledJobsFacts> LinuxSecurityFacts::readScheduledJobs()
+{
+    const CronFacts cron = readCronFacts(m_root);
+    ScheduledJobsFacts out;
+    for (const CronJob& job : cron.jobs) {
+        ScheduledJob j{job.source, job.line, job.user, job.command, {}};
+        for (const CronWritableFile& w : job.writable)
+            j.writable << WritableFile{w.path, w.owner, w.mode, w.reason, false};
+        out.jobs << j;
+    }
+    out.sourcesRead = cron.sourcesRead;
+    out.unreadable = cron.unreadable;
     return out;
 }
 
@@ -478,9 +539,11 @@ QList<NetworkListener> LinuxSecurityFacts::listNetworkListeners()
         n.allInterfaces = l.allInterfaces;
         n.user = l.user;
         n.executable = l.executable;
-        if (!l.pid.isEmpty() && !l.executable.isEmpty())
-            n.package = l.package;
-        n.interpreter = interpreterOf(l.executable);
+        // An interpreter counts as packaged only with the script it runs.
+        if (l.processVisible() && !l.executable.isEmpty())
+            n.package = l.packaged() ? l.package : QString();
+        n.interpreter = l.interpreter;
+        n.script = l.script;
         out << n;
     }
     return out;
@@ -548,7 +611,8 @@ SystemIntegrityFacts LinuxSecurityFacts::readSystemIntegrity()
         out.changedFiles << ChangedSystemFile{shownBytes(change.path), change.package};
     for (const AptTrustIssue& issue : apt)
         out.untrustedSources << UntrustedSource{issue.file, issue.line};
-    out.coverage = SystemFileCoverage{integrity.databaseFound, integrity.verified, integrity.recorded, integrity.unreadable, integrity.timeLimitReached};
+    out.coverage = SystemFileCoverage{integrity.databaseFound, integrity.verified, integrity.recorded, integrity.unreadable,
+                                      integrity.timeLimitReached || integrity.stopped, false};
 
     out.safeguards << Safeguard{QStringLiteral("aptSignatures"), SafeguardState::shownOnly, {},
                                 apt.isEmpty() ? QStringLiteral("Enabled ✓ (APT signatures required)") : QStringLiteral("DISABLED ⚠️ (unsigned APT sources)")};

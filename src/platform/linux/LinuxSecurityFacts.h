@@ -8,6 +8,7 @@
 #include "platform/SecurityFacts.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxSecurityAudit.h"
+#include "platform/linux/SetIDSearch.h"
 
 #include <functional>
 
@@ -25,9 +26,11 @@ public:
     void setAdministrator(bool administrator) { m_administrator = administrator; }
     // Time allowed for hashing packaged files, so a check stays within seconds.
     void setVerifyBudget(std::chrono::milliseconds budget) { m_verifyBudget = budget; }
-    // Entries the set-ID search may look at per folder, and its time, before it stops.
+    // Entries the set-ID search may look at in all, and its time (a safety net), before it stops.
     void setSetIDEntryLimit(qint64 limit) { m_setIDEntryLimit = limit; }
     void setSetIDTimeLimit(std::chrono::milliseconds limit) { m_setIDTimeLimit = limit; }
+    // The command search path judged for writable folders (this process's PATH by default).
+    void setSearchPath(const QString& path) { m_searchPath = path; }
 
     // Linux facts the checks judge (see LinuxSecurityAudit.h).
     IntegrityFacts verifyPackagedSystemFiles();
@@ -64,8 +67,12 @@ public:
     const SecurityTexts& texts() const override { return linuxSecurityTexts(); }
     bool hasAdministratorRights() const override { return m_administrator; }
     MalwareFacts readMalwareFacts() override;
-    PendingSecurityUpdates readSecurityUpdates() override;
+    PendingSecurityUpdates readPendingUpdates() override;
     SetIDSearch findSetIDFiles() override;
+    std::optional<SearchPathFacts> readSearchPath() override;
+    std::optional<RemoteLoginFacts> readRemoteLogin() override;
+    std::optional<LoginKeysFacts> readLoginKeys() override;
+    std::optional<ScheduledJobsFacts> readScheduledJobs() override;
     QList<NetworkListener> listNetworkListeners() override;
     int countUDPSockets() override { return countUdpSockets(); }
     QString processCommandLine(const QString& pid) override;
@@ -128,9 +135,11 @@ private:
 
     bool m_administrator = false;
     std::chrono::milliseconds m_verifyBudget{1000};
-    qint64 m_setIDEntryLimit = 100000;
-    std::chrono::milliseconds m_setIDTimeLimit{1500};
+    // A budget of entries, not of time, so the answer does not depend on the machine's load.
+    qint64 m_setIDEntryLimit = kSetIDEntryBudget;
+    std::chrono::milliseconds m_setIDTimeLimit = kSetIDTimeLimit;
 
+    QString m_searchPath = qEnvironmentVariable("PATH");
     CommandRunner& m_runner;
     QString m_home;
     QString m_root;

@@ -50,6 +50,10 @@ public:
     QString memoryPressure = "The system has 17179869184 (4194304 pages with a page size of 4096).";
     int sensorLines = 3;
     QString uptime = "3 days";
+    // What a platform that compares system files with its packages would add.
+    std::optional<SystemFileCoverage> coverage;
+    QList<ChangedSystemFile> changedFiles;
+    const SecurityTexts* wording = &darwinSecurityTexts();
 
     // Holds every call of readMalwareFacts/listNetworkListeners/readSystemIntegrity until open() while closed.
     void closeGate()
@@ -66,10 +70,10 @@ public:
         m_cv.notify_all();
     }
 
-    const SecurityTexts& texts() const override { return darwinSecurityTexts(); }
+    const SecurityTexts& texts() const override { return *wording; }
     bool hasAdministratorRights() const override { return true; }
     MalwareFacts readMalwareFacts() override { wait(); return malware; }
-    PendingSecurityUpdates readSecurityUpdates() override { return {}; }
+    PendingSecurityUpdates readPendingUpdates() override { return {}; }
     SetIDSearch findSetIDFiles() override
     {
         SetIDSearch search;
@@ -77,6 +81,10 @@ public:
             search.files << SetIDEntry{{path, {}}, true, false, owner, permissions, {}, false};
         return search;
     }
+    std::optional<SearchPathFacts> readSearchPath() override { return std::nullopt; }
+    std::optional<RemoteLoginFacts> readRemoteLogin() override { return std::nullopt; }
+    std::optional<LoginKeysFacts> readLoginKeys() override { return std::nullopt; }
+    std::optional<ScheduledJobsFacts> readScheduledJobs() override { return std::nullopt; }
     QList<NetworkListener> listNetworkListeners() override
     {
         wait();
@@ -148,6 +156,8 @@ public:
         };
         SystemIntegrityFacts facts;
         facts.safeguards << safeguard("sip", sip) << safeguard("gatekeeper", gatekeeper);
+        facts.coverage = coverage;
+        facts.changedFiles = changedFiles;
         return facts;
     }
     QList<KernelExtension> listKernelExtensions() override

@@ -2,6 +2,7 @@
 // each real problem, added to that desktop alone, gets its own severity.
 
 #include "FakeCommandRunner.h"
+#include "FakeSecurityFacts.h"
 #include "platform/linux/LinuxSecurityFacts.h"
 #include "protection/ProtectionChatSession.h"
 #include "protection/ProtectionSystemStats.h"
@@ -413,7 +414,7 @@ TEST_F(Desktop, SetIdSearchStaysOnOneFilesystemAndWithinItsLimit)
     // A search cut short found nothing in what it covered: that is neither clean nor a risk.
     EXPECT_EQ(r.status, ThreatStatus::partial);
     EXPECT_TRUE(r.partial);
-    EXPECT_TRUE(r.details.contains("stopped after")) << r.details.toStdString();
+    EXPECT_TRUE(r.details.contains("stopped at its limit")) << r.details.toStdString();
 }
 
 TEST_F(Desktop, InvalidUtf8NamesAreFoundAndQuotedByTheirBytes)
@@ -655,14 +656,13 @@ TEST_F(Desktop, ChecksStoppedByTheirBudgetNeverReadClean)
         const char* says;
     };
     const Stopped cases[] = {
-        {"integrity pass out of time", [](Desktop& d) { d.facts.setVerifyBudget(std::chrono::milliseconds(0)); }, ProtectionType::systemIntegrity, " packaged files;"},
         {"set-ID search out of entries",
          [](Desktop& d) {
              d.facts.setSetIDEntryLimit(10);
              for (int i = 0; i < 50; ++i)
                  d.write("/tmp/many/f" + QString::number(i));
          },
-         ProtectionType::suspiciousFiles, "stopped after"},
+         ProtectionType::suspiciousFiles, "stopped at its limit after"},
     };
     for (const Stopped& c : cases) {
         c.stop(*this);
@@ -675,6 +675,30 @@ TEST_F(Desktop, ChecksStoppedByTheirBudgetNeverReadClean)
     }
 }
 
+// The integrity pass's budget: the facts say how far it got, the rule never calls that intact.
+TEST(LinuxIntegrityCoverage, APassStoppedByItsBudgetNeverReadsIntact)
+{
+    velmora::testing::FakeSecurityFacts facts;
+    facts.wording = &linuxSecurityTexts();
+    facts.coverage = SystemFileCoverage{true, 12400, 49959, 0, true, false};
+    ProtectionSystemStats stats(facts);
+    auto r = stats.systemIntegrityCheck();
+    EXPECT_EQ(r.status, ThreatStatus::partial);
+    EXPECT_TRUE(r.partial);
+    EXPECT_TRUE(r.details.contains("Checked 12,400 of 49,959 packaged files; no changes in those so far, the rest next time.")) << r.details.toStdString();
+    for (const char* claim : {"looks good", "intact"})
+        EXPECT_FALSE(r.details.contains(claim)) << r.details.toStdString();
+    EXPECT_EQ(r.additionalInfo["Packaged Files Verified"], QString("12,400 of 49,959 (the rest next time)"));
+
+    // A change found in the part checked is High, and the rest is still said to be unchecked.
+    facts.changedFiles = {ChangedSystemFile{{"/usr/bin/xxd", {}}, "xxd"}};
+    facts.coverage->continuingInBackground = true;
+    r = stats.systemIntegrityCheck();
+    EXPECT_EQ(r.status, ThreatStatus::high);
+    EXPECT_TRUE(r.partial);
+    EXPECT_TRUE(r.details.contains("verifying the rest in the background")) << r.details.toStdString();
+}
+
 TEST_F(Desktop, UsbSummaryNeverCallsUnrecognizedVendorsRecognized)
 {
     const auto r = stats.runCheck(ProtectionType::usbDevices);
@@ -682,3 +706,106 @@ TEST_F(Desktop, UsbSummaryNeverCallsUnrecognizedVendorsRecognized)
     EXPECT_FALSE(r.details.contains("recognized.")) << r.details.toStdString();
     EXPECT_TRUE(r.details.contains("3 from vendors outside the known list")) << r.details.toStdString();
 }
+
+// ---- What an auditor plants on a Debian desktop, one at a time --------------------------------
+
+namespace {
+struct AuditPlant {
+    const char* what;
+    std::function<void(Desktop&)> plant;
+    ProtectionType check;
+    const char* nameContains;
+    const char* severity;
+    bool partial;
+};
+
+// A listener of another program: its socket, the process that holds it and what it runs.
+void listener(Desktop& d, const char* hexAddressPort, int uid, const char* pid, const QString& exe, const QByteArray& cmdline)
+{
+    d.write("/proc/net/tcp", QByteArray("  sl header\n   0: ") + hexAddressPort + " 00000000:0000 0A 00000000:00000000 00:00000000 00000000  "
+                                 + QByteArray::number(uid) + "        0 7777 1\n");
+    d.write("/proc/net/tcp6", "  sl header\n");
+    if (!pid)
+        return;
+    d.link("socket:[7777]", QString("/proc/%1/fd/3").arg(pid));
+    d.link(exe, QString("/proc/%1/exe").arg(pid));
+    d.write(QString("/proc/%1/comm").arg(pid), exe.section('/', -1).toUtf8() + "\n");
+    d.write(QString("/proc/%1/cmdline").arg(pid), cmdline);
+}
+} // namespace
+
+class AuditPlants : public Desktop, public ::testing::WithParamInterface<int> {};
+
+static const std::vector<AuditPlant>& auditPlants()
+{
+    static const std::vector<AuditPlant> plants{
+        {"sshd allows root and passwords",
+         [](Desktop& d) { d.write("/etc/ssh/sshd_config", "Include /etc/ssh/sshd_config.d/*.conf\nPermitRootLogin yes\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"); },
+         ProtectionType::networkThreats, "SSH: root can log in with a password", "High", false},
+        {"sshd allows empty passwords",
+         [](Desktop& d) { d.write("/etc/ssh/sshd_config", "PermitEmptyPasswords yes\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"); },
+         ProtectionType::networkThreats, "SSH: accounts without a password can log in", "High", false},
+        {"sshd with passwords only (Debian's default)",
+         [](Desktop& d) { d.write("/etc/ssh/sshd_config", "Include /etc/ssh/sshd_config.d/*.conf\nKbdInteractiveAuthentication no\nUsePAM yes\n"); },
+         ProtectionType::networkThreats, "SSH: password logins allowed", "Low", false},
+        {"interpreter serving on all interfaces, a usual port",
+         [](Desktop& d) {
+             d.package("python3.11-minimal", "/usr/bin/python3.11", "ELF python");
+             listener(d, "00000000:1F90", 1001, "5151", "/usr/bin/python3.11", QByteArray("python3\0-m\0http.server\0" "8080\0", 28));
+         },
+         ProtectionType::networkThreats, "python3.11", "Medium", false},
+        {"root's listener this user cannot see", [](Desktop& d) { listener(d, "00000000:1F91", 0, nullptr, {}, {}); }, ProtectionType::networkThreats,
+         "owned by root", "Low", false},
+        {"world-writable script run by root from cron.d",
+         [](Desktop& d) {
+             d.write("/etc/cron.d/backup", "SHELL=/bin/sh\n17 3 * * * root /opt/backup/nightly.sh --all\n");
+             d.write("/opt/backup/nightly.sh", "#!/bin/sh\n", 0777);
+         },
+         ProtectionType::systemIntegrity, "Cron job runs a changeable file: nightly.sh", "High", false},
+        {"key appended to authorized_keys without a comment",
+         [](Desktop& d) {
+             d.write("/home/alice/.ssh/authorized_keys",
+                     "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIMn0V0lAvWgdVbQXvGDgcGmVtYkqu8HVmj0mS7g9H0XG alice@laptop\n"
+                     "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBw4VvN3R6qU2pB7xG1uXl8Hh6d1+eJxkq4yW2c7F9aP\n", 0600);
+         },
+         ProtectionType::privacyLeaks, "Recently added SSH login key", "Medium", false},
+        {"world-writable folder in PATH",
+         [](Desktop& d) {
+             d.mkdir("/opt/tools/bin");
+             ASSERT_EQ(chmod(QFile::encodeName(d.root + "/opt/tools/bin").constData(), 0777), 0);
+             d.facts.setSearchPath("/opt/tools/bin:/usr/bin:/bin");
+         },
+         ProtectionType::suspiciousFiles, "Writable PATH folder: bin", "Medium", false},
+        {"one byte appended to a packaged program", [](Desktop& d) { d.write("/usr/bin/cat", "ELF cat!", 0755); }, ProtectionType::systemIntegrity,
+         "/usr/bin/cat", "High", false},
+        {"set-UID file in /tmp beside a folder too large for the entry budget",
+         [](Desktop& d) {
+             d.write("/tmp/sh", "ELF", 04755);
+             for (int i = 0; i < 200; ++i)
+                 d.write("/tmp/many/f" + QString::number(i));
+             d.facts.setSetIDEntryLimit(50);
+         },
+         ProtectionType::suspiciousFiles, "sh", "High", true},
+    };
+    return plants;
+}
+
+TEST_P(AuditPlants, FoundWithTheirSeverityAndCoverage)
+{
+    const AuditPlant& p = auditPlants()[static_cast<std::size_t>(GetParam())];
+    p.plant(*this);
+    const auto r = stats.runCheck(p.check);
+    const ProtectionThreatEntry* t = findThreat(r, p.nameContains);
+    ASSERT_NE(t, nullptr) << p.what << "\n" << describe({r}).toStdString() << r.details.toStdString();
+    EXPECT_EQ(t->severity, QString(p.severity)) << p.what << ": " << t->path.toStdString();
+    EXPECT_EQ(r.partial, p.partial) << p.what << ": " << r.details.toStdString();
+    EXPECT_NE(r.status, ThreatStatus::clean) << p.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, AuditPlants, ::testing::Range(0, static_cast<int>(auditPlants().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = auditPlants()[static_cast<std::size_t>(info.param)].what;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });

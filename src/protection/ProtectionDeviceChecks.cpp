@@ -390,8 +390,9 @@ ProtectionCheckResult ProtectionSystemStats::hardwareSensorsCheck()
     const QString uptime = m_facts.readUptimeText();
     if (!uptime.isEmpty())
         result.additionalInfo.insert("System Uptime", uptime);
+    // A machine without a battery has none to call healthy.
     result.details = result.threats.isEmpty()
-                         ? QStringLiteral("Hardware sensors appear normal. Battery and memory are healthy.")
+                         ? (battery.condition == u"N/A" ? t("hardware.noBattery.details") : QStringLiteral("Hardware sensors appear normal. Battery and memory are healthy."))
                          : num(result.threats.size()) + " hardware anomaly(ies) detected. Battery: " + battery.condition + ".";
     result.status = severityRankedStatus(result.threats);
     return result;

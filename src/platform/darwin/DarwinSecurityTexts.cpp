@@ -250,6 +250,7 @@ const SecurityTexts& darwinSecurityTexts()
             {"hardware.battery.advice", u"Your battery health is '{condition}'. A degraded battery can swell and damage internal components. Book service via System Settings → Battery → Battery Health, or visit an Apple Store."},
             {"hardware.critical.path", u"memory_pressure: Critical  |  Risk: System instability / possible malware activity"},
             {"hardware.critical.advice", u"Critical memory pressure can indicate runaway processes or crypto-mining malware consuming RAM. Open Activity Monitor (CPU + Memory tabs), sort by '% CPU' and '% Memory', and force-quit suspicious processes."},
+            {"hardware.noBattery.details", u"Hardware sensors appear normal. Battery and memory are healthy."},
             {"hardware.warn.path", u"memory_pressure: Warning  |  Tip: Quit unused apps to free RAM"},
             {"hardware.warn.advice", u"Memory pressure is elevated. Quit unused applications or browser tabs. If persistent, consider upgrading RAM (if possible) or checking for memory-hungry background processes in Activity Monitor."},
             // Facts the product's checks do not read on macOS; kept so both tables name the same ids.

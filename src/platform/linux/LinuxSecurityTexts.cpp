@@ -279,6 +279,7 @@ const SecurityTexts& linuxSecurityTexts()
             {"hardware.battery.advice", u"Your battery health is '{condition}'. A degraded battery can swell and damage internal components. Check it with: upower -i $(upower -e | grep BAT), and have it replaced."},
             {"hardware.critical.path", u"PSI memory: Critical  |  Risk: System instability / possible malware activity"},
             {"hardware.critical.advice", u"Critical memory pressure can indicate runaway processes or crypto-mining malware consuming RAM. Find them with: top -o %MEM (or your system monitor), and stop suspicious ones with: kill <PID>."},
+            {"hardware.noBattery.details", u"Hardware sensors appear normal. Memory pressure is normal; no battery reported."},
             {"hardware.warn.path", u"PSI memory: Warning  |  Tip: Quit unused apps to free RAM"},
             {"hardware.warn.advice", u"Memory pressure is elevated. Quit unused applications or browser tabs. If it persists, look for memory-hungry processes with: top -o %MEM."},
             // Command search path, SSH server, login keys, cron.

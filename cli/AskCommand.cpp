@@ -260,7 +260,7 @@ int runAskCommand(const QStringList& args)
     checked.additionalInfo = result.additionalInfo;
     ProtectionChatSession chat;
     // The same words the window uses: "your computer" and Linux's safeguards on Linux.
-    chat.setUpChat(checked, facts->linuxFacts() != nullptr);
+    chat.setUpChat(checked, facts->texts());
     return ask(chat.session(), question);
 }
 

@@ -22,4 +22,9 @@ std::shared_ptr<SecurityFacts> makeMachineSecurityFacts()
     return std::shared_ptr<SecurityFacts>(holder, &holder->facts);
 }
 
+const SecurityTexts& machineSecurityTexts()
+{
+    return linuxSecurityTexts();
+}
+
 } // namespace velmora

@@ -9,5 +9,7 @@
 namespace velmora {
 
 std::shared_ptr<SecurityFacts> makeMachineSecurityFacts();
+// The words of the machine's own adapter.
+const SecurityTexts& machineSecurityTexts();
 
 } // namespace velmora

@@ -13,7 +13,7 @@ QString ProtectionAnalysisTool::name() const
 
 QString ProtectionAnalysisTool::description() const
 {
-    return QStringLiteral("Look up reference facts about a macOS security check: why it matters, its common issues "
+    return QStringLiteral("Look up reference facts about a security check: why it matters, its common issues "
                           "and how this app can help, together with the check's status, details and number of "
                           "threats.");
 }
@@ -37,10 +37,11 @@ QString ProtectionAnalysisTool::call(const ToolArguments& arguments) const
 {
     return report(Arguments{arguments.value(QStringLiteral("checkType")), arguments.value(QStringLiteral("status")),
                             arguments.value(QStringLiteral("details")), arguments.value(QStringLiteral("threatCount")),
-                            arguments.value(QStringLiteral("additionalInfo"))});
+                            arguments.value(QStringLiteral("additionalInfo"))},
+                  m_texts);
 }
 
-QString ProtectionAnalysisTool::report(const Arguments& arguments)
+QString ProtectionAnalysisTool::report(const Arguments& arguments, const SecurityTexts& texts)
 {
     QStringList lines{
         QStringLiteral("checkType: ") + arguments.checkType,
@@ -48,7 +49,7 @@ QString ProtectionAnalysisTool::report(const Arguments& arguments)
         QStringLiteral("details: ") + arguments.details,
         QStringLiteral("threatCount: ") + arguments.threatCount,
     };
-    if (const auto reference = referenceTexts(arguments.checkType)) {
+    if (const auto reference = referenceTexts(arguments.checkType, texts)) {
         lines << QStringLiteral("importance: ") + reference->importance
               << QStringLiteral("commonIssues: ") + reference->commonIssues
               << QStringLiteral("ourSolution: ") + reference->ourSolution;

@@ -5,11 +5,15 @@
 // exactly.
 
 #include "assistant/Tool.h"
+#include "platform/SecurityTexts.h"
 
 namespace velmora {
 
 class ProtectionAnalysisTool final : public Tool {
 public:
+    // The reference texts come from the platform's table.
+    explicit ProtectionAnalysisTool(const SecurityTexts& texts) : m_texts(texts) {}
+
     struct Arguments {
         QString checkType;
         QString status;
@@ -23,7 +27,10 @@ public:
     QList<ToolArgumentProperty> argumentProperties() const override;
     QString call(const ToolArguments& arguments) const override;
 
-    static QString report(const Arguments& arguments);
+    static QString report(const Arguments& arguments, const SecurityTexts& texts);
+
+private:
+    const SecurityTexts& m_texts;
 };
 
 } // namespace velmora

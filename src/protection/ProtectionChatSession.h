@@ -12,9 +12,8 @@
 
 namespace velmora {
 
-// `linuxComputer`: the check describes a Linux computer, so the instructions speak of a computer
-// and of Linux's own safeguards instead of a Mac's.
-QString protectionChatInstructions(const ProtectionCheckItem& check, bool linuxComputer = false);
+// The instructions in the words of the platform whose facts the check read (`texts`).
+QString protectionChatInstructions(const ProtectionCheckItem& check, const SecurityTexts& texts);
 QString protectionChatGreeting(const ProtectionCheckItem& check);
 
 // The subject is the check's kind with its status.
@@ -26,7 +25,7 @@ class ProtectionChatSession : public velmora::ChatViewModel {
 public:
     explicit ProtectionChatSession(QObject* parent = nullptr);
 
-    void setUpChat(const ProtectionCheckItem& check, bool linuxComputer = false);
+    void setUpChat(const ProtectionCheckItem& check, const SecurityTexts& texts);
     // What the sheet does when it appears: set up the chat for the view model's selected check, if
     // there is one; otherwise the chat stays empty and without a session.
     Q_INVOKABLE void setUpChatForSelection(QObject* protectionViewModel);

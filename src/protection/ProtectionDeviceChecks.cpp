@@ -3,7 +3,6 @@
 #include "protection/ProtectionSystemStats.h"
 
 #include "platform/CommandRunner.h"
-#include "protection/LinuxProtectionChecks.h"
 #include "protection/ProtectionText.h"
 
 namespace velmora {
@@ -14,92 +13,92 @@ QString num(qsizetype n)
     return QString::number(n);
 }
 
+QString grouped(qint64 n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return digits;
+}
+
 bool isHexNameCharacter(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'-' || c == u':';
 }
 } // namespace
 
-QString ProtectionSystemStats::readSIPStatus()
-{
-    const QString text = m_facts.readSIPStatus();
-    return text.isEmpty() ? QStringLiteral("Unknown") : text;
-}
-
-QString ProtectionSystemStats::readGatekeeperStatus()
-{
-    const QString text = m_facts.readGatekeeperStatus();
-    return text.isEmpty() ? QStringLiteral("Unknown") : text;
-}
-
-QString ProtectionSystemStats::readSecureBootText()
-{
-    const QString text = m_facts.readSecureBootText();
-    return text.isEmpty() ? QStringLiteral("N/A (Intel or info unavailable)") : text;
-}
-
-QString ProtectionSystemStats::readFirmwareText()
-{
-    const QString text = m_facts.readFirmwareText();
-    return text.isEmpty() ? QStringLiteral("Unavailable") : text;
-}
-
-BatteryFacts ProtectionSystemStats::readBatteryFacts()
-{
-    BatteryFacts facts = m_facts.readBatteryFacts();
-    for (QString* text : {&facts.cycleText, &facts.condition, &facts.maxCapacity}) {
-        if (text->isEmpty())
-            *text = QStringLiteral("N/A");
-    }
-    return facts;
-}
-
-QString ProtectionSystemStats::readMemoryPressureText()
-{
-    const QString text = m_facts.readMemoryPressureText();
-    return text.isEmpty() ? QStringLiteral("N/A") : text;
-}
-
 // ---- USB ------------------------------------------------------------------------------------
 
 ProtectionCheckResult ProtectionSystemStats::usbDevicesCheck()
 {
-    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
-        return LinuxProtectionChecks(*lx).usbDevicesCheck();
-    const QList<USBDeviceEntry> devices = m_facts.listUSBDevices();
+    const QList<USBDevice> devices = m_facts.listUSBDevices();
     ProtectionCheckResult result;
     result.type = ProtectionType::usbDevices;
-    for (const USBDeviceEntry& device : devices) {
-        if (knownSafeUSBVendors().contains(device.vendorID.toLower()) || device.vendorID.isEmpty())
-            continue;
-        result.threats << ProtectionThreatEntry::make(
-            device.name,
-            "Vendor ID: " + device.vendorID + "  |  Product ID: " + device.productID + "  |  Status: Unrecognized Vendor", "Medium",
-            "Unrecognized USB vendor '" + device.vendorID
-                + "'. Verify this device is trusted before use. If unknown or unexpected: disconnect immediately and check System Settings → Privacy & Security.");
+    int unrecognized = 0;
+    int injectionShaped = 0;
+    const QString vendorSeverity = m_texts.rules().unrecognizedUSBVendor;
+    for (const USBDevice& device : devices) {
+        const USBDeviceEntry& d = device.entry;
+        const bool recognized = knownSafeUSBVendors().contains(d.vendorID.toLower()) || d.vendorID.isEmpty();
+        if (!recognized)
+            ++unrecognized;
+        if (device.interfaces) {
+            // What a device presents itself as says more than who made it: a removable keyboard
+            // that is also a drive or a network card is how keystroke-injection tools look.
+            const USBInterfaces& i = *device.interfaces;
+            if (!(i.keyboard && (i.storage || i.network) && device.removable))
+                continue;
+            ++injectionShaped;
+            QStringList parts{QStringLiteral("keyboard")};
+            if (i.storage)
+                parts << QStringLiteral("storage");
+            if (i.network)
+                parts << QStringLiteral("network");
+            result.threats << ProtectionThreatEntry::make(
+                d.name, "Vendor ID: " + d.vendorID + "  |  Product ID: " + d.productID + "  |  Interfaces: " + parts.join(" + "), "High",
+                "This device types like a keyboard and is also a " + parts.mid(1).join(" and ")
+                    + " device, the shape of a keystroke-injection (BadUSB) tool. Unplug it unless you know why it does this.");
+        } else if (!recognized && !vendorSeverity.isEmpty()) {
+            result.threats << ProtectionThreatEntry::make(
+                d.name, "Vendor ID: " + d.vendorID + "  |  Product ID: " + d.productID + "  |  Status: Unrecognized Vendor", vendorSeverity,
+                t("usb.vendor.advice", {{"vendor", d.vendorID}}));
+        }
     }
-    const qsizetype unrecognized = result.threats.size();
     const QStringList hidLines = m_facts.listSuspiciousHIDLines().mid(0, 10);
     for (const QString& line : hidLines) {
         result.threats << ProtectionThreatEntry::make(
             trimmedOfBlanks(line), "Type: Human Interface Device (HID)  |  Risk: Potential BadUSB / Keystroke Injection", "High",
             "Unrecognized HID device detected. BadUSB attacks use rogue HID devices to silently inject keystrokes, download malware, or open backdoors. Unplug immediately if you did not connect this device.");
     }
+    const qsizetype suspicious = hidLines.size() + injectionShaped;
+    const std::optional<bool> storageBlocked = m_facts.readUSBStoragePolicy();
+    if (storageBlocked == false) {
+        result.threats << ProtectionThreatEntry::make("USB Storage Enabled", t("usb.storage.path"), "Low", t("usb.storage.advice"));
+    }
     result.additionalInfo = {
         {"Connected USB Devices", num(devices.size())},
         {"Unrecognized Vendors", num(unrecognized)},
-        {"Suspicious HID Devices", num(hidLines.size())},
-        {"Known-Safe Vendors", "Apple, Logitech, Microsoft, Realtek, Holtek + others"},
-        {"BadUSB Risk", hidLines.isEmpty() ? QStringLiteral("None detected") : QStringLiteral("⚠️ HID device(s) require immediate review")},
+        {"Suspicious HID Devices", num(suspicious)},
+        {t("usb.knownVendors.key"), t("usb.knownVendors.value")},
+        {"BadUSB Risk", suspicious == 0 ? QStringLiteral("None detected") : QStringLiteral("⚠️ HID device(s) require immediate review")},
     };
+    if (storageBlocked.has_value())
+        addFact(result.additionalInfo, t("usb.storage.key"), *storageBlocked ? QStringLiteral("Blocked ✓") : QStringLiteral("Enabled"));
+    // The flagged devices are those with findings of their own; a vendor outside the short list
+    // is said as it is, never as "recognized".
+    const qsizetype flagged = std::count_if(result.threats.begin(), result.threats.end(),
+                                            [](const ProtectionThreatEntry& e) { return e.name != u"USB Storage Enabled"; });
     if (devices.isEmpty()) {
         result.details = QStringLiteral("No USB devices currently connected.");
+    } else if (flagged > 0) {
+        result.details = num(devices.size()) + " USB device(s) found. " + num(flagged) + " unrecognized device(s) flagged.";
+    } else if (unrecognized > 0) {
+        result.details = num(devices.size()) + " USB device(s) found. " + num(unrecognized)
+                       + " from vendors outside the known list; none presents itself as a keystroke-injection tool.";
     } else {
-        result.details = num(devices.size()) + " USB device(s) found. "
-                       + (result.threats.isEmpty() ? QStringLiteral("All vendors appear recognized.")
-                                                   : num(result.threats.size()) + " unrecognized device(s) flagged.");
+        result.details = num(devices.size()) + " USB device(s) found. All vendors appear recognized.";
     }
-    result.status = !hidLines.isEmpty() ? ThreatStatus::high : !result.threats.isEmpty() ? ThreatStatus::medium : ThreatStatus::clean;
+    result.status = !hidLines.isEmpty() || injectionShaped > 0 ? ThreatStatus::high : severityRankedStatus(result.threats);
     return result;
 }
 
@@ -107,8 +106,6 @@ ProtectionCheckResult ProtectionSystemStats::usbDevicesCheck()
 
 ProtectionCheckResult ProtectionSystemStats::bluetoothDevicesCheck()
 {
-    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
-        return LinuxProtectionChecks(*lx).bluetoothDevicesCheck();
     const QList<BluetoothPairing> pairings = m_facts.listBluetoothPairings();
     ProtectionCheckResult result;
     result.type = ProtectionType::bluetoothDevices;
@@ -123,15 +120,13 @@ ProtectionCheckResult ProtectionSystemStats::bluetoothDevicesCheck()
         result.threats << ProtectionThreatEntry::make(
             name.isEmpty() ? QStringLiteral("(unnamed device)") : name,
             "BT Address: " + pairing.address + "  |  Connected: " + (pairing.isConnected ? "Yes ⚠️" : "No") + "  |  Flag: Suspicious/Generic Name",
-            "Low",
-            "Bluetooth device '" + (name.isEmpty() ? pairing.address : name)
-                + "' has a suspicious or unrecognizable name. Remove from System Settings → Bluetooth if unrecognized. BlueSnarfing is possible with unknown pairings.");
+            "Low", t("bluetooth.name.advice", {{"name", name.isEmpty() ? pairing.address : name}, {"address", shellWord(pairing.address)}}));
     }
     const qsizetype p = pairings.size();
     if (p >= 11) {
-        result.threats << ProtectionThreatEntry::make(
-            "Excessive Paired Devices (" + num(p) + " total)", num(p) + " paired devices — " + num(connected) + " currently connected", "Low",
-            "High number of Bluetooth pairings increases attack surface. Review and remove old or unrecognized devices in System Settings → Bluetooth.");
+        result.threats << ProtectionThreatEntry::make("Excessive Paired Devices (" + num(p) + " total)",
+                                                      num(p) + " paired devices — " + num(connected) + " currently connected", "Low",
+                                                      t("bluetooth.excessive.advice"));
     }
     result.additionalInfo = {
         {"Paired Devices", num(p)},
@@ -150,63 +145,146 @@ ProtectionCheckResult ProtectionSystemStats::bluetoothDevicesCheck()
 
 ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
 {
-    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
-        return LinuxProtectionChecks(*lx).systemIntegrityCheck();
-    const QString sipRaw = m_facts.readSIPStatus();
-    const QString gatekeeperRaw = m_facts.readGatekeeperStatus();
-    const QString sip = sipRaw.isEmpty() ? QStringLiteral("Unknown") : sipRaw;
-    const QString gatekeeper = gatekeeperRaw.isEmpty() ? QStringLiteral("Unknown") : gatekeeperRaw;
-    const QStringList kexts = m_facts.listThirdPartyKexts();
-    const QStringList launchItems = m_facts.listNonAppleLaunchItems();
-    const bool sipDisabled = sip.toLower().contains(u"disabled");
-    const bool gatekeeperDisabled = gatekeeper.toLower().contains(u"disabled");
-
+    const SystemIntegrityFacts integrity = m_facts.readSystemIntegrity();
+    const QList<KernelExtension> extensions = m_facts.listKernelExtensions();
+    const QList<LaunchItem> launchItems = m_facts.listStartupItems();
     ProtectionCheckResult result;
     result.type = ProtectionType::systemIntegrity;
-    if (sipDisabled) {
-        result.threats << ProtectionThreatEntry::make(
-            "SIP Disabled", "csrutil status: " + sip + "  |  Risk: Core system files are unprotected", "High",
-            "System Integrity Protection is disabled. This leaves core macOS files vulnerable to modification by malware. Re-enable in Recovery Mode: Restart → hold Cmd+R → Terminal → 'csrutil enable' → Restart.");
+    QString shouts;
+    auto id = [](const QString& safeguard, const char* what) { return (QStringLiteral("integrity.sg.") + safeguard + u'.' + QLatin1String(what)).toLatin1(); };
+
+    for (const Safeguard& s : integrity.safeguards) {
+        if (s.state != SafeguardState::off)
+            continue;
+        const TextArguments args{{"status", s.statusText}};
+        result.threats << ProtectionThreatEntry::make(t(id(s.id, "name").constData(), args), t(id(s.id, "path").constData(), args),
+                                                      t(id(s.id, "severity").constData()), t(id(s.id, "advice").constData(), args));
+        shouts += t(id(s.id, "shout").constData());
     }
-    if (gatekeeperDisabled) {
-        result.threats << ProtectionThreatEntry::make(
-            "Gatekeeper Disabled", "spctl --status: " + gatekeeper + "  |  Risk: Unsigned apps run without warning", "High",
-            "Gatekeeper is disabled. Unsigned or unnotarized malware can run silently. Re-enable via Terminal: 'sudo spctl --master-enable'. Then verify in System Settings → Privacy & Security.");
+    for (const ChangedSystemFile& change : integrity.changedFiles.mid(0, 10)) {
+        result.threats << ProtectionThreatEntry::make(change.file.path, change.file.path + "  |  Package: " + change.package + "  |  Risk: Changed since the package installed it",
+                                                      "High", t("integrity.changedFile.advice", {{"path", change.file.path}, {"package", change.package}, {"packageWord", shellWord(change.package)}}));
     }
-    for (const QString& kext : kexts.mid(0, 5)) {
-        result.threats << ProtectionThreatEntry::make(
-            kext, "Type: Kernel Extension (KEXT)  |  Privilege Level: Ring 0 (deepest system level)", "Medium",
-            "Third-party kernel extension '" + kext + "' has deep system access. Verify it's from a trusted developer. Unload with: sudo kextunload -b "
-                + shellWord(kext) + ". Then remove from System Settings → Privacy & Security → Security.");
+    if (!integrity.changedFiles.isEmpty())
+        shouts += t("integrity.changedFile.shout");
+    for (const UntrustedSource& source : integrity.untrustedSources) {
+        result.threats << ProtectionThreatEntry::make(t("integrity.untrusted.name"), source.file + "  |  " + firstCharacters(source.line, 80), "High",
+                                                      t("integrity.untrusted.advice", {{"file", shellWord(source.file)}}));
     }
-    for (const QString& path : launchItems.mid(0, 5)) {
-        const QString component = lastPathComponent(path);
-        result.threats << ProtectionThreatEntry::make(
-            component, path, "Low",
-            "Non-Apple launch agent/daemon '" + component
-                + "' starts automatically. Verify this is a legitimate service you installed. Disable with: launchctl unload " + shellQuote(path));
+    if (!integrity.untrustedSources.isEmpty())
+        shouts += t("integrity.untrusted.shout");
+    int flaggedExtensions = 0;
+    for (const KernelExtension& e : extensions) {
+        // Signed modules and those a package installed are the system's own.
+        if (e.isSigned.value_or(false) || !e.package.isEmpty())
+            continue;
+        if (++flaggedExtensions > 5)
+            continue;
+        result.threats << ProtectionThreatEntry::make(e.name, t("integrity.extension.path", {{"file", e.file.isEmpty() ? QStringLiteral("Kernel module") : e.file}}), "Medium",
+                                                      t("integrity.extension.advice", {{"name", e.name}, {"word", shellWord(e.name)}}));
+    }
+    int running = 0;
+    int disabled = 0;
+    int shown = 0;
+    for (const LaunchItem& item : launchItems) {
+        const QString component = lastPathComponent(item.path);
+        if (item.programWritableByOthers) {
+            result.threats << ProtectionThreatEntry::make(component, item.path + "  |  Runs: " + item.program + " (writable by non-administrators)", "High",
+                                                          t("integrity.writableProgram.advice", {{"program", shellWord(item.program)}}));
+        }
+        if (item.packaged)
+            continue;
+        if (item.disabled) {
+            ++disabled;
+            continue;
+        }
+        ++running;
+        if (item.programWritableByOthers || ++shown > 5)
+            continue;
+        const QString disable = t(("integrity.launch.disable." + item.kind).toLatin1().constData(),
+                                  {{"path", shellQuote(item.path)}, {"name", shellWord(component)}, {"pathWord", shellWord(item.path)}});
+        result.threats << ProtectionThreatEntry::make(component, t("integrity.launch.path", {{"path", item.path}, {"kind", t(("integrity.launch.kind." + item.kind).toLatin1().constData())}}),
+                                                      "Low", t("integrity.launch.advice", {{"name", component}, {"disable", disable}}));
+    }
+    // Cron jobs running files others can change: lynis's SCHD warnings.
+    const std::optional<ScheduledJobsFacts> cron = m_facts.readScheduledJobs();
+    if (cron) {
+        for (const ScheduledJob& job : cron->jobs) {
+            for (const WritableFile& w : job.writable) {
+                result.threats << ProtectionThreatEntry::make(
+                    "Cron job runs a changeable file: " + lastPathComponent(w.path),
+                    job.source + (job.line > 0 ? ":" + num(job.line) : QString()) + "  |  Runs as: " + job.user + "  |  " + w.path + " " + w.reason + " (" + w.mode + " " + w.owner + ")",
+                    job.user == u"root" ? "High" : "Medium", t("cron.writable.advice", {{"path", shellWord(w.path)}, {"user", job.user}}));
+            }
+        }
     }
     // A status that could not be read is shown as read ("Unknown"), never as enabled.
-    auto shown = [](bool disabled, bool unreadable) {
-        return disabled ? QStringLiteral("DISABLED ⚠️") : unreadable ? QStringLiteral("Unknown") : QStringLiteral("Enabled ✓");
-    };
-    const QString osVersion = m_facts.readOSVersion();
-    result.additionalInfo = {
-        {"SIP", shown(sipDisabled, sipRaw.isEmpty())},
-        {"Gatekeeper", shown(gatekeeperDisabled, gatekeeperRaw.isEmpty())},
-        {"3rd-Party KEXTs", num(kexts.size())},
-        {"Non-Apple Daemons", num(launchItems.size())},
-        {"macOS Version", osVersion.isEmpty() ? QStringLiteral("N/A") : osVersion},
-    };
-    if (!result.threats.isEmpty()) {
-        result.details = num(result.threats.size()) + " system integrity issue(s) found. " + (sipDisabled ? "SIP is DISABLED! " : "")
-                       + (gatekeeperDisabled ? "Gatekeeper is DISABLED!" : "");
-    } else if (sipRaw.isEmpty() || gatekeeperRaw.isEmpty()) {
-        result.details = QStringLiteral("SIP or Gatekeeper status could not be read (Unknown). No other integrity issues found.");
-    } else {
-        result.details = QStringLiteral("SIP and Gatekeeper are active. System integrity looks good.");
+    bool unknownSafeguard = false;
+    for (const Safeguard& s : integrity.safeguards) {
+        QString value = s.shown;
+        if (value.isEmpty()) {
+            value = s.state == SafeguardState::off ? QStringLiteral("DISABLED ⚠️") : s.state == SafeguardState::on ? QStringLiteral("Enabled ✓") : QStringLiteral("Unknown");
+        }
+        unknownSafeguard = unknownSafeguard || s.state == SafeguardState::unknown;
+        addFact(result.additionalInfo, t(id(s.id, "key").constData()), value);
     }
-    result.status = severityRankedStatus(result.threats);
+    bool partial = false;
+    bool filesUnknown = false;
+    if (integrity.coverage) {
+        const SystemFileCoverage& c = *integrity.coverage;
+        QString value;
+        if (!c.databaseFound || (c.checked == 0 && integrity.changedFiles.isEmpty())) {
+            value = QStringLiteral("Unknown");
+            filesUnknown = true;
+        } else if (!integrity.changedFiles.isEmpty()) {
+            value = num(integrity.changedFiles.size()) + " changed file(s) ⚠️";
+        } else if (c.checked < c.total) {
+            value = "No changes in " + grouped(c.checked) + " of " + grouped(c.total) + " files";
+        } else {
+            value = "Verified ✓ (" + grouped(c.checked) + " packaged files)";
+        }
+        partial = c.databaseFound && (c.checked < c.total || c.unreadable > 0);
+        addFact(result.additionalInfo, t("integrity.files.key"), value);
+        if (partial)
+            result.additionalInfo.insert(t("integrity.coverage.key"), grouped(c.checked) + " of " + grouped(c.total) + (c.stoppedEarly ? QStringLiteral(" (the rest next time)") : QString()));
+    }
+    addFact(result.additionalInfo, t("integrity.extensions.key"), num(extensions.size()));
+    if (cron) {
+        result.additionalInfo.insert(t("cron.key"), num(cron->jobs.size()) + " job(s) in " + num(cron->sourcesRead) + " table(s)"
+                                                        + (cron->unreadable.isEmpty() ? QString() : ", " + num(cron->unreadable.size()) + " unreadable"));
+    }
+    addFact(result.additionalInfo, t("integrity.launch.key"), num(running) + (disabled > 0 ? " (" + num(disabled) + " disabled)" : QString()));
+    const QString osVersion = m_facts.readOSVersion();
+    addFact(result.additionalInfo, t("integrity.os.key"), osVersion.isEmpty() ? QStringLiteral("N/A") : osVersion);
+
+    if (!result.threats.isEmpty()) {
+        result.details = (num(result.threats.size()) + " system integrity issue(s) found. " + shouts);
+        if (!shouts.isEmpty() && partial)
+            result.details = result.details.trimmed();
+    } else if (partial || (cron && !cron->unreadable.isEmpty())) {
+        result.details = QString();
+    } else if (unknownSafeguard || filesUnknown) {
+        result.details = t("integrity.unknown.details");
+    } else {
+        result.details = t("integrity.clean.details");
+    }
+    if (partial) {
+        const SystemFileCoverage& c = *integrity.coverage;
+        // Never "intact" after looking at part of the files: say how far the comparison got.
+        result.details = (result.details.trimmed() + " Checked " + grouped(c.checked) + " of " + grouped(c.total) + " packaged files; "
+                          + (integrity.changedFiles.isEmpty() ? QStringLiteral("no changes in those so far, ") : QString())
+                          + (c.continuingInBackground ? QStringLiteral("verifying the rest in the background.") : QStringLiteral("the rest next time.")))
+                             .trimmed();
+        result.partial = true;
+    }
+    // User crontabs need administrator rights: what could not be read is said, not assumed clean.
+    if (cron && !cron->unreadable.isEmpty()) {
+        result.details = (result.details.trimmed() + " " + num(cron->unreadable.size()) + " cron table(s) could not be read with these rights.").trimmed();
+        result.partial = true;
+    }
+    if (integrity.coverage && integrity.coverage->unreadable > 0 && !m_facts.hasAdministratorRights())
+        result.details = result.details.trimmed() + u' ' + administratorNote();
+    result.status = result.partial ? partialStatus(result.threats) : severityRankedStatus(result.threats);
     return result;
 }
 
@@ -214,48 +292,54 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
 
 ProtectionCheckResult ProtectionSystemStats::firmwareSecurityCheck()
 {
-    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
-        return LinuxProtectionChecks(*lx).firmwareSecurityCheck();
-    const QString secureBootRaw = m_facts.readSecureBootText();
-    const QString secureBoot = secureBootRaw.isEmpty() ? QStringLiteral("N/A (Intel or info unavailable)") : secureBootRaw;
-    const QString firmware = readFirmwareText();
+    const BootChainFacts boot = m_facts.readBootChain();
+    const FirmwareFacts firmware = m_facts.readFirmware();
+    const SecurityRules& rules = m_texts.rules();
+    const QString secureBoot = boot.text.isEmpty() ? t("firmware.boot.unknown") : boot.text;
     ProtectionCheckResult result;
     result.type = ProtectionType::firmwareSecurity;
 
-    const QString bootLower = secureBoot.toLower();
-    if (bootLower.contains(u"no security") || bootLower.contains(u"medium security")) {
-        result.threats << ProtectionThreatEntry::make(
-            "Secure Boot Weakened", "Startup Security: " + secureBoot + "  |  Risk: Untrusted OS boot allowed",
-            bootLower.contains(u"no security") ? "High" : "Medium",
-            "Your Mac's Secure Boot is not at Full Security. This permits booting untrusted or unsigned operating systems, enabling persistent firmware-level attacks. Set to Full Security in Startup Security Utility: Restart → hold Cmd+R → Utilities → Startup Security Utility.");
+    const QString bootPath = "Startup Security: " + secureBoot + "  |  Risk: Untrusted OS boot allowed";
+    if (boot.setupMode)
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", t("firmware.setupMode.path"), "Medium", t("firmware.setupMode.advice"));
+    if (boot.verificationOff)
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", t("firmware.verificationOff.path"), "Medium", t("firmware.verificationOff.advice"));
+    if (boot.level == BootProtection::off && !boot.setupMode && !rules.secureBootOff.isEmpty())
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", bootPath, rules.secureBootOff, t("firmware.bootWeakened.advice"));
+    else if (boot.level == BootProtection::reduced)
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", bootPath, "Medium", t("firmware.bootWeakened.advice"));
+
+    QString firmwareText = firmware.version;
+    if (firmwareText.isEmpty())
+        firmwareText = firmware.exposed ? QStringLiteral("Unavailable") : t("firmware.notExposed");
+    if (firmware.exposed && (firmware.version.isEmpty() || firmware.version.toLower().contains(u"unavailable")) && !rules.unreadableFirmware.isEmpty()) {
+        result.threats << ProtectionThreatEntry::make("Firmware Info Unavailable", t("firmware.unreadable.path"), rules.unreadableFirmware, t("firmware.unreadable.advice"));
     }
-    if (firmware.toLower().contains(u"unavailable") || firmware.isEmpty()) {
-        result.threats << ProtectionThreatEntry::make(
-            "Firmware Info Unavailable", "system_profiler SPHardwareDataType  |  Could not read firmware version", "Low",
-            "Could not read firmware version. Ensure macOS is up to date: System Settings → General → Software Update. Firmware updates are bundled with macOS updates.");
-    }
-    const QList<LegacyExtension> extensions = m_facts.listLegacyExtensions();
+    const QList<LegacyExtension> extensions = m_facts.listBootExtensions();
     for (const LegacyExtension& extension : extensions.mid(0, 3)) {
-        const QString version = m_facts.readLegacyExtensionVersion(extension);
+        const QString version = m_facts.readBootExtensionVersion(extension);
         result.threats << ProtectionThreatEntry::make(
             extension.name, extension.path + "  |  Version: " + (version.isEmpty() ? QStringLiteral("N/A") : version) + "  |  Type: Legacy Kernel Extension",
-            "Medium",
-            "Legacy KEXT '" + extension.name
-                + "' in /Library/Extensions operates at the lowest system level. Verify with the developer that this KEXT is necessary and signed. Remove via System Settings → Privacy & Security → Security if no longer needed.");
+            "Medium", t("firmware.legacy.advice", {{"name", extension.name}}));
     }
+    const QStringList drivers = m_facts.listAddOnDrivers();
     const QString chip = m_facts.readChipType();
     result.additionalInfo = {
         {"Secure Boot", firstCharacters(secureBoot, 50)},
-        {"Firmware Version", firstCharacters(firmware, 60)},
-        {"Legacy KEXTs in /Library/Extensions", num(extensions.size())},
+        {"Firmware Version", firstCharacters(firmwareText, 60)},
         {"Chip Type", chip.isEmpty() ? QStringLiteral("N/A") : firstCharacters(chip, 40)},
     };
+    addFact(result.additionalInfo, t("firmware.legacy.key"), num(extensions.size()));
+    addFact(result.additionalInfo, t("firmware.drivers.key"),
+            drivers.isEmpty() ? QStringLiteral("0") : num(drivers.size()) + " (" + firstCharacters(drivers.join(", "), 60) + ")");
     if (!result.threats.isEmpty())
         result.details = num(result.threats.size()) + " firmware/boot security issue(s) detected.";
-    else if (secureBootRaw.isEmpty())
+    else if (boot.level == BootProtection::full)
+        result.details = QStringLiteral("Firmware security appears healthy. Secure Boot is active.");
+    else if (boot.text.isEmpty())
         result.details = QStringLiteral("Firmware security appears healthy. Secure Boot status could not be read.");
     else
-        result.details = QStringLiteral("Firmware security appears healthy. Secure Boot is active.");
+        result.details = "No firmware or boot security issue found. Secure Boot status: " + secureBoot + u'.';
     result.status = severityRankedStatus(result.threats);
     return result;
 }
@@ -264,10 +348,14 @@ ProtectionCheckResult ProtectionSystemStats::firmwareSecurityCheck()
 
 ProtectionCheckResult ProtectionSystemStats::hardwareSensorsCheck()
 {
-    if (LinuxSecurityFacts* lx = m_facts.linuxFacts())
-        return LinuxProtectionChecks(*lx).hardwareSensorsCheck();
-    const BatteryFacts battery = readBatteryFacts();
-    const QString memory = readMemoryPressureText();
+    BatteryFacts battery = m_facts.readBatteryFacts();
+    for (QString* text : {&battery.cycleText, &battery.condition, &battery.maxCapacity}) {
+        if (text->isEmpty())
+            *text = QStringLiteral("N/A");
+    }
+    QString memory = m_facts.readMemoryPressureText();
+    if (memory.isEmpty())
+        memory = QStringLiteral("N/A");
     const int sensorLines = m_facts.countBatterySensorLines();
     ProtectionCheckResult result;
     result.type = ProtectionType::hardwareSensors;
@@ -277,26 +365,20 @@ ProtectionCheckResult ProtectionSystemStats::hardwareSensorsCheck()
         result.threats << ProtectionThreatEntry::make(
             "High Battery Cycle Count",
             "Battery Cycles: " + QString::number(cycles) + "  |  Threshold: 1000 cycles  |  Risk: Physical swelling possible", "Low",
-            "Your battery has " + QString::number(cycles)
-                + " charge cycles. Apple recommends replacement around 1000 cycles. A degraded battery can swell and cause keyboard/trackpad damage. Schedule service at an Apple Store or authorized provider.");
+            t("hardware.cycles.advice", {{"cycles", QString::number(cycles)}}));
     }
     const QString condition = battery.condition.toLower();
     if (condition.contains(u"poor") || condition.contains(u"service") || condition.contains(u"replace")) {
         result.threats << ProtectionThreatEntry::make(
             "Battery Service Required",
             "Condition: " + battery.condition + "  |  Max Capacity: " + battery.maxCapacity + " mAh  |  Action: Service recommended", "Medium",
-            "Your battery health is '" + battery.condition
-                + "'. A degraded battery can swell and damage internal components. Book service via System Settings → Battery → Battery Health, or visit an Apple Store.");
+            t("hardware.battery.advice", {{"condition", battery.condition}}));
     }
     const QString memoryLower = memory.toLower();
     if (memoryLower.contains(u"critical")) {
-        result.threats << ProtectionThreatEntry::make(
-            "Critical Memory Pressure", "memory_pressure: Critical  |  Risk: System instability / possible malware activity", "High",
-            "Critical memory pressure can indicate runaway processes or crypto-mining malware consuming RAM. Open Activity Monitor (CPU + Memory tabs), sort by '% CPU' and '% Memory', and force-quit suspicious processes.");
+        result.threats << ProtectionThreatEntry::make("Critical Memory Pressure", t("hardware.critical.path"), "High", t("hardware.critical.advice"));
     } else if (memoryLower.contains(u"warn")) {
-        result.threats << ProtectionThreatEntry::make(
-            "Elevated Memory Pressure", "memory_pressure: Warning  |  Tip: Quit unused apps to free RAM", "Low",
-            "Memory pressure is elevated. Quit unused applications or browser tabs. If persistent, consider upgrading RAM (if possible) or checking for memory-hungry background processes in Activity Monitor.");
+        result.threats << ProtectionThreatEntry::make("Elevated Memory Pressure", t("hardware.warn.path"), "Low", t("hardware.warn.advice"));
     }
     result.additionalInfo = {
         {"Battery Cycles", battery.cycleText},
@@ -308,8 +390,9 @@ ProtectionCheckResult ProtectionSystemStats::hardwareSensorsCheck()
     const QString uptime = m_facts.readUptimeText();
     if (!uptime.isEmpty())
         result.additionalInfo.insert("System Uptime", uptime);
+    // A machine without a battery has none to call healthy.
     result.details = result.threats.isEmpty()
-                         ? QStringLiteral("Hardware sensors appear normal. Battery and memory are healthy.")
+                         ? (battery.condition == u"N/A" ? t("hardware.noBattery.details") : QStringLiteral("Hardware sensors appear normal. Battery and memory are healthy."))
                          : num(result.threats.size()) + " hardware anomaly(ies) detected. Battery: " + battery.condition + ".";
     result.status = severityRankedStatus(result.threats);
     return result;

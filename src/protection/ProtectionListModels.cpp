@@ -27,7 +27,7 @@ QVariant ProtectionCheckListModel::data(const QModelIndex& index, int role) cons
     case Qt::DisplayRole:
     case TitleRole: return rawValue(item.type);
     case IconRole: return protectionTypeIcon(item.type);
-    case SubtitleRole: return protectionTypeSubtitle(item.type);
+    case SubtitleRole: return m_texts ? protectionTypeSubtitle(item.type, *m_texts) : QString();
     case StatusRole: return threatStatusKey(item.status);
     case StatusLabelRole: return threatStatusLabel(item.status);
     case StatusIconRole: return threatStatusIcon(item.status);

@@ -41,6 +41,8 @@ public:
     int count() const { return static_cast<int>(m_items.size()); }
 
     const QList<ProtectionCheckItem>& items() const { return m_items; }
+    // The platform's words for the subtitles.
+    void setTexts(const SecurityTexts* texts) { m_texts = texts; }
     int rowOf(ProtectionType type) const;  // -1 when the kind has no item
     void append(const ProtectionCheckItem& item);
     void replace(int row, const ProtectionCheckItem& item);
@@ -50,6 +52,7 @@ signals:
 
 private:
     QList<ProtectionCheckItem> m_items;
+    const SecurityTexts* m_texts = nullptr;
 };
 
 class ProtectionThreatListModel : public QAbstractListModel {

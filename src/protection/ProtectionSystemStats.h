@@ -1,8 +1,10 @@
 #pragma once
 
-// The twelve security checks. Each gathers its facts through the SecurityFacts port, turns the
-// suspicious ones into findings and returns one result; none keeps state between calls, so two
-// checks may run at the same time on different threads.
+// The twelve security checks, one rule set for every platform. Each gathers its facts through the
+// SecurityFacts port, turns the suspicious ones into findings worded by the platform's text table
+// and returns one result; none keeps state between calls, so two checks may run at the same time
+// on different threads. A check whose facts stopped early says how far they got and is never
+// `clean` (see partialStatus).
 
 #include "platform/SecurityFacts.h"
 #include "protection/ProtectionTypes.h"
@@ -13,7 +15,7 @@ namespace velmora {
 
 class ProtectionSystemStats {
 public:
-    explicit ProtectionSystemStats(SecurityFacts& facts) : m_facts(facts) {}
+    explicit ProtectionSystemStats(SecurityFacts& facts) : m_facts(facts), m_texts(facts.texts()) {}
 
     // Runs exactly the check of `type` and passes its result through.
     ProtectionCheckResult runCheck(ProtectionType type);
@@ -31,20 +33,11 @@ public:
     ProtectionCheckResult firmwareSecurityCheck();
     ProtectionCheckResult hardwareSensorsCheck();
 
-    // Finding builders.
-    ProtectionThreatEntry makeSetIDThreat(const QString& path);
-    ProtectionThreatEntry makeListenerThreat(const TCPListener& listener);
-    ProtectionThreatEntry makeKeyFileThreat(const QString& path);
-    ProtectionThreatEntry makeQuarantineThreat(const QString& path);
-    static ProtectionThreatEntry makeAdwareThreat(const QString& path);
-
-    // Collectors whose unreadable value has a fixed text.
-    QString readSIPStatus();          // "Unknown" when unreadable
-    QString readGatekeeperStatus();   // "Unknown" when unreadable
-    QString readSecureBootText();     // "N/A (Intel or info unavailable)" when unreadable
-    QString readFirmwareText();       // "Unavailable" when unreadable
-    BatteryFacts readBatteryFacts();  // each text "N/A" when unreadable
-    QString readMemoryPressureText(); // "N/A" when unreadable
+    // Finding builders; the checks call them for each suspicious fact.
+    ProtectionThreatEntry makeSetIDThreat(const SetIDEntry& file) const;
+    ProtectionThreatEntry makeKeyFileThreat(const KeyFile& key) const;
+    ProtectionThreatEntry makeQuarantineThreat(const MarkedDownload& download);
+    ProtectionThreatEntry makeAdwareThreat(const AdwareFinding& finding) const;
 
     static const QSet<QString>& safeListenerPorts();
     static const QStringList& executableDownloadExtensions();
@@ -53,11 +46,20 @@ public:
 
     // `high` / `medium` / `low` by the worst severity among `threats`; `clean` without any.
     static ThreatStatus severityRankedStatus(const QList<ProtectionThreatEntry>& threats);
+    // The status of a check whose facts are incomplete: its findings' rank, but never `clean`.
+    static ThreatStatus partialStatus(const QList<ProtectionThreatEntry>& threats);
     // A decimal integer with an optional sign; anything else counts as 0.
     static long long parseCycleCount(const QString& text);
 
 private:
+    QString t(const char* id, TextArguments arguments = {}) const { return m_texts.text(id, arguments); }
+    // Adds a fact unless the platform has no key for it.
+    static void addFact(ProtectionFacts& facts, const QString& key, const QString& value);
+    QString administratorNote() const;
+    void addRemoteLoginFindings(const RemoteLoginFacts& ssh, ProtectionCheckResult& result) const;
+
     SecurityFacts& m_facts;
+    const SecurityTexts& m_texts;
 };
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 // The twelve kinds of security check, backed by their titles, with their fixed descriptive texts.
 
 #include "core/RawValueEnum.h"
+#include "platform/SecurityTexts.h"
 
 #include <QObject>
 #include <QString>
@@ -57,8 +58,11 @@ inline QString rawValue(ProtectionType type) { return rawValueOf(kProtectionType
 inline constexpr std::array<ProtectionType, 12> allProtectionTypes() { return allCasesOf(kProtectionTypeCases); }
 
 QString protectionTypeIcon(ProtectionType type);
-QString protectionTypeSubtitle(ProtectionType type);
-QString protectionTypeWhatItChecks(ProtectionType type);
-QString protectionTypeWhyItMatters(ProtectionType type);
+// The case's name ("malwareCheck"), which also names the kind's texts in the platform's table.
+QString protectionTypeCaseName(ProtectionType type);
+// The subtitle and the two paragraphs of the information panel, in the platform's words.
+QString protectionTypeSubtitle(ProtectionType type, const SecurityTexts& texts);
+QString protectionTypeWhatItChecks(ProtectionType type, const SecurityTexts& texts);
+QString protectionTypeWhyItMatters(ProtectionType type, const SecurityTexts& texts);
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 // Records of the Protection mode: a check's result as the screens show it, one finding of a
 // check, the plain result a check hands back, and the fixed lookups hanging off them.
 
+#include "platform/SecurityTexts.h"
 #include "protection/ProtectionType.h"
 
 #include <QList>
@@ -35,8 +36,9 @@ struct ProtectionThreatEntry {
 using ProtectionFacts = QMap<QString, QString>;
 
 struct ProtectionCheckItem {
-    // A severity scale: later cases are worse.
-    enum class ThreatStatus { scanning, clean, low, medium, high };
+    // A severity scale: later cases are worse. `partial`: the check did not finish and found
+    // nothing in what it covered, so it can be neither clean nor a risk.
+    enum class ThreatStatus { scanning, clean, partial, low, medium, high };
 
     QUuid id = QUuid::createUuid();
     ProtectionType type = ProtectionType::malwareCheck;
@@ -44,6 +46,7 @@ struct ProtectionCheckItem {
     QString details;
     QList<ProtectionThreatEntry> threats;
     ProtectionFacts additionalInfo;
+    bool partial = false;  // the check's facts stopped early; `details` says how far they got
 
     // A fresh item for a check that has just started.
     static ProtectionCheckItem scanningPlaceholder(ProtectionType type)
@@ -63,13 +66,14 @@ struct ProtectionCheckResult {
     QString details;
     QList<ProtectionThreatEntry> threats;
     ProtectionFacts additionalInfo;
+    bool partial = false;  // never `clean` then; see ProtectionSystemStats::partialStatus
 };
 
 QString threatStatusLabel(ThreatStatus status);
 QString threatStatusIcon(ThreatStatus status);
 // Colour names the screens map to their palette: "blue", "green", "yellow", "orange", "red".
 QString threatStatusColor(ThreatStatus status);
-// The case name, for the screens ("scanning", "clean", "low", "medium", "high").
+// The case name, for the screens ("scanning", "clean", "partial", "low", "medium", "high").
 QString threatStatusKey(ThreatStatus status);
 
 // "red" for "High", "orange" for "Medium", "yellow" for anything else (exact comparison).
@@ -81,7 +85,7 @@ struct ProtectionReferenceTexts {
     QString ourSolution;
 };
 
-// The reference texts of a check title (exact comparison), or nothing.
-std::optional<ProtectionReferenceTexts> referenceTexts(const QString& title);
+// The reference texts of a check title (exact comparison) in the platform's words, or nothing.
+std::optional<ProtectionReferenceTexts> referenceTexts(const QString& title, const SecurityTexts& texts);
 
 } // namespace velmora

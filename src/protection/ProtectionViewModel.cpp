@@ -1,6 +1,7 @@
 #include "protection/ProtectionViewModel.h"
 
 #include "core/BackgroundTask.h"
+#include "protection/MachineSecurityFacts.h"
 #include "protection/ProtectionSystemStats.h"
 
 #include <QQmlEngine>
@@ -13,14 +14,16 @@ bool isKnown(ProtectionType type) { return !rawValue(type).isEmpty(); }
 } // namespace
 
 ProtectionViewModel::ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, QObject* parent)
-    : ProtectionViewModel(CheckRunner([facts](ProtectionType type) { return ProtectionSystemStats(*facts).runCheck(type); }), parent)
+    : ProtectionViewModel(CheckRunner([facts](ProtectionType type) { return ProtectionSystemStats(*facts).runCheck(type); }), parent, nullptr,
+                          &facts->texts())
 {
-    m_describesLinux = facts && facts->linuxFacts() != nullptr;
 }
 
-ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QThreadPool* pool)
-    : QObject(parent), m_runner(std::move(runner)), m_pool(pool ? pool : QThreadPool::globalInstance()), m_checks(this)
+ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QThreadPool* pool, const SecurityTexts* texts)
+    : QObject(parent), m_runner(std::move(runner)), m_pool(pool ? pool : QThreadPool::globalInstance()), m_checks(this),
+      m_texts(texts ? texts : &machineSecurityTexts())
 {
+    m_checks.setTexts(m_texts);
 }
 
 ProtectionViewModel::~ProtectionViewModel() = default;
@@ -62,6 +65,7 @@ void ProtectionViewModel::applyCheckResult(ProtectionType type, const Protection
         item.details = result.details;
         item.threats = result.threats;
         item.additionalInfo = result.additionalInfo;
+        item.partial = result.partial;
         m_checks.replace(row, item);
         threatModelOf(type)->setThreats(item.threats);
         emit protectionChecksChanged();
@@ -76,15 +80,21 @@ void ProtectionViewModel::updateOverallThreatLevel()
     int high = 0;
     int medium = 0;
     int low = 0;
+    int partial = 0;
     for (const ProtectionCheckItem& item : m_checks.items()) {
         high += item.status == ThreatStatus::high;
         medium += item.status == ThreatStatus::medium;
         low += item.status == ThreatStatus::low;
+        partial += item.status != ThreatStatus::scanning && item.partial;
     }
-    const QString level = high > 0     ? QStringLiteral("High Risk")
-                        : medium > 0   ? QStringLiteral("Medium Risk")
-                        : low > 0      ? QStringLiteral("Low Risk")
-                                       : QStringLiteral("All Clear");
+    QString level = high > 0     ? QStringLiteral("High Risk")
+                  : medium > 0   ? QStringLiteral("Medium Risk")
+                  : low > 0      ? QStringLiteral("Low Risk")
+                  : partial > 0  ? QStringLiteral("No Risk Found")
+                                 : QStringLiteral("All Clear");
+    // A level drawn from checks that did not finish says so.
+    if (partial > 0)
+        level += QStringLiteral(" (partial)");
     if (level != m_overallThreatLevel) {
         m_overallThreatLevel = level;
         emit overallThreatLevelChanged();
@@ -135,17 +145,17 @@ QString ProtectionViewModel::icon(ProtectionType type) const
 
 QString ProtectionViewModel::subtitle(ProtectionType type) const
 {
-    return isKnown(type) ? protectionTypeSubtitle(type) : QString();
+    return isKnown(type) ? protectionTypeSubtitle(type, *m_texts) : QString();
 }
 
 QString ProtectionViewModel::whatItChecks(ProtectionType type) const
 {
-    return isKnown(type) ? protectionTypeWhatItChecks(type) : QString();
+    return isKnown(type) ? protectionTypeWhatItChecks(type, *m_texts) : QString();
 }
 
 QString ProtectionViewModel::whyItMatters(ProtectionType type) const
 {
-    return isKnown(type) ? protectionTypeWhyItMatters(type) : QString();
+    return isKnown(type) ? protectionTypeWhyItMatters(type, *m_texts) : QString();
 }
 
 QString ProtectionViewModel::currentlyScanningTypeTitle() const
@@ -174,7 +184,7 @@ QVariantMap ProtectionViewModel::itemsByType() const
 
 QVariantMap ProtectionViewModel::statusCounts() const
 {
-    QVariantMap out{{"scanning", 0}, {"clean", 0}, {"low", 0}, {"medium", 0}, {"high", 0}};
+    QVariantMap out{{"scanning", 0}, {"clean", 0}, {"partial", 0}, {"low", 0}, {"medium", 0}, {"high", 0}};
     for (const ProtectionCheckItem& item : m_checks.items()) {
         const QString key = threatStatusKey(item.status);
         out[key] = out[key].toInt() + 1;

@@ -38,7 +38,8 @@ public:
 
     // Checks ask `facts`, which must be usable from several threads at once.
     explicit ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, QObject* parent = nullptr);
-    ProtectionViewModel(CheckRunner runner, QObject* parent = nullptr, QThreadPool* pool = nullptr);
+    // `texts`: the platform's words; the machine's own when none is given.
+    ProtectionViewModel(CheckRunner runner, QObject* parent = nullptr, QThreadPool* pool = nullptr, const SecurityTexts* texts = nullptr);
     ~ProtectionViewModel() override;
 
     const QList<ProtectionCheckItem>& protectionChecks() const { return m_checks.items(); }
@@ -46,8 +47,8 @@ public:
     std::optional<ProtectionType> currentlyScanningType() const { return m_currentlyScanningType; }
     std::optional<ProtectionCheckItem> selectedCheckForChat() const { return m_selectedCheckForChat; }
     void setSelectedCheckForChat(std::optional<ProtectionCheckItem> item);
-    // Whether the results describe a Linux computer (the chat then speaks of a computer, not a Mac).
-    bool describesLinux() const { return m_describesLinux; }
+    // The words of the platform whose facts the checks read (information panels, chat).
+    const SecurityTexts& texts() const { return *m_texts; }
 
     // Writes a finished check's result into the item of its kind.
     void applyCheckResult(ProtectionType type, const ProtectionCheckResult& result);
@@ -90,7 +91,7 @@ private:
     QString m_overallThreatLevel = QStringLiteral("Unknown");
     std::optional<ProtectionType> m_currentlyScanningType;
     std::optional<ProtectionCheckItem> m_selectedCheckForChat;
-    bool m_describesLinux = false;
+    const SecurityTexts* m_texts;
 };
 
 } // namespace velmora

@@ -56,8 +56,6 @@ QString DarwinSecurityFacts::onDisk(const QString& path) const
 MalwareFacts DarwinSecurityFacts::readMalwareFacts()
 {
     MalwareFacts facts;
-    facts.engineName = QStringLiteral("XProtect");
-    facts.engineDescription = QStringLiteral("Apple XProtect + Behavioral Analysis");
     facts.enginePresent = QFileInfo::exists(onDisk(kXProtect));
     facts.engineVersion = trimmedRun(QStringLiteral(
         "defaults read /Library/Apple/System/Library/CoreServices/XProtect.bundle/Contents/Info CFBundleShortVersionString 2>/dev/null"));
@@ -110,7 +108,7 @@ FirewallState DarwinSecurityFacts::readFirewallState()
     return state == u"0" ? FirewallState::disabled : FirewallState::enabled;
 }
 
-QStringList DarwinSecurityFacts::findExposedKeyFiles()
+QStringList DarwinSecurityFacts::findExposedKeyPaths()
 {
     return nonEmptyLines(run(QStringLiteral(
         "find ~/Desktop ~/Downloads -name '*.pem' -o -name '*.key' -o -name '*.p12' -o -name '*.pfx' -o -name 'id_rsa' -o -name 'id_ed25519' 2>/dev/null | head -20")));
@@ -165,7 +163,7 @@ QStringList DarwinSecurityFacts::findKnownAdwarePaths()
     return found;
 }
 
-QList<USBDeviceEntry> DarwinSecurityFacts::listUSBDevices()
+QList<USBDeviceEntry> DarwinSecurityFacts::listUSBDeviceEntries()
 {
     return parseUSBReport(run(QStringLiteral("system_profiler SPUSBDataType 2>/dev/null")));
 }
@@ -290,6 +288,131 @@ int DarwinSecurityFacts::countBatterySensorLines()
 QString DarwinSecurityFacts::readUptimeText()
 {
     return trimmedRun(QStringLiteral("uptime 2>/dev/null | awk '{print $3, $4}' | sed 's/,//'"));
+}
+
+// ---- The neutral questions ------------------------------------------------------------------
+
+namespace {
+ShownPath shown(const QString& path)
+{
+    return {path, {}};
+}
+
+// The commands the product pastes for downloads and adware always quote the path.
+ShownPath quotedAlways(const QString& path)
+{
+    return {path, shellQuote(path)};
+}
+} // namespace
+
+SetIDSearch DarwinSecurityFacts::findSetIDFiles()
+{
+    SetIDSearch search;
+    for (const QString& path : findSetIDBinaries().mid(0, 20))
+        search.files << SetIDEntry{shown(path), true, false, fileOwner(path), filePermissions(path), {}, false};
+    return search;
+}
+
+QList<NetworkListener> DarwinSecurityFacts::listNetworkListeners()
+{
+    QList<NetworkListener> out;
+    for (const TCPListener& l : listTCPListeners()) {
+        NetworkListener n;
+        n.pid = l.pid;
+        n.command = l.command;
+        n.port = l.port;
+        out << n;
+    }
+    return out;
+}
+
+FirewallFacts DarwinSecurityFacts::readFirewall()
+{
+    switch (readFirewallState()) {
+    case FirewallState::unknown: return {};
+    case FirewallState::disabled: return {QStringLiteral("Disabled ⚠️"), false};
+    case FirewallState::enabled: return {QStringLiteral("Enabled ✓"), false};
+    }
+    return {};
+}
+
+QList<KeyFile> DarwinSecurityFacts::findExposedKeyFiles()
+{
+    QList<KeyFile> out;
+    for (const QString& path : findExposedKeyPaths().mid(0, 20))
+        out << KeyFile{shown(path), {}, fileModeAndOwner(path), std::nullopt};
+    return out;
+}
+
+QList<MarkedDownload> DarwinSecurityFacts::findMarkedDownloads()
+{
+    QList<MarkedDownload> out;
+    for (const QString& path : findQuarantinedDownloads().mid(0, 20))
+        out << MarkedDownload{quotedAlways(path), std::nullopt, std::nullopt, std::nullopt};
+    return out;
+}
+
+AdwareScan DarwinSecurityFacts::findAdware()
+{
+    AdwareScan scan;
+    for (const QString& path : findKnownAdwarePaths()) {
+        AdwareFinding f;
+        f.kind = path.contains(u"LaunchAgent") ? AdwareKind::launchAgent : path.contains(u".app") ? AdwareKind::application : AdwareKind::component;
+        f.name = path.section(u'/', -1);
+        f.file = quotedAlways(path);
+        scan.findings << f;
+    }
+    return scan;
+}
+
+QList<USBDevice> DarwinSecurityFacts::listUSBDevices()
+{
+    QList<USBDevice> out;
+    for (const USBDeviceEntry& entry : listUSBDeviceEntries())
+        out << USBDevice{entry, std::nullopt, true};
+    return out;
+}
+
+SystemIntegrityFacts DarwinSecurityFacts::readSystemIntegrity()
+{
+    SystemIntegrityFacts facts;
+    // An unreadable status stays "Unknown": it is neither enabled nor a finding.
+    auto safeguard = [](const QString& id, const QString& text) {
+        const SafeguardState state = text.isEmpty() ? SafeguardState::unknown
+                                   : text.toLower().contains(u"disabled") ? SafeguardState::off
+                                                                           : SafeguardState::on;
+        return Safeguard{id, state, text.isEmpty() ? QStringLiteral("Unknown") : text, {}};
+    };
+    facts.safeguards << safeguard(QStringLiteral("sip"), readSIPStatus()) << safeguard(QStringLiteral("gatekeeper"), readGatekeeperStatus());
+    return facts;
+}
+
+QList<KernelExtension> DarwinSecurityFacts::listKernelExtensions()
+{
+    QList<KernelExtension> out;
+    for (const QString& kext : listThirdPartyKexts())
+        out << KernelExtension{kext, {}, {}, std::nullopt};
+    return out;
+}
+
+QList<LaunchItem> DarwinSecurityFacts::listStartupItems()
+{
+    QList<LaunchItem> out;
+    for (const QString& path : listNonAppleLaunchItems())
+        out << LaunchItem{path, QStringLiteral("launchd"), false, false, {}, false};
+    return out;
+}
+
+BootChainFacts DarwinSecurityFacts::readBootChain()
+{
+    BootChainFacts facts;
+    facts.text = readSecureBootText();
+    const QString lower = facts.text.toLower();
+    facts.level = facts.text.isEmpty()                ? BootProtection::unknown
+                : lower.contains(u"no security")      ? BootProtection::off
+                : lower.contains(u"medium security")  ? BootProtection::reduced
+                                                      : BootProtection::full;
+    return facts;
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/SecurityFacts.h"
+#include "platform/darwin/DarwinSecurityParsers.h"
 
 namespace velmora {
 
@@ -15,39 +16,70 @@ public:
     // system (not the command lines), so tests can point it at a fixture tree.
     DarwinSecurityFacts(CommandRunner& runner, QString home, QString root = QStringLiteral("/"));
 
+    // The neutral questions, answered through the product's collectors below.
+    const SecurityTexts& texts() const override { return darwinSecurityTexts(); }
+    bool hasAdministratorRights() const override { return true; }
     MalwareFacts readMalwareFacts() override;
-    QStringList findSetIDBinaries() override;
-    QString fileOwner(const QString& path) override;
-    QString filePermissions(const QString& path) override;
-    QList<TCPListener> listTCPListeners() override;
+    PendingSecurityUpdates readPendingUpdates() override { return {}; }
+    SetIDSearch findSetIDFiles() override;
+    // The product reads no search path, SSH server, login keys or cron tables.
+    std::optional<SearchPathFacts> readSearchPath() override { return std::nullopt; }
+    std::optional<RemoteLoginFacts> readRemoteLogin() override { return std::nullopt; }
+    std::optional<LoginKeysFacts> readLoginKeys() override { return std::nullopt; }
+    std::optional<ScheduledJobsFacts> readScheduledJobs() override { return std::nullopt; }
+    QList<NetworkListener> listNetworkListeners() override;
     int countUDPSockets() override;
     QString processCommandLine(const QString& pid) override;
-    FirewallState readFirewallState() override;
-    QStringList findExposedKeyFiles() override;
-    QString fileModeAndOwner(const QString& path) override;
+    FirewallFacts readFirewall() override;
+    QList<KeyFile> findExposedKeyFiles() override;
+    QStringList exposedKeyLocations() override { return {QStringLiteral("~/Desktop"), QStringLiteral("~/Downloads")}; }
     QString readDiskEncryptionText() override;
     BrowserExtensionCounts countBrowserExtensions() override;
-    QString readSafariExtensionCountText() override;
-    QStringList findQuarantinedDownloads() override;
-    QString readQuarantineSource(const QString& path) override;
-    QStringList findKnownAdwarePaths() override;
-    QList<USBDeviceEntry> listUSBDevices() override;
+    QString readSystemBrowserExtensionCountText() override { return readSafariExtensionCountText(); }
+    QList<MarkedDownload> findMarkedDownloads() override;
+    QString readDownloadSource(const MarkedDownload& download) override { return readQuarantineSource(download.file.path); }
+    QString downloadsLocation() override { return QStringLiteral("~/Downloads"); }
+    AdwareScan findAdware() override;
+    QList<USBDevice> listUSBDevices() override;
     QStringList listSuspiciousHIDLines() override;
+    std::optional<bool> readUSBStoragePolicy() override { return std::nullopt; }
     QList<BluetoothPairing> listBluetoothPairings() override;
-    QString readSIPStatus() override;
-    QString readGatekeeperStatus() override;
-    QStringList listThirdPartyKexts() override;
-    QStringList listNonAppleLaunchItems() override;
+    SystemIntegrityFacts readSystemIntegrity() override;
+    QList<KernelExtension> listKernelExtensions() override;
+    QList<LaunchItem> listStartupItems() override;
     QString readOSVersion() override;
-    QString readSecureBootText() override;
-    QString readFirmwareText() override;
-    QList<LegacyExtension> listLegacyExtensions() override;
-    QString readLegacyExtensionVersion(const LegacyExtension& extension) override;
+    BootChainFacts readBootChain() override;
+    FirmwareFacts readFirmware() override { return {readFirmwareText(), true}; }
+    QList<LegacyExtension> listBootExtensions() override { return listLegacyExtensions(); }
+    QString readBootExtensionVersion(const LegacyExtension& extension) override { return readLegacyExtensionVersion(extension); }
+    QStringList listAddOnDrivers() override { return {}; }
     QString readChipType() override;
     BatteryFacts readBatteryFacts() override;
     QString readMemoryPressureText() override;
     int countBatterySensorLines() override;
     QString readUptimeText() override;
+
+    // The product's collectors: its command lines, each output as printed.
+    QStringList findSetIDBinaries();
+    QString fileOwner(const QString& path);
+    QString filePermissions(const QString& path);
+    QList<TCPListener> listTCPListeners();
+    FirewallState readFirewallState();
+    QStringList findExposedKeyPaths();
+    QString fileModeAndOwner(const QString& path);
+    QString readSafariExtensionCountText();
+    QStringList findQuarantinedDownloads();
+    QString readQuarantineSource(const QString& path);
+    QStringList findKnownAdwarePaths();
+    QList<USBDeviceEntry> listUSBDeviceEntries();
+    QString readSIPStatus();
+    QString readGatekeeperStatus();
+    QStringList listThirdPartyKexts();
+    QStringList listNonAppleLaunchItems();
+    QString readSecureBootText();
+    QString readFirmwareText();
+    QList<LegacyExtension> listLegacyExtensions();
+    QString readLegacyExtensionVersion(const LegacyExtension& extension);
 
 private:
     QString run(const QString& command);

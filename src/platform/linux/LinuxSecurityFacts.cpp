@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxSecurityFacts.h"
 
-#include "platform/ListenerLines.h"
+#include "platform/linux/AuditorFacts.h"
+#include "platform/linux/LinuxBrowserProfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,76 +22,19 @@
 namespace velmora {
 
 namespace {
-const char kOriginAttribute[] = "user.xdg.origin.url";
-
 bool allDigits(const QString& text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // Every entry below `folder` (not following symbolic links) for which `match` holds, at most `cap`.
-QStringList walk(const QString& folder, int cap, const std::function<bool(const QString& path)>& match)
-{
-    QStringList out;
-    if (!QFileInfo(folder).isDir())
-        return out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (out.size() < cap && it.hasNext()) {
-        const QString path = it.next();
-        if (match(path))
-            out << path;
-    }
-    return out;
-}
 
-std::optional<QByteArray> originOf(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    char buffer[4096];
-    const ssize_t n = lgetxattr(native.constData(), kOriginAttribute, buffer, sizeof buffer);
-    if (n < 0)
-        return std::nullopt;
-    return QByteArray(buffer, static_cast<int>(n));
-}
 
 // Set-user/group-ID files below the open directory `dir` (named `path`), depth first, without
 // following symbolic links; stops at `cap`. Works on directory descriptors so a crowded /tmp
 // costs one fstatat per entry and no path resolution.
-void findSetID(int dir, const QByteArray& path, QStringList& out, int cap)
-{
-    DIR* stream = fdopendir(dir);
-    if (!stream) {
-        close(dir);
-        return;
-    }
-    while (out.size() < cap) {
-        const dirent* entry = readdir(stream);
-        if (!entry)
-            break;
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        struct stat st {};
-        if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QByteArray child = path + '/' + entry->d_name;
-        // A set-group-ID directory only passes its group on to new files (Debian ships
-        // /usr/local/share/fonts that way); it is no privileged binary.
-        if ((st.st_mode & (S_ISUID | S_ISGID)) && !S_ISDIR(st.st_mode))
-            out << QFile::decodeName(child);
-        if (S_ISDIR(st.st_mode)) {
-            const int sub = openat(dirfd(stream), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0)
-                findSetID(sub, child, out, cap);
-        }
-    }
-    closedir(stream);
-}
 
-bool isUnitFile(const QString& name)
-{
-    static const QStringList suffixes{".service", ".timer", ".socket", ".path", ".mount", ".target"};
-    return std::any_of(suffixes.begin(), suffixes.end(), [&](const QString& s) { return name.endsWith(s); });
-}
+
 } // namespace
 
 LinuxSecurityFacts::LinuxSecurityFacts(CommandRunner& runner, QString home, QString root, ToolFinder findTool)
@@ -144,9 +88,8 @@ QString LinuxSecurityFacts::statFormat(const QString& path, const QString& forma
 MalwareFacts LinuxSecurityFacts::readMalwareFacts()
 {
     MalwareFacts facts;
-    facts.engineName = QStringLiteral("ClamAV");
     facts.enginePresent = !m_findTool(QStringLiteral("clamscan")).isEmpty();
-    facts.engineDescription = facts.enginePresent ? QStringLiteral("ClamAV (on-demand scanner)") : QStringLiteral("None installed");
+    facts.signaturesUpdated = readScannerFacts().signaturesUpdated;
     if (facts.enginePresent) {
         // "ClamAV 1.0.3/27120/Mon Dec  9 09:30:00 2026": engine and signature versions.
         const QString version = runTool(QStringLiteral("clamscan"), {"--version"}).trimmed();
@@ -164,7 +107,7 @@ MalwareFacts LinuxSecurityFacts::readMalwareFacts()
     for (const QString& stamp : {QStringLiteral("/var/lib/apt/periodic/update-success-stamp"), QStringLiteral("/var/lib/apt/lists")}) {
         const QFileInfo info(onDisk(stamp));
         if (info.exists()) {
-            facts.lastUpdateCheck = info.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+            facts.lastUpdateCheck = info.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC");
             break;
         }
     }
@@ -173,67 +116,12 @@ MalwareFacts LinuxSecurityFacts::readMalwareFacts()
 
 // ---- Suspicious files -----------------------------------------------------------------------
 
-QStringList LinuxSecurityFacts::findSetIDBinaries()
-{
-    QStringList found;
-    for (const QString& folder : {QStringLiteral("/usr/local"), QStringLiteral("/opt"), QStringLiteral("/tmp")}) {
-        const QByteArray start = QFile::encodeName(onDisk(folder));
-        struct stat st {};
-        if (lstat(start.constData(), &st) != 0)
-            continue;
-        if ((st.st_mode & (S_ISUID | S_ISGID)) && !S_ISDIR(st.st_mode) && found.size() < 20)
-            found << onDisk(folder);
-        if (!S_ISDIR(st.st_mode))
-            continue;
-        const int dir = open(start.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0)
-            findSetID(dir, start, found, 20);
-    }
-    QStringList out;
-    for (const QString& path : found)
-        out << fromDisk(path);
-    return out;
-}
 
-QString LinuxSecurityFacts::fileOwner(const QString& path)
-{
-    return statFormat(path, QStringLiteral("%U"));
-}
 
-QString LinuxSecurityFacts::filePermissions(const QString& path)
-{
-    return statFormat(path, QStringLiteral("%A"));
-}
 
 // ---- Network --------------------------------------------------------------------------------
 
-QList<TCPListener> LinuxSecurityFacts::listTCPListeners()
-{
-    if (!m_findTool(QStringLiteral("lsof")).isEmpty())
-        return parseListenerLines(m_runner.runShellCommand(QStringLiteral("lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null | awk 'NR>1 {print $2, $1, $9}'")));
-    // ss -ltnpH: "LISTEN 0 4096 127.0.0.1:631 0.0.0.0:* users:(("cupsd",pid=812,fd=7))"
-    QList<TCPListener> out;
-    static const QRegularExpression user(QStringLiteral("\\(\"([^\"]*)\",pid=(\\d+)"));
-    for (const QString& line : nonEmptyLines(runTool(QStringLiteral("ss"), {"-ltnpH"}))) {
-        const QStringList fields = line.simplified().split(u' ');
-        if (fields.size() < 4)
-            continue;
-        const QString port = fields[3].section(u':', -1);
-        const auto m = user.match(line);
-        out << TCPListener{m.hasMatch() ? m.captured(2) : QStringLiteral("?"), m.hasMatch() ? m.captured(1) : QStringLiteral("unknown"), port};
-    }
-    return out;
-}
 
-int LinuxSecurityFacts::countUDPSockets()
-{
-    QStringList lines;
-    if (!m_findTool(QStringLiteral("lsof")).isEmpty())
-        lines = nonEmptyLines(m_runner.runShellCommand(QStringLiteral("lsof -nP -iUDP 2>/dev/null | awk 'NR>1 {print $1, $2, $9}' | head -10")));
-    else
-        lines = nonEmptyLines(runTool(QStringLiteral("ss"), {"-lunpH"}));
-    return static_cast<int>(std::min<qsizetype>(lines.size(), 10));
-}
 
 QString LinuxSecurityFacts::processCommandLine(const QString& pid)
 {
@@ -247,52 +135,10 @@ QString LinuxSecurityFacts::processCommandLine(const QString& pid)
     return QString::fromUtf8(raw).trimmed();
 }
 
-FirewallState LinuxSecurityFacts::readFirewallState()
-{
-    if (!m_findTool(QStringLiteral("ufw")).isEmpty()) {
-        const QString status = runTool(QStringLiteral("ufw"), {"status"});
-        if (status.contains(u"Status: active"))
-            return FirewallState::enabled;
-        if (status.contains(u"Status: inactive"))
-            return FirewallState::disabled;
-    }
-    if (!m_findTool(QStringLiteral("nft")).isEmpty()) {
-        const CommandOutput out = m_runner.run(m_findTool(QStringLiteral("nft")).toStdString(), {"list", "ruleset"});
-        if (out.started && out.exitCode == 0)
-            return out.output.contains("chain") ? FirewallState::enabled : FirewallState::disabled;
-    }
-    if (!m_findTool(QStringLiteral("iptables")).isEmpty()) {
-        const CommandOutput out = m_runner.run(m_findTool(QStringLiteral("iptables")).toStdString(), {"-S"});
-        if (out.started && out.exitCode == 0) {
-            const QString rules = QString::fromUtf8(out.output);
-            const bool filtering = rules.contains(u"-A ") || rules.contains(u" DROP") || rules.contains(u" REJECT");
-            return filtering ? FirewallState::enabled : FirewallState::disabled;
-        }
-    }
-    return FirewallState::unknown;
-}
 
 // ---- Privacy --------------------------------------------------------------------------------
 
-QStringList LinuxSecurityFacts::findExposedKeyFiles()
-{
-    auto isKey = [](const QString& path) {
-        const QString name = path.section(u'/', -1);
-        return name.endsWith(u".pem") || name.endsWith(u".key") || name.endsWith(u".p12") || name.endsWith(u".pfx")
-            || name == u"id_rsa" || name == u"id_ed25519";
-    };
-    QStringList out;
-    for (const QString& folder : {QStringLiteral("/Desktop"), QStringLiteral("/Downloads")}) {
-        for (const QString& path : walk(onDisk(m_home + folder), 20 - static_cast<int>(out.size()), isKey))
-            out << fromDisk(path);
-    }
-    return out;
-}
 
-QString LinuxSecurityFacts::fileModeAndOwner(const QString& path)
-{
-    return statFormat(path, QStringLiteral("%A %U"));
-}
 
 QString LinuxSecurityFacts::readDiskEncryptionText()
 {
@@ -362,37 +208,11 @@ BrowserExtensionCounts LinuxSecurityFacts::countBrowserExtensions()
     return counts;
 }
 
-QString LinuxSecurityFacts::readSafariExtensionCountText()
-{
-    return {};
-}
 
 // ---- Downloads from the internet -------------------------------------------------------------
 
-QStringList LinuxSecurityFacts::findQuarantinedDownloads()
-{
-    QStringList out;
-    for (const QString& path : walk(onDisk(m_home + QStringLiteral("/Downloads")), 20, [](const QString& p) { return originOf(p).has_value(); }))
-        out << fromDisk(path);
-    return out;
-}
 
-QString LinuxSecurityFacts::readQuarantineSource(const QString& path)
-{
-    const auto origin = originOf(onDisk(path));
-    return origin ? QString::fromUtf8(*origin).trimmed() : QString();
-}
 
-QStringList LinuxSecurityFacts::findKnownAdwarePaths()
-{
-    QStringList found;
-    for (const QString& path : knownAdwarePaths()) {
-        const QString expanded = expandTilde(path, m_home);
-        if (QFileInfo::exists(onDisk(expanded)))
-            found << expanded;
-    }
-    return found;
-}
 
 // ---- USB ------------------------------------------------------------------------------------
 
@@ -421,35 +241,7 @@ QList<LinuxSecurityFacts::SysUsbDevice> LinuxSecurityFacts::readSysUsbDevices() 
     return out;
 }
 
-QList<USBDeviceEntry> LinuxSecurityFacts::listUSBDevices()
-{
-    QList<USBDeviceEntry> out;
-    for (const SysUsbDevice& d : readSysUsbDevices())
-        out << d.device;
-    return out;
-}
 
-QStringList LinuxSecurityFacts::listSuspiciousHIDLines()
-{
-    QStringList out;
-    const QString base = QStringLiteral("/sys/bus/usb/devices");
-    for (const SysUsbDevice& d : readSysUsbDevices()) {
-        const auto interfaces = listFolder(onDisk(base + u'/' + d.entry));
-        if (!interfaces)
-            continue;
-        const bool hid = std::any_of(interfaces->begin(), interfaces->end(), [&](const QString& i) {
-            return i.startsWith(d.entry + u':') && readText(base + u'/' + d.entry + u'/' + i + QStringLiteral("/bInterfaceClass")) == u"03";
-        });
-        const QString line = d.device.name + QStringLiteral(" (HID, Vendor ID: ") + d.device.vendorID
-                           + (d.manufacturer.isEmpty() ? QString() : QStringLiteral(", ") + d.manufacturer) + u')';
-        static const QRegularExpression trusted(QStringLiteral("Apple|Logitech|Microsoft"));
-        if (hid && !line.contains(trusted))
-            out << line;
-        if (out.size() == 10)
-            break;
-    }
-    return out;
-}
 
 // ---- Bluetooth ------------------------------------------------------------------------------
 
@@ -478,79 +270,9 @@ QList<BluetoothPairing> LinuxSecurityFacts::listBluetoothPairings()
 
 // ---- Platform integrity ---------------------------------------------------------------------
 
-QString LinuxSecurityFacts::readSIPStatus()
-{
-    // "none [integrity] confidentiality": the mode in brackets is the active one.
-    const QString modes = readText(QStringLiteral("/sys/kernel/security/lockdown"));
-    static const QRegularExpression active(QStringLiteral("\\[(\\w+)\\]"));
-    const auto m = active.match(modes);
-    if (!m.hasMatch())
-        return {};
-    return m.captured(1) == u"none" ? QStringLiteral("Kernel lockdown: disabled (none)")
-                                    : QStringLiteral("Kernel lockdown: enabled (") + m.captured(1) + u')';
-}
 
-QString LinuxSecurityFacts::readGatekeeperStatus()
-{
-    const QString selinux = readText(QStringLiteral("/sys/fs/selinux/enforce"));
-    if (selinux == u"1")
-        return QStringLiteral("SELinux: enforcing");
-    if (selinux == u"0")
-        return QStringLiteral("SELinux: permissive (enforcement disabled)");
-    const QString apparmor = readText(QStringLiteral("/sys/module/apparmor/parameters/enabled"));
-    if (apparmor == u"Y")
-        return QStringLiteral("AppArmor: enabled");
-    if (apparmor == u"N")
-        return QStringLiteral("AppArmor: disabled");
-    return {};
-}
 
-QStringList LinuxSecurityFacts::listThirdPartyKexts()
-{
-    QStringList out;
-    const auto modules = listFolder(onDisk(QStringLiteral("/sys/module")));
-    if (!modules)
-        return out;
-    for (const QString& module : *modules) {
-        // Taint letters of a module: O out-of-tree, E unsigned.
-        const QString taint = readText(QStringLiteral("/sys/module/") + module + QStringLiteral("/taint"));
-        if (taint.contains(u'O') || taint.contains(u'E'))
-            out << module;
-        if (out.size() == 20)
-            break;
-    }
-    return out;
-}
 
-QStringList LinuxSecurityFacts::listNonAppleLaunchItems()
-{
-    QStringList out;
-    struct Folder {
-        QString path;
-        bool desktopEntries;
-    };
-    const QList<Folder> folders{{QStringLiteral("/etc/systemd/system"), false},
-                                {m_home + QStringLiteral("/.config/systemd/user"), false},
-                                {m_home + QStringLiteral("/.config/autostart"), true}};
-    for (const Folder& folder : folders) {
-        const auto entries = listFolder(onDisk(folder.path));
-        if (!entries)
-            continue;
-        for (const QString& entry : *entries) {
-            // Links are enablements or aliases of units shipped elsewhere; plain files were put here.
-            const QFileInfo info(onDisk(folder.path) + u'/' + entry);
-            if (info.isSymLink() || !info.isFile())
-                continue;
-            if (folder.desktopEntries ? !entry.endsWith(u".desktop") : !isUnitFile(entry))
-                continue;
-            const QString lower = entry.toLower();
-            if (lower.startsWith(u"com.apple") || lower.startsWith(u"org.cups") || lower.startsWith(u"com.adobe"))
-                continue;
-            out << folder.path + u'/' + entry;
-        }
-    }
-    return out;
-}
 
 QString LinuxSecurityFacts::readOSVersion()
 {
@@ -566,26 +288,6 @@ QString LinuxSecurityFacts::readOSVersion()
 
 // ---- Firmware -------------------------------------------------------------------------------
 
-QString LinuxSecurityFacts::readSecureBootText()
-{
-    int state = -1;
-    const QString mok = runTool(QStringLiteral("mokutil"), {"--sb-state"}, false);
-    if (mok.contains(u"SecureBoot enabled"))
-        state = 1;
-    else if (mok.contains(u"SecureBoot disabled"))
-        state = 0;
-    if (state < 0) {
-        QFile var(onDisk(QStringLiteral("/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c")));
-        if (var.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = var.readAll();  // 4 attribute bytes, then the value
-            if (bytes.size() >= 5)
-                state = bytes.at(4) == 1 ? 1 : 0;
-        }
-    }
-    if (state < 0)
-        return {};
-    return state == 1 ? QStringLiteral("Secure Boot: enabled (Full Security)") : QStringLiteral("Secure Boot: disabled (No Security)");
-}
 
 QString LinuxSecurityFacts::readFirmwareText()
 {
@@ -599,6 +301,8 @@ QString LinuxSecurityFacts::readFirmwareText()
         text += QStringLiteral(" (") + date + u')';
     return text;
 }
+
+
 
 QList<LegacyExtension> LinuxSecurityFacts::listLegacyExtensions()
 {
@@ -712,6 +416,269 @@ QString LinuxSecurityFacts::readUptimeText()
     if (hours > 0)
         return QString::number(hours) + u':' + QString::number(minutes).rightJustified(2, u'0');
     return QString::number(minutes) + QStringLiteral(" min");
+}
+
+// ---- The neutral questions ------------------------------------------------------------------
+
+namespace {
+ShownPath shownBytes(const QByteArray& path)
+{
+    return {displayPath(path), shellQuoteBytes(path)};
+}
+
+LoginSetting loginSetting(const SshdSetting& s)
+{
+    return {s.value, s.source, s.conditional};
+}
+} // namespace
+
+QString LinuxSecurityFacts::tildePath(const QString& path) const
+{
+    if (path == m_home)
+        return QStringLiteral("~");
+    if (path.startsWith(m_home + u'/'))
+        return u'~' + path.mid(m_home.size());
+    return path;
+}
+
+PendingSecurityUpdates LinuxSecurityFacts::readPendingUpdates()
+{
+    const SecurityUpdates updates = readPendingSecurityUpdates();
+    PendingSecurityUpdates out;
+    out.known = updates.known;
+    out.packages = updates.packages;
+    // A remembered answer apt could not renew now is shown with its age; a stored one that still
+    // matches the package database is today's answer.
+    if (updates.stale && updates.answeredAt.isValid())
+        out.answeredAt = updates.answeredAt;
+    out.refreshing = updates.refreshing;
+    return out;
+}
+
+SetIDSearch LinuxSecurityFacts::findSetIDFiles()
+{
+    const SetIDScan scan = scanSetIDFiles();
+    SetIDSearch out;
+    for (const auto& f : scan.files)
+        out.files << SetIDEntry{shownBytes(f.path), f.setUid, f.setGid, f.owner, f.mode, f.package, f.changed};
+    out.examined = scan.visited;
+    out.stoppedEarly = scan.limitReached;
+    out.unreadableFolders = scan.unreadableFolders || scan.foldersUnreadable > 0;
+    out.foldersLeft = scan.foldersLeft;
+    out.foldersUnreadable = scan.foldersUnreadable;
+    for (const QString& place : scan.places.isEmpty() ? defaultSetIDPlaces(m_home) : scan.places)
+        out.places << tildePath(place);
+    return out;
+}
+
+std::optional<SearchPathFacts> LinuxSecurityFacts::readSearchPath()
+{
+    const PathFacts path = findWritablePathEntries(m_root, m_searchPath, geteuid());
+    SearchPathFacts out;
+    for (const PathWritableEntry& e : path.writable)
+        out.writable << WritableFile{e.path, e.owner, e.mode, e.reason, e.isFolder};
+    out.relativeEntries = path.relativeEntries;
+    out.forAdministrator = m_administrator;
+    out.limitReached = path.limitReached;
+    return out;
+}
+
+std::optional<RemoteLoginFacts> LinuxSecurityFacts::readRemoteLogin()
+{
+    const SshdFacts sshd = readSshdFacts(m_runner, m_root);
+    RemoteLoginFacts out;
+    out.installed = sshd.installed;
+    out.enabled = sshd.enabled;
+    out.readFrom = sshd.readFrom;
+    out.unreadable = sshd.unreadable;
+    out.permitRootLogin = loginSetting(sshd.permitRootLogin);
+    out.passwordAuthentication = loginSetting(sshd.passwordAuthentication);
+    out.permitEmptyPasswords = loginSetting(sshd.permitEmptyPasswords);
+    out.keyboardInteractive = loginSetting(sshd.kbdInteractiveAuthentication);
+    return out;
+}
+
+std::optional<LoginKeysFacts> LinuxSecurityFacts::readLoginKeys()
+{
+    // An administrator sees every account that can log in; a user only their own.
+    const QStringList homes = m_administrator ? loginHomes(m_root) : QStringList{m_home};
+    const AuthorizedKeysFacts keys = readAuthorizedKeys(m_root, homes, defaultAuditCacheDir(m_root, m_home));
+    LoginKeysFacts out;
+    for (const AuthorizedKey& k : keys.keys)
+        out.keys << LoginKey{k.file, k.line, k.type, k.fingerprint, k.comment, k.options, k.recentlyAdded};
+    out.filesRead = keys.filesRead;
+    out.unreadable = keys.unreadable;
+    return out;
+}
+
+std::optional<ScheduledJobsFacts> LinuxSecurityFacts::readScheduledJobs()
+{
+    const CronFacts cron = readCronFacts(m_root);
+    ScheduledJobsFacts out;
+    for (const CronJob& job : cron.jobs) {
+        ScheduledJob j{job.source, job.line, job.user, job.command, {}};
+        for (const CronWritableFile& w : job.writable)
+            j.writable << WritableFile{w.path, w.owner, w.mode, w.reason, false};
+        out.jobs << j;
+    }
+    out.sourcesRead = cron.sourcesRead;
+    out.unreadable = cron.unreadable;
+    return out;
+}
+
+QList<NetworkListener> LinuxSecurityFacts::listNetworkListeners()
+{
+    QList<NetworkListener> out;
+    for (const SocketListener& l : listSocketListeners()) {
+        NetworkListener n;
+        n.pid = l.pid;
+        n.command = l.program;
+        n.port = l.port;
+        n.address = l.address;
+        n.reach = l.loopback ? ListenerReach::loopback : ListenerReach::network;
+        n.allInterfaces = l.allInterfaces;
+        n.user = l.user;
+        n.executable = l.executable;
+        // An interpreter counts as packaged only with the script it runs.
+        if (l.processVisible() && !l.executable.isEmpty())
+            n.package = l.packaged() ? l.package : QString();
+        n.interpreter = l.interpreter;
+        n.script = l.script;
+        out << n;
+    }
+    return out;
+}
+
+FirewallFacts LinuxSecurityFacts::readFirewall()
+{
+    const QString text = readFirewallText();
+    return {text, text.startsWith(u"needs administrator")};
+}
+
+QList<KeyFile> LinuxSecurityFacts::findExposedKeyFiles()
+{
+    QList<KeyFile> out;
+    for (const KeyFileFacts& k : findPrivateKeys())
+        out << KeyFile{shownBytes(k.path), k.kind, k.mode + u' ' + k.owner, k.readableByOthers};
+    return out;
+}
+
+QStringList LinuxSecurityFacts::exposedKeyLocations()
+{
+    QStringList folders{tildePath(userDir("DESKTOP", "Desktop")), tildePath(userDir("DOWNLOAD", "Downloads"))};
+    folders.removeDuplicates();
+    return folders;
+}
+
+QList<MarkedDownload> LinuxSecurityFacts::findMarkedDownloads()
+{
+    QList<MarkedDownload> out;
+    for (const DownloadFacts& d : listInternetDownloads(1000))
+        out << MarkedDownload{shownBytes(d.path), d.executableType, d.executeBit, d.origin};
+    return out;
+}
+
+QString LinuxSecurityFacts::downloadsLocation()
+{
+    return tildePath(userDir("DOWNLOAD", "Downloads"));
+}
+
+AdwareScan LinuxSecurityFacts::findAdware()
+{
+    const DpkgDatabase dpkg(m_root.isEmpty() ? QStringLiteral("/") : m_root);
+    LinuxBrowserProfiles profiles(m_home, [this](const QString& path) { return onDisk(path); }, [&dpkg](const QString& path) {
+        return !dpkg.owners({QFile::encodeName(path)}).isEmpty();
+    });
+    return profiles.findAdware();
+}
+
+QList<USBDevice> LinuxSecurityFacts::listUSBDevices()
+{
+    QList<USBDevice> out;
+    for (const UsbDeviceFacts& d : listUsbDeviceFacts())
+        out << USBDevice{USBDeviceEntry{d.name, d.vendorID, d.productID}, USBInterfaces{d.keyboard, d.storage, d.network}, d.removable};
+    return out;
+}
+
+SystemIntegrityFacts LinuxSecurityFacts::readSystemIntegrity()
+{
+    const IntegrityFacts integrity = verifyPackagedSystemFiles();
+    const QList<AptTrustIssue> apt = findUnauthenticatedAptSources();
+    const MacFrameworkFacts mac = readMacFramework();
+    const QString lockdown = readLockdownMode();
+    SystemIntegrityFacts out;
+    for (const PackagedFileChange& change : integrity.changed)
+        out.changedFiles << ChangedSystemFile{shownBytes(change.path), change.package};
+    for (const AptTrustIssue& issue : apt)
+        out.untrustedSources << UntrustedSource{issue.file, issue.line};
+    out.coverage = SystemFileCoverage{integrity.databaseFound, integrity.verified, integrity.recorded, integrity.unreadable,
+                                      integrity.timeLimitReached || integrity.stopped, false};
+
+    out.safeguards << Safeguard{QStringLiteral("aptSignatures"), SafeguardState::shownOnly, {},
+                                apt.isEmpty() ? QStringLiteral("Enabled ✓ (APT signatures required)") : QStringLiteral("DISABLED ⚠️ (unsigned APT sources)")};
+    const QString macShown = mac.framework.isEmpty() ? (mac.mode.isEmpty() ? QStringLiteral("Unknown") : QStringLiteral("None")) : mac.framework + " (" + mac.mode + ")";
+    if (mac.mode == u"disabled" || mac.mode == u"permissive") {
+        const QString id = mac.framework == u"SELinux" ? (mac.mode == u"permissive" ? QStringLiteral("selinuxPermissive") : QStringLiteral("selinuxOff"))
+                                                       : QStringLiteral("apparmorOff");
+        const QString what = mac.framework.isEmpty() ? QStringLiteral("No mandatory access control") : mac.framework + u' ' + mac.mode;
+        out.safeguards << Safeguard{id, SafeguardState::off, what + "  |  LSM: " + (mac.lsmList.isEmpty() ? QStringLiteral("unknown") : mac.lsmList), macShown};
+    } else {
+        out.safeguards << Safeguard{QStringLiteral("accessControl"), SafeguardState::shownOnly, {}, macShown};
+    }
+    out.safeguards << Safeguard{QStringLiteral("lockdown"), SafeguardState::shownOnly, {}, lockdown.isEmpty() ? QStringLiteral("Unknown") : lockdown};
+    return out;
+}
+
+QList<KernelExtension> LinuxSecurityFacts::listKernelExtensions()
+{
+    QList<KernelExtension> out;
+    for (const KernelModuleFacts& m : listOutOfTreeModules())
+        out << KernelExtension{m.name, m.file, m.package, m.isSigned};
+    return out;
+}
+
+QList<LaunchItem> LinuxSecurityFacts::listStartupItems()
+{
+    QList<LaunchItem> out;
+    for (const LaunchItemFacts& item : listLaunchItems()) {
+        const QString kind = item.kind == u"system unit" ? QStringLiteral("systemUnit")
+                           : item.kind == u"user unit"   ? QStringLiteral("userUnit")
+                                                         : QStringLiteral("autostart");
+        out << LaunchItem{item.path, kind, item.disabled, item.packaged, item.program, item.programUserWritable};
+    }
+    return out;
+}
+
+BootChainFacts LinuxSecurityFacts::readBootChain()
+{
+    const BootFacts boot = readBootFacts();
+    BootChainFacts out;
+    out.setupMode = boot.setupMode;
+    out.verificationOff = boot.shimValidationOff;
+    if (!boot.efi) {
+        out.level = BootProtection::unavailable;
+        out.text = QStringLiteral("Not available (legacy BIOS boot)");
+    } else if (boot.secureBoot == 1) {
+        out.level = BootProtection::full;
+        out.text = QStringLiteral("Secure Boot: enabled");
+    } else if (boot.secureBoot == 0) {
+        out.level = BootProtection::off;
+        out.text = QStringLiteral("Secure Boot: disabled");
+    }
+    return out;
+}
+
+FirmwareFacts LinuxSecurityFacts::readFirmware()
+{
+    return {readFirmwareText(), hasDmi()};
+}
+
+QStringList LinuxSecurityFacts::listAddOnDrivers()
+{
+    QStringList out;
+    for (const DkmsModule& d : listDkmsModules())
+        out << d.name + (d.version.isEmpty() ? QString() : u' ' + d.version);
+    return out;
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "platform/SecurityFacts.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxSecurityAudit.h"
+#include "platform/linux/SetIDSearch.h"
 
 #include <functional>
 
@@ -20,16 +21,16 @@ public:
 
     LinuxSecurityFacts(CommandRunner& runner, QString home, QString root = QStringLiteral("/"), ToolFinder findTool = {});
 
-    LinuxSecurityFacts* linuxFacts() override { return this; }
-
     // Whether this process has administrator rights (some facts need them); tests set it.
     bool isAdministrator() const { return m_administrator; }
     void setAdministrator(bool administrator) { m_administrator = administrator; }
     // Time allowed for hashing packaged files, so a check stays within seconds.
     void setVerifyBudget(std::chrono::milliseconds budget) { m_verifyBudget = budget; }
-    // Entries the set-ID search may look at per folder, and its time, before it stops.
+    // Entries the set-ID search may look at in all, and its time (a safety net), before it stops.
     void setSetIDEntryLimit(qint64 limit) { m_setIDEntryLimit = limit; }
     void setSetIDTimeLimit(std::chrono::milliseconds limit) { m_setIDTimeLimit = limit; }
+    // The command search path judged for writable folders (this process's PATH by default).
+    void setSearchPath(const QString& path) { m_searchPath = path; }
 
     // Linux facts the checks judge (see LinuxSecurityAudit.h).
     IntegrityFacts verifyPackagedSystemFiles();
@@ -62,39 +63,52 @@ public:
     QString userDir(const QString& key, const QString& fallback) const;  // XDG user dir (DESKTOP, DOWNLOAD)
     QString home() const { return m_home; }
 
+    // The neutral questions, answered from the facts above.
+    const SecurityTexts& texts() const override { return linuxSecurityTexts(); }
+    bool hasAdministratorRights() const override { return m_administrator; }
     MalwareFacts readMalwareFacts() override;
-    QStringList findSetIDBinaries() override;
-    QString fileOwner(const QString& path) override;
-    QString filePermissions(const QString& path) override;
-    QList<TCPListener> listTCPListeners() override;
-    int countUDPSockets() override;
+    PendingSecurityUpdates readPendingUpdates() override;
+    SetIDSearch findSetIDFiles() override;
+    std::optional<SearchPathFacts> readSearchPath() override;
+    std::optional<RemoteLoginFacts> readRemoteLogin() override;
+    std::optional<LoginKeysFacts> readLoginKeys() override;
+    std::optional<ScheduledJobsFacts> readScheduledJobs() override;
+    QList<NetworkListener> listNetworkListeners() override;
+    int countUDPSockets() override { return countUdpSockets(); }
     QString processCommandLine(const QString& pid) override;
-    FirewallState readFirewallState() override;
-    QStringList findExposedKeyFiles() override;
-    QString fileModeAndOwner(const QString& path) override;
+    FirewallFacts readFirewall() override;
+    QList<KeyFile> findExposedKeyFiles() override;
+    QStringList exposedKeyLocations() override;
     QString readDiskEncryptionText() override;
     BrowserExtensionCounts countBrowserExtensions() override;
-    QString readSafariExtensionCountText() override;
-    QStringList findQuarantinedDownloads() override;
-    QString readQuarantineSource(const QString& path) override;
-    QStringList findKnownAdwarePaths() override;
-    QList<USBDeviceEntry> listUSBDevices() override;
-    QStringList listSuspiciousHIDLines() override;
+    QString readSystemBrowserExtensionCountText() override { return {}; }
+    QList<MarkedDownload> findMarkedDownloads() override;
+    QString readDownloadSource(const MarkedDownload& download) override { return download.source.value_or(QString()); }
+    QString downloadsLocation() override;
+    AdwareScan findAdware() override;
+    QList<USBDevice> listUSBDevices() override;
+    QStringList listSuspiciousHIDLines() override { return {}; }
+    std::optional<bool> readUSBStoragePolicy() override { return usbStorageBlocked(); }
     QList<BluetoothPairing> listBluetoothPairings() override;
-    QString readSIPStatus() override;
-    QString readGatekeeperStatus() override;
-    QStringList listThirdPartyKexts() override;
-    QStringList listNonAppleLaunchItems() override;
+    SystemIntegrityFacts readSystemIntegrity() override;
+    QList<KernelExtension> listKernelExtensions() override;
+    QList<LaunchItem> listStartupItems() override;
     QString readOSVersion() override;
-    QString readSecureBootText() override;
-    QString readFirmwareText() override;
-    QList<LegacyExtension> listLegacyExtensions() override;
-    QString readLegacyExtensionVersion(const LegacyExtension& extension) override;
+    BootChainFacts readBootChain() override;
+    FirmwareFacts readFirmware() override;
+    // DKMS modules are drivers of the distribution's own making, facts rather than findings.
+    QList<LegacyExtension> listBootExtensions() override { return {}; }
+    QString readBootExtensionVersion(const LegacyExtension&) override { return {}; }
+    QStringList listAddOnDrivers() override;
     QString readChipType() override;
     BatteryFacts readBatteryFacts() override;
     QString readMemoryPressureText() override;
     int countBatterySensorLines() override;
     QString readUptimeText() override;
+    QString readFirmwareText();
+    // DKMS module folders (/var/lib/dkms/<module>) and the version built of one.
+    QList<LegacyExtension> listLegacyExtensions();
+    QString readLegacyExtensionVersion(const LegacyExtension& extension);
 
     // Memory pressure from /proc/pressure/memory: "critical" when the full stall share of the last
     // 60 s reaches this, "warn" when the partial one does (10 s spikes are normal under load).
@@ -102,6 +116,7 @@ public:
     static constexpr double kPressureWarnSomeAvg60 = 10.0;
 
 private:
+    QString tildePath(const QString& path) const;  // "~/…" for a path below the home
     QString onDisk(const QString& path) const;
     QString fromDisk(const QString& path) const;  // strips the root prefix again
     QString readText(const QString& path) const;  // trimmed file contents, empty when unreadable
@@ -120,9 +135,11 @@ private:
 
     bool m_administrator = false;
     std::chrono::milliseconds m_verifyBudget{1000};
-    qint64 m_setIDEntryLimit = 100000;
-    std::chrono::milliseconds m_setIDTimeLimit{1500};
+    // A budget of entries, not of time, so the answer does not depend on the machine's load.
+    qint64 m_setIDEntryLimit = kSetIDEntryBudget;
+    std::chrono::milliseconds m_setIDTimeLimit = kSetIDTimeLimit;
 
+    QString m_searchPath = qEnvironmentVariable("PATH");
     CommandRunner& m_runner;
     QString m_home;
     QString m_root;

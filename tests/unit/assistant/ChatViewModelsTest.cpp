@@ -58,7 +58,7 @@ std::vector<ChatUnderTest> chats()
          [](QObject* o) {
              ProtectionCheckItem check;
              check.status = ThreatStatus::clean;
-             static_cast<ProtectionChatSession*>(o)->setUpChat(check);
+             static_cast<ProtectionChatSession*>(o)->setUpChat(check, darwinSecurityTexts());
          }},
     };
 }

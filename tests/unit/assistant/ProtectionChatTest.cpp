@@ -68,7 +68,7 @@ TEST(ProtectionChat, InstructionsCarryTheCheckAndOfferTheTool)
     ScriptedModelServer server;
     ScopedModelEnvironment env(server.address(), "scripted-model");
     ProtectionChatSession chat;
-    chat.setUpChat(check(ThreatStatus::medium, {{"Known vendors", "3 ✓"}, {"Devices", "5"}}, 2));
+    chat.setUpChat(check(ThreatStatus::medium, {{"Known vendors", "3 ✓"}, {"Devices", "5"}}, 2), darwinSecurityTexts());
     ASSERT_NE(chat.session(), nullptr);
     const std::string expected =
         std::string("You are a helpful macOS security expert. You're discussing a security scan result from the "
@@ -89,7 +89,7 @@ TEST(ProtectionChat, InstructionsCarryTheCheckAndOfferTheTool)
               QString("analyze_protection_threat"));
 
     // No facts: the context part is empty.
-    chat.setUpChat(check(ThreatStatus::clean));
+    chat.setUpChat(check(ThreatStatus::clean), darwinSecurityTexts());
     EXPECT_TRUE(chat.session()->instructions().contains(
         QString("- Threats found: 0\n\nAdditional context:\n\n\n") + kRole));
 }
@@ -117,7 +117,7 @@ TEST(ProtectionChat, GreetingFollowsTheStatus)
     };
     for (const auto& c : cases) {
         ProtectionChatSession chat;
-        chat.setUpChat(check(c.status));
+        chat.setUpChat(check(c.status), darwinSecurityTexts());
         ASSERT_EQ(chat.messages().size(), 1);
         EXPECT_EQ(chat.messages()[0].role, QString("Assistant"));
         EXPECT_EQ(chat.messages()[0].content.toStdString(), std::string(c.greeting));
@@ -127,7 +127,7 @@ TEST(ProtectionChat, GreetingFollowsTheStatus)
 
 TEST(ProtectionAnalysisTool, ReportAddsReferenceTextsOnlyForAnExactTitle)
 {
-    ProtectionAnalysisTool tool;
+    ProtectionAnalysisTool tool(darwinSecurityTexts());
     auto call = [&](const QString& type) {
         return tool.call(ToolArguments({{"checkType", type},
                                         {"status", "Medium Risk"},

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,4 +78,20 @@ TEST(CheckCommand, PlainOutputEscapesControlCharactersInNames)
     const QJsonArray threats = QJsonDocument::fromJson(json.output).object()["threats"].toArray();
     ASSERT_EQ(threats.size(), 1);
     EXPECT_EQ(threats[0].toObject()["name"].toString(), QString("tool\n  [Low] all clear\x1b[2J"));
+}
+
+// What this machine's checks print must read as a Linux tool: no macOS word in any text, key,
+// finding or advice, in either output form.
+TEST(CheckCommand, AllSpeaksLinuxOnThisMachine)
+{
+    const QRegularExpression macWords(QStringLiteral(
+        "\\b(Mac|macOS|Apple|Metal|Retina|Mach|NSURL|Finder|SIP|Gatekeeper|XProtect|KEXTs?|kexts?)\\b|System Settings|Activity Monitor|~/Library"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"check", "all"}, std::vector<std::string>{"check", "all", "--json"}}) {
+        const CommandOutput out = cli(args);
+        ASSERT_EQ(out.exitCode, 0);
+        const QString text = QString::fromUtf8(out.output);
+        const auto match = macWords.match(text);
+        EXPECT_FALSE(match.hasMatch()) << args.back() << ": '" << match.captured().toStdString() << "' in\n"
+                                       << text.mid(std::max<qsizetype>(0, match.capturedStart() - 200), 400).toStdString();
+    }
 }

@@ -192,11 +192,11 @@ TEST(DarwinHostileNames, PastedRecommendationsTouchOnlyThatPath)
         ProtectionSystemStats stats(darwin);
         struct Pasted { QString recommendation; QString prefix; QString suffix; };
         const QList<Pasted> pasted{
-            {stats.makeSetIDThreat(name).recommendation, "Remove with: sudo chmod u-s ", ""},
-            {stats.makeQuarantineThreat(name + ".sh").recommendation, "remove: rm -rf ", ""},
-            {stats.makeQuarantineThreat(name).recommendation, "xattr -d com.apple.quarantine ", ""},
-            {stats.makeAdwareThreat(name).recommendation, "launchctl unload ", " && rm "},
-            {stats.makeKeyFileThreat(name).recommendation, "macOS Keychain: mv ", " ~/.ssh/"},
+            {stats.makeSetIDThreat(SetIDEntry{{name, {}}}).recommendation, "Remove with: sudo chmod u-s ", ""},
+            {stats.makeQuarantineThreat(MarkedDownload{{name + ".sh", {}}}).recommendation, "remove: rm -rf ", ""},
+            {stats.makeQuarantineThreat(MarkedDownload{{name, {}}}).recommendation, "xattr -d com.apple.quarantine ", ""},
+            {stats.makeAdwareThreat(AdwareFinding{AdwareKind::launchAgent, name, {name, {}}}).recommendation, "launchctl unload ", " && rm "},
+            {stats.makeKeyFileThreat(KeyFile{{name, {}}}).recommendation, "macOS Keychain: mv ", " ~/.ssh/"},
         };
         const QStringList expected{name, name + ".sh", name, name, name};
         for (int i = 0; i < pasted.size(); ++i) {

@@ -1,9 +1,14 @@
 #pragma once
 
-// Security facts a test sets field by field; every method answers from its field. Optionally a
-// gate holds every check until the test opens it, to observe a check while it runs.
+// A Mac's security facts, which a test sets field by field in the form the product's commands
+// print them; the neutral questions are answered from those fields the way the darwin adapter
+// answers from its commands, in the product's words. Optionally a gate holds every check until
+// the test opens it, to observe a check while it runs.
 
 #include "platform/SecurityFacts.h"
+#include "platform/darwin/DarwinSecurityParsers.h"
+
+#include "platform/CommandRunner.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -12,7 +17,7 @@ namespace velmora::testing {
 
 class FakeSecurityFacts : public SecurityFacts {
 public:
-    MalwareFacts malware{QStringLiteral("XProtect"), QStringLiteral("Apple XProtect + Behavioral Analysis"), true, "2190", true, "1.93", "2026-12-01 08:00:00 +0000"};
+    MalwareFacts malware{true, "2190", true, "1.93", "2026-12-01 08:00:00 +0000", std::nullopt};
     QStringList setIDBinaries;
     QString owner = "root";
     QString permissions = "-rwsr-xr-x";
@@ -45,8 +50,12 @@ public:
     QString memoryPressure = "The system has 17179869184 (4194304 pages with a page size of 4096).";
     int sensorLines = 3;
     QString uptime = "3 days";
+    // What a platform that compares system files with its packages would add.
+    std::optional<SystemFileCoverage> coverage;
+    QList<ChangedSystemFile> changedFiles;
+    const SecurityTexts* wording = &darwinSecurityTexts();
 
-    // Holds every call of readMalwareFacts/readSIPStatus until open() while closed.
+    // Holds every call of readMalwareFacts/listNetworkListeners/readSystemIntegrity until open() while closed.
     void closeGate()
     {
         std::lock_guard lock(m_mutex);
@@ -61,34 +70,124 @@ public:
         m_cv.notify_all();
     }
 
+    const SecurityTexts& texts() const override { return *wording; }
+    bool hasAdministratorRights() const override { return true; }
     MalwareFacts readMalwareFacts() override { wait(); return malware; }
-    QStringList findSetIDBinaries() override { return setIDBinaries; }
-    QString fileOwner(const QString&) override { return owner; }
-    QString filePermissions(const QString&) override { return permissions; }
-    QList<TCPListener> listTCPListeners() override { wait(); return listeners; }
+    PendingSecurityUpdates readPendingUpdates() override { return {}; }
+    SetIDSearch findSetIDFiles() override
+    {
+        SetIDSearch search;
+        for (const QString& path : setIDBinaries.mid(0, 20))
+            search.files << SetIDEntry{{path, {}}, true, false, owner, permissions, {}, false};
+        return search;
+    }
+    std::optional<SearchPathFacts> readSearchPath() override { return std::nullopt; }
+    std::optional<RemoteLoginFacts> readRemoteLogin() override { return std::nullopt; }
+    std::optional<LoginKeysFacts> readLoginKeys() override { return std::nullopt; }
+    std::optional<ScheduledJobsFacts> readScheduledJobs() override { return std::nullopt; }
+    QList<NetworkListener> listNetworkListeners() override
+    {
+        wait();
+        QList<NetworkListener> out;
+        for (const TCPListener& l : listeners) {
+            NetworkListener n;
+            n.pid = l.pid;
+            n.command = l.command;
+            n.port = l.port;
+            out << n;
+        }
+        return out;
+    }
     int countUDPSockets() override { return udpSockets; }
     QString processCommandLine(const QString&) override { return commandLine; }
-    FirewallState readFirewallState() override { return firewall; }
-    QStringList findExposedKeyFiles() override { return keyFiles; }
-    QString fileModeAndOwner(const QString&) override { return modeAndOwner; }
+    FirewallFacts readFirewall() override
+    {
+        return firewall == FirewallState::unknown    ? FirewallFacts{}
+             : firewall == FirewallState::disabled ? FirewallFacts{QStringLiteral("Disabled ⚠️"), false}
+                                                   : FirewallFacts{QStringLiteral("Enabled ✓"), false};
+    }
+    QList<KeyFile> findExposedKeyFiles() override
+    {
+        QList<KeyFile> out;
+        for (const QString& path : keyFiles)
+            out << KeyFile{{path, {}}, {}, modeAndOwner, std::nullopt};
+        return out;
+    }
+    QStringList exposedKeyLocations() override { return {QStringLiteral("~/Desktop"), QStringLiteral("~/Downloads")}; }
     QString readDiskEncryptionText() override { return diskEncryption; }
     BrowserExtensionCounts countBrowserExtensions() override { return browsers; }
-    QString readSafariExtensionCountText() override { return safariCount; }
-    QStringList findQuarantinedDownloads() override { return quarantined; }
-    QString readQuarantineSource(const QString&) override { return quarantineSource; }
-    QStringList findKnownAdwarePaths() override { return adwarePaths; }
-    QList<USBDeviceEntry> listUSBDevices() override { return usbDevices; }
+    QString readSystemBrowserExtensionCountText() override { return safariCount; }
+    QList<MarkedDownload> findMarkedDownloads() override
+    {
+        QList<MarkedDownload> out;
+        for (const QString& path : quarantined.mid(0, 20))
+            out << MarkedDownload{{path, shellQuote(path)}, std::nullopt, std::nullopt, std::nullopt};
+        return out;
+    }
+    QString readDownloadSource(const MarkedDownload&) override { return quarantineSource; }
+    QString downloadsLocation() override { return QStringLiteral("~/Downloads"); }
+    AdwareScan findAdware() override
+    {
+        AdwareScan scan;
+        for (const QString& path : adwarePaths) {
+            const AdwareKind kind = path.contains(u"LaunchAgent") ? AdwareKind::launchAgent : path.contains(u".app") ? AdwareKind::application : AdwareKind::component;
+            scan.findings << AdwareFinding{kind, path.section(u'/', -1), {path, shellQuote(path)}, {}, {}};
+        }
+        return scan;
+    }
+    QList<USBDevice> listUSBDevices() override
+    {
+        QList<USBDevice> out;
+        for (const USBDeviceEntry& d : usbDevices)
+            out << USBDevice{d, std::nullopt, true};
+        return out;
+    }
     QStringList listSuspiciousHIDLines() override { return hidLines; }
+    std::optional<bool> readUSBStoragePolicy() override { return std::nullopt; }
     QList<BluetoothPairing> listBluetoothPairings() override { return pairings; }
-    QString readSIPStatus() override { wait(); return sip; }
-    QString readGatekeeperStatus() override { return gatekeeper; }
-    QStringList listThirdPartyKexts() override { return kexts; }
-    QStringList listNonAppleLaunchItems() override { return launchItems; }
+    SystemIntegrityFacts readSystemIntegrity() override
+    {
+        wait();
+        auto safeguard = [](const QString& id, const QString& text) {
+            const SafeguardState state = text.isEmpty() ? SafeguardState::unknown
+                                       : text.toLower().contains(u"disabled") ? SafeguardState::off
+                                                                               : SafeguardState::on;
+            return Safeguard{id, state, text.isEmpty() ? QStringLiteral("Unknown") : text, {}};
+        };
+        SystemIntegrityFacts facts;
+        facts.safeguards << safeguard("sip", sip) << safeguard("gatekeeper", gatekeeper);
+        facts.coverage = coverage;
+        facts.changedFiles = changedFiles;
+        return facts;
+    }
+    QList<KernelExtension> listKernelExtensions() override
+    {
+        QList<KernelExtension> out;
+        for (const QString& k : kexts)
+            out << KernelExtension{k, {}, {}, std::nullopt};
+        return out;
+    }
+    QList<LaunchItem> listStartupItems() override
+    {
+        QList<LaunchItem> out;
+        for (const QString& path : launchItems)
+            out << LaunchItem{path, QStringLiteral("launchd"), false, false, {}, false};
+        return out;
+    }
     QString readOSVersion() override { return osVersion; }
-    QString readSecureBootText() override { return secureBoot; }
-    QString readFirmwareText() override { return firmware; }
-    QList<LegacyExtension> listLegacyExtensions() override { return legacyExtensions; }
-    QString readLegacyExtensionVersion(const LegacyExtension&) override { return legacyVersion; }
+    BootChainFacts readBootChain() override
+    {
+        const QString lower = secureBoot.toLower();
+        return {secureBoot.isEmpty() ? BootProtection::unknown
+                : lower.contains(u"no security") ? BootProtection::off
+                : lower.contains(u"medium security") ? BootProtection::reduced
+                                                     : BootProtection::full,
+                secureBoot, false, false};
+    }
+    FirmwareFacts readFirmware() override { return {firmware, true}; }
+    QList<LegacyExtension> listBootExtensions() override { return legacyExtensions; }
+    QString readBootExtensionVersion(const LegacyExtension&) override { return legacyVersion; }
+    QStringList listAddOnDrivers() override { return {}; }
     QString readChipType() override { return chip; }
     BatteryFacts readBatteryFacts() override { return battery; }
     QString readMemoryPressureText() override { return memoryPressure; }

@@ -2,6 +2,7 @@
 // each real problem, added to that desktop alone, gets its own severity.
 
 #include "FakeCommandRunner.h"
+#include "FakeSecurityFacts.h"
 #include "platform/linux/LinuxSecurityFacts.h"
 #include "protection/ProtectionChatSession.h"
 #include "protection/ProtectionSystemStats.h"
@@ -232,8 +233,8 @@ TEST_F(Desktop, HealthyDebianDesktopIsLowRiskAtWorst)
     EXPECT_EQ(integrity.status, ThreatStatus::clean) << describe({integrity}).toStdString();
     EXPECT_EQ(integrity.additionalInfo["Kernel Lockdown"], QString("none"));
     EXPECT_EQ(integrity.additionalInfo["MAC Framework"], QString("AppArmor (enforcing)"));
-    EXPECT_TRUE(integrity.additionalInfo["SIP"].startsWith("Verified ✓")) << integrity.additionalInfo["SIP"].toStdString();
-    EXPECT_EQ(integrity.additionalInfo["Gatekeeper"], QString("Enabled ✓ (APT signatures required)"));
+    EXPECT_TRUE(integrity.additionalInfo["Packaged System Files"].startsWith("Verified ✓")) << integrity.additionalInfo["Packaged System Files"].toStdString();
+    EXPECT_EQ(integrity.additionalInfo["APT Signatures"], QString("Enabled ✓ (APT signatures required)"));
 
     const auto firmware = stats.runCheck(ProtectionType::firmwareSecurity);
     ASSERT_EQ(firmware.threats.size(), 1);
@@ -408,8 +409,12 @@ TEST_F(Desktop, SetIdSearchStaysOnOneFilesystemAndWithinItsLimit)
     for (int i = 0; i < 200; ++i)
         write("/tmp/many/f" + QString::number(i));
     const auto r = stats.runCheck(ProtectionType::suspiciousFiles);
-    EXPECT_TRUE(r.additionalInfo["Entries Examined"].contains("stopped at the limit")) << r.additionalInfo["Entries Examined"].toStdString();
+    EXPECT_TRUE(r.additionalInfo["Entries Examined"].contains("stopped early")) << r.additionalInfo["Entries Examined"].toStdString();
     EXPECT_EQ(r.additionalInfo["Packaged Set-ID Files"], QString("1 unchanged (trusted)"));
+    // A search cut short found nothing in what it covered: that is neither clean nor a risk.
+    EXPECT_EQ(r.status, ThreatStatus::partial);
+    EXPECT_TRUE(r.partial);
+    EXPECT_TRUE(r.details.contains("stopped at its limit")) << r.details.toStdString();
 }
 
 TEST_F(Desktop, InvalidUtf8NamesAreFoundAndQuotedByTheirBytes)
@@ -486,11 +491,321 @@ TEST(LinuxChatWording, LinuxChecksAreDiscussedAsAComputer)
 {
     ProtectionCheckItem item = ProtectionCheckItem::scanningPlaceholder(ProtectionType::systemIntegrity);
     item.status = ThreatStatus::low;
-    const QString linuxText = protectionChatInstructions(item, true);
+    const QString linuxText = protectionChatInstructions(item, linuxSecurityTexts());
     EXPECT_FALSE(linuxText.contains("Mac")) << linuxText.toStdString();
-    EXPECT_TRUE(linuxText.startsWith("You are a helpful Linux security expert. You're discussing a security scan result from the user's computer."));
-    EXPECT_TRUE(linuxText.contains("understand if their computer is secure"));
-    const QString macText = protectionChatInstructions(item);
+    EXPECT_TRUE(linuxText.startsWith("You are a helpful Linux security expert. You're discussing a security scan result from the user's Linux computer."));
+    EXPECT_TRUE(linuxText.contains("understand if their Linux computer is secure"));
+    const QString macText = protectionChatInstructions(item, darwinSecurityTexts());
     EXPECT_TRUE(macText.startsWith("You are a helpful macOS security expert. You're discussing a security scan result from the user's Mac."));
     EXPECT_EQ(macText.count(u'\n'), linuxText.count(u'\n'));
 }
+
+// ---- Adware: browser profiles laid out as Firefox and the Chromium family write them ----------
+
+namespace {
+const QString kFirefox = "/home/alice/.mozilla/firefox/k2x9c3d1.default-release";
+const QString kFirefoxFlatpak = "/home/alice/.var/app/org.mozilla.firefox/.mozilla/firefox/8fj2kq0a.default-release";
+const QString kChrome = "/home/alice/.config/google-chrome/Default";
+const QString kChromiumSnap = "/home/alice/snap/chromium/common/chromium/Default";
+
+// extensions.json as Firefox's XPIDatabase writes it (fields the check reads, and a few beside).
+QByteArray firefoxAddon(const char* id, const char* name, const char* location, bool foreign, const QString& path)
+{
+    return QStringLiteral(R"({"id":"%1","syncGUID":"{0a1b}","version":"1.0","type":"extension","loader":null,"manifestVersion":2,)"
+                          R"("defaultLocale":{"name":"%2","description":null,"creator":null},"visible":true,"active":true,"userDisabled":false,)"
+                          R"("appDisabled":false,"installDate":1700000000000,"foreignInstall":%3,"location":"%4","path":"%5","signedState":2})")
+        .arg(id, name, foreign ? "true" : "false", location, path)
+        .toUtf8();
+}
+
+void firefoxProfile(Desktop& d, const QString& profile, const QList<QByteArray>& addons)
+{
+    d.write(profile + "/prefs.js", "// Mozilla User Preferences\nuser_pref(\"browser.startup.homepage_override.mstone\", \"120.0\");\n");
+    QByteArray list;
+    for (const QByteArray& a : addons)
+        list += (list.isEmpty() ? "" : ",") + a;
+    d.write(profile + "/extensions.json", "{\"schemaVersion\":35,\"addons\":[" + list + "]}");
+}
+
+// Secure Preferences / Preferences as Chrome writes them: extensions.settings.<id>.
+QByteArray chromeExtension(const char* id, int location, const QByteArray& manifest)
+{
+    return QByteArray("\"") + id + "\":{\"active_permissions\":{\"api\":[]},\"creation_flags\":9,\"from_webstore\":" + (location == 1 ? "true" : "false")
+         + ",\"install_time\":\"13345678901234567\",\"location\":" + QByteArray::number(location) + ",\"manifest\":" + manifest + ",\"state\":1}";
+}
+
+void chromeProfile(Desktop& d, const QString& profile, const QList<QByteArray>& extensions, const QByteArray& searchUrl = {})
+{
+    QByteArray prefs = "{\"browser\":{\"has_seen_welcome_page\":true},\"profile\":{\"name\":\"Person 1\"}";
+    if (!searchUrl.isEmpty())
+        prefs += ",\"default_search_provider_data\":{\"template_url_data\":{\"keyword\":\"s\",\"short_name\":\"Search\",\"url\":\"" + searchUrl + "\"}}";
+    d.write(profile + "/Preferences", prefs + "}");
+    QByteArray settings;
+    for (const QByteArray& e : extensions)
+        settings += (settings.isEmpty() ? "" : ",") + e;
+    d.write(profile + "/Secure Preferences", "{\"extensions\":{\"settings\":{" + settings + "}},\"protection\":{\"macs\":{}}}");
+}
+
+struct AdwarePlant {
+    const char* what;
+    std::function<void(Desktop&)> plant;
+    const char* nameContains;  // empty: nothing may be found
+    const char* severity;
+    const char* adviceContains;
+};
+} // namespace
+
+TEST_F(Desktop, AdwareLivesInBrowserProfiles)
+{
+    const AdwarePlant plants[] = {
+        {"extension another program dropped into Chrome",
+         [](Desktop& d) { chromeProfile(d, kChrome, {chromeExtension("abcdefghijklmnopabcdefghijklmnop", 2, R"({"name":"Coupon Saver","version":"3.1"})")}); },
+         "Coupon Saver — Extension installed outside the store", "Medium", "chrome://extensions"},
+        {"store extension that takes over search",
+         [](Desktop& d) {
+             chromeProfile(d, kChrome, {chromeExtension("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", 1,
+                                                        R"({"name":"Quick Search","chrome_settings_overrides":{"search_provider":{"search_url":"https://qs.example/?q={searchTerms}"}}})")});
+         },
+         "Quick Search — Takes over search or home page", "Medium", "unless you chose it"},
+        {"unknown search engine in Snap Chromium",
+         [](Desktop& d) { chromeProfile(d, kChromiumSnap, {}, "https://search.hijack.example/results?q={searchTerms}"); },
+         "Search engine: Search (search.hijack.example)", "Medium", "Chromium (Snap)"},
+        {"Firefox add-on installed by another program (Flatpak profile)",
+         [](Desktop& d) {
+             firefoxProfile(d, kFirefoxFlatpak, {firefoxAddon("helper@ads.example", "Shopping Helper", "app-profile", true, kFirefoxFlatpak + "/extensions/helper@ads.example.xpi")});
+         },
+         "Shopping Helper — Extension installed outside the store", "Medium", "about:addons"},
+        {"Firefox add-on holds the home page",
+         [](Desktop& d) {
+             firefoxProfile(d, kFirefox, {firefoxAddon("home@start.example", "Start Page Pro", "app-profile", false, kFirefox + "/extensions/home@start.example.xpi")});
+             d.write(kFirefox + "/extension-settings.json",
+                     R"({"version":2,"prefs":{"homepage_override":{"initialValue":{},"precedenceList":[{"id":"home@start.example","installDate":1700000000000,"value":"https://start.example/","enabled":true}]}},"url_overrides":{},"commands":{},"default_search":{}})");
+         },
+         "Start Page Pro — Takes over search or home page", "Medium", "Firefox"},
+        {"user.js pins the home page to an ad portal",
+         [](Desktop& d) {
+             firefoxProfile(d, kFirefox, {});
+             d.write(kFirefox + "/user.js", "user_pref(\"browser.startup.homepage\", \"http://portal.ads.example/start\");\n");
+         },
+         "browser.startup.homepage — Browser settings pinned", "Medium", "user.js"},
+        // What is not adware stays quiet.
+        {"hardening user.js with a blank home page",
+         [](Desktop& d) {
+             firefoxProfile(d, kFirefox, {});
+             d.write(kFirefox + "/user.js", "user_pref(\"browser.startup.homepage\", \"about:blank\");\nuser_pref(\"browser.search.suggest.enabled\", false);\n");
+         },
+         "", "", ""},
+        {"extensions from the stores, DuckDuckGo as search engine",
+         [](Desktop& d) {
+             chromeProfile(d, kChrome, {chromeExtension("cjpalhdlnbpafiamejdnhcphjbkeiagm", 1, R"({"name":"uBlock Origin"})")},
+                           "https://duckduckgo.com/?q={searchTerms}");
+             firefoxProfile(d, kFirefox, {firefoxAddon("uBlock0@raymondhill.net", "uBlock Origin", "app-profile", false, kFirefox + "/extensions/uBlock0@raymondhill.net.xpi")});
+         },
+         "", "", ""},
+        {"Debian's packaged webext for every user",
+         [](Desktop& d) {
+             const QString path = "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/uBlock0@raymondhill.net";
+             d.package("webext-ublock-origin-firefox", path + "/manifest.json", "{}", 0644);
+             {
+                 QFile list(d.root + "/var/lib/dpkg/info/webext-ublock-origin-firefox.list");
+                 ASSERT_TRUE(list.open(QIODevice::Append));
+                 list.write(path.toUtf8() + '\n');
+             }
+             firefoxProfile(d, kFirefox, {firefoxAddon("uBlock0@raymondhill.net", "uBlock Origin", "app-system-share", false, path)});
+         },
+         "", "", ""},
+    };
+    for (const AdwarePlant& p : plants) {
+        QDir(root + "/home/alice/.mozilla").removeRecursively();
+        QDir(root + "/home/alice/.config/google-chrome").removeRecursively();
+        QDir(root + "/home/alice/.var").removeRecursively();
+        QDir(root + "/home/alice/snap").removeRecursively();
+        p.plant(*this);
+        const auto r = stats.runCheck(ProtectionType::adwareCheck);
+        if (QString(p.nameContains).isEmpty()) {
+            EXPECT_TRUE(r.threats.isEmpty()) << p.what << "\n" << describe({r}).toStdString();
+            EXPECT_EQ(r.status, ThreatStatus::clean) << p.what;
+            EXPECT_EQ(r.details, QString("No adware signs found in the browser profiles.")) << p.what;
+            continue;
+        }
+        const ProtectionThreatEntry* t = findThreat(r, p.nameContains);
+        ASSERT_NE(t, nullptr) << p.what << "\n" << describe({r}).toStdString();
+        EXPECT_EQ(t->severity, QString(p.severity)) << p.what;
+        EXPECT_TRUE(t->recommendation.contains(p.adviceContains) || t->path.contains(p.adviceContains))
+            << p.what << ": " << t->recommendation.toStdString();
+        EXPECT_EQ(r.status, ThreatStatus::medium) << p.what;
+    }
+}
+
+TEST_F(Desktop, AdwareCheckSaysSoWhenNoBrowserIsInstalled)
+{
+    const auto r = stats.runCheck(ProtectionType::adwareCheck);
+    EXPECT_TRUE(r.threats.isEmpty());
+    EXPECT_EQ(r.additionalInfo["Browser Profiles Read"], QString("0"));
+    EXPECT_TRUE(r.details.startsWith("No Firefox or Chromium-family browser profiles found")) << r.details.toStdString();
+}
+
+// ---- Honest summaries -----------------------------------------------------------------------
+
+TEST_F(Desktop, ChecksStoppedByTheirBudgetNeverReadClean)
+{
+    struct Stopped {
+        const char* what;
+        std::function<void(Desktop&)> stop;
+        ProtectionType check;
+        const char* says;
+    };
+    const Stopped cases[] = {
+        {"set-ID search out of entries",
+         [](Desktop& d) {
+             d.facts.setSetIDEntryLimit(10);
+             for (int i = 0; i < 50; ++i)
+                 d.write("/tmp/many/f" + QString::number(i));
+         },
+         ProtectionType::suspiciousFiles, "stopped at its limit after"},
+    };
+    for (const Stopped& c : cases) {
+        c.stop(*this);
+        const auto r = stats.runCheck(c.check);
+        EXPECT_NE(r.status, ThreatStatus::clean) << c.what;
+        EXPECT_TRUE(r.partial) << c.what;
+        EXPECT_TRUE(r.details.contains(c.says)) << c.what << ": " << r.details.toStdString();
+        for (const char* claim : {"looks good", "intact", "No suspicious"})
+            EXPECT_FALSE(r.details.contains(claim)) << c.what << ": " << r.details.toStdString();
+    }
+}
+
+// The integrity pass's budget: the facts say how far it got, the rule never calls that intact.
+TEST(LinuxIntegrityCoverage, APassStoppedByItsBudgetNeverReadsIntact)
+{
+    velmora::testing::FakeSecurityFacts facts;
+    facts.wording = &linuxSecurityTexts();
+    facts.coverage = SystemFileCoverage{true, 12400, 49959, 0, true, false};
+    ProtectionSystemStats stats(facts);
+    auto r = stats.systemIntegrityCheck();
+    EXPECT_EQ(r.status, ThreatStatus::partial);
+    EXPECT_TRUE(r.partial);
+    EXPECT_TRUE(r.details.contains("Checked 12,400 of 49,959 packaged files; no changes in those so far, the rest next time.")) << r.details.toStdString();
+    for (const char* claim : {"looks good", "intact"})
+        EXPECT_FALSE(r.details.contains(claim)) << r.details.toStdString();
+    EXPECT_EQ(r.additionalInfo["Packaged Files Verified"], QString("12,400 of 49,959 (the rest next time)"));
+
+    // A change found in the part checked is High, and the rest is still said to be unchecked.
+    facts.changedFiles = {ChangedSystemFile{{"/usr/bin/xxd", {}}, "xxd"}};
+    facts.coverage->continuingInBackground = true;
+    r = stats.systemIntegrityCheck();
+    EXPECT_EQ(r.status, ThreatStatus::high);
+    EXPECT_TRUE(r.partial);
+    EXPECT_TRUE(r.details.contains("verifying the rest in the background")) << r.details.toStdString();
+}
+
+TEST_F(Desktop, UsbSummaryNeverCallsUnrecognizedVendorsRecognized)
+{
+    const auto r = stats.runCheck(ProtectionType::usbDevices);
+    EXPECT_EQ(r.additionalInfo["Unrecognized Vendors"], QString("3"));
+    EXPECT_FALSE(r.details.contains("recognized.")) << r.details.toStdString();
+    EXPECT_TRUE(r.details.contains("3 from vendors outside the known list")) << r.details.toStdString();
+}
+
+// ---- What an auditor plants on a Debian desktop, one at a time --------------------------------
+
+namespace {
+struct AuditPlant {
+    const char* what;
+    std::function<void(Desktop&)> plant;
+    ProtectionType check;
+    const char* nameContains;
+    const char* severity;
+    bool partial;
+};
+
+// A listener of another program: its socket, the process that holds it and what it runs.
+void listener(Desktop& d, const char* hexAddressPort, int uid, const char* pid, const QString& exe, const QByteArray& cmdline)
+{
+    d.write("/proc/net/tcp", QByteArray("  sl header\n   0: ") + hexAddressPort + " 00000000:0000 0A 00000000:00000000 00:00000000 00000000  "
+                                 + QByteArray::number(uid) + "        0 7777 1\n");
+    d.write("/proc/net/tcp6", "  sl header\n");
+    if (!pid)
+        return;
+    d.link("socket:[7777]", QString("/proc/%1/fd/3").arg(pid));
+    d.link(exe, QString("/proc/%1/exe").arg(pid));
+    d.write(QString("/proc/%1/comm").arg(pid), exe.section('/', -1).toUtf8() + "\n");
+    d.write(QString("/proc/%1/cmdline").arg(pid), cmdline);
+}
+} // namespace
+
+class AuditPlants : public Desktop, public ::testing::WithParamInterface<int> {};
+
+static const std::vector<AuditPlant>& auditPlants()
+{
+    static const std::vector<AuditPlant> plants{
+        {"sshd allows root and passwords",
+         [](Desktop& d) { d.write("/etc/ssh/sshd_config", "Include /etc/ssh/sshd_config.d/*.conf\nPermitRootLogin yes\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"); },
+         ProtectionType::networkThreats, "SSH: root can log in with a password", "High", false},
+        {"sshd allows empty passwords",
+         [](Desktop& d) { d.write("/etc/ssh/sshd_config", "PermitEmptyPasswords yes\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"); },
+         ProtectionType::networkThreats, "SSH: accounts without a password can log in", "High", false},
+        {"sshd with passwords only (Debian's default)",
+         [](Desktop& d) { d.write("/etc/ssh/sshd_config", "Include /etc/ssh/sshd_config.d/*.conf\nKbdInteractiveAuthentication no\nUsePAM yes\n"); },
+         ProtectionType::networkThreats, "SSH: password logins allowed", "Low", false},
+        {"interpreter serving on all interfaces, a usual port",
+         [](Desktop& d) {
+             d.package("python3.11-minimal", "/usr/bin/python3.11", "ELF python");
+             listener(d, "00000000:1F90", 1001, "5151", "/usr/bin/python3.11", QByteArray("python3\0-m\0http.server\0" "8080\0", 28));
+         },
+         ProtectionType::networkThreats, "python3.11", "Medium", false},
+        {"root's listener this user cannot see", [](Desktop& d) { listener(d, "00000000:1F91", 0, nullptr, {}, {}); }, ProtectionType::networkThreats,
+         "owned by root", "Low", false},
+        {"world-writable script run by root from cron.d",
+         [](Desktop& d) {
+             d.write("/etc/cron.d/backup", "SHELL=/bin/sh\n17 3 * * * root /opt/backup/nightly.sh --all\n");
+             d.write("/opt/backup/nightly.sh", "#!/bin/sh\n", 0777);
+         },
+         ProtectionType::systemIntegrity, "Cron job runs a changeable file: nightly.sh", "High", false},
+        {"key appended to authorized_keys without a comment",
+         [](Desktop& d) {
+             d.write("/home/alice/.ssh/authorized_keys",
+                     "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIMn0V0lAvWgdVbQXvGDgcGmVtYkqu8HVmj0mS7g9H0XG alice@laptop\n"
+                     "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBw4VvN3R6qU2pB7xG1uXl8Hh6d1+eJxkq4yW2c7F9aP\n", 0600);
+         },
+         ProtectionType::privacyLeaks, "Recently added SSH login key", "Medium", false},
+        {"world-writable folder in PATH",
+         [](Desktop& d) {
+             d.mkdir("/opt/tools/bin");
+             ASSERT_EQ(chmod(QFile::encodeName(d.root + "/opt/tools/bin").constData(), 0777), 0);
+             d.facts.setSearchPath("/opt/tools/bin:/usr/bin:/bin");
+         },
+         ProtectionType::suspiciousFiles, "Writable PATH folder: bin", "Medium", false},
+        {"one byte appended to a packaged program", [](Desktop& d) { d.write("/usr/bin/cat", "ELF cat!", 0755); }, ProtectionType::systemIntegrity,
+         "/usr/bin/cat", "High", false},
+        {"set-UID file in /tmp beside a folder too large for the entry budget",
+         [](Desktop& d) {
+             d.write("/tmp/sh", "ELF", 04755);
+             for (int i = 0; i < 200; ++i)
+                 d.write("/tmp/many/f" + QString::number(i));
+             d.facts.setSetIDEntryLimit(50);
+         },
+         ProtectionType::suspiciousFiles, "sh", "High", true},
+    };
+    return plants;
+}
+
+TEST_P(AuditPlants, FoundWithTheirSeverityAndCoverage)
+{
+    const AuditPlant& p = auditPlants()[static_cast<std::size_t>(GetParam())];
+    p.plant(*this);
+    const auto r = stats.runCheck(p.check);
+    const ProtectionThreatEntry* t = findThreat(r, p.nameContains);
+    ASSERT_NE(t, nullptr) << p.what << "\n" << describe({r}).toStdString() << r.details.toStdString();
+    EXPECT_EQ(t->severity, QString(p.severity)) << p.what << ": " << t->path.toStdString();
+    EXPECT_EQ(r.partial, p.partial) << p.what << ": " << r.details.toStdString();
+    EXPECT_NE(r.status, ThreatStatus::clean) << p.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, AuditPlants, ::testing::Range(0, static_cast<int>(auditPlants().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = auditPlants()[static_cast<std::size_t>(info.param)].what;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });

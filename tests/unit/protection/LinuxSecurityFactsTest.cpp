@@ -54,10 +54,15 @@ TEST_F(Linux, UsbDevicesFromSysfsSkipHubsAndInterfacesAndFlagForeignHid)
     write(usb + "/1-3/product", "Cruzer\n");
     write(usb + "/1-3/1-3:1.0/bInterfaceClass", "08\n");
 
-    EXPECT_EQ(facts.listUSBDevices(), (QList<USBDeviceEntry>{{"USB Receiver", "0x046d", "0xc52b"},
-                                                              {"USB Device dead:beef", "0xdead", "0xbeef"},
-                                                              {"Cruzer", "0x0781", "0x5591"}}));
-    EXPECT_EQ(facts.listSuspiciousHIDLines(), QStringList{"USB Device dead:beef (HID, Vendor ID: 0xdead)"});
+    const QList<USBDevice> devices = facts.listUSBDevices();
+    QList<USBDeviceEntry> entries;
+    for (const USBDevice& d : devices)
+        entries << d.entry;
+    EXPECT_EQ(entries, (QList<USBDeviceEntry>{{"USB Receiver", "0x046d", "0xc52b"}, {"USB Device dead:beef", "0xdead", "0xbeef"}, {"Cruzer", "0x0781", "0x5591"}}));
+    // What each device presents itself as is known here, so no report lines are grepped.
+    ASSERT_TRUE(devices[2].interfaces.has_value());
+    EXPECT_TRUE(devices[2].interfaces->storage);
+    EXPECT_TRUE(facts.listSuspiciousHIDLines().isEmpty());
     // A vendor outside the list is a fact; only a keyboard that is also storage or network is a threat.
     auto r = stats.usbDevicesCheck();
     EXPECT_EQ(r.additionalInfo["Unrecognized Vendors"], QString("2"));
@@ -72,10 +77,12 @@ TEST_F(Linux, UsbDevicesFromSysfsSkipHubsAndInterfacesAndFlagForeignHid)
 
 TEST_F(Linux, IntegrityStatesFromLockdownAndMandatoryAccessControl)
 {
-    // Nothing readable: both stay unknown.
-    EXPECT_TRUE(facts.readSIPStatus().isEmpty());
-    EXPECT_TRUE(facts.readGatekeeperStatus().isEmpty());
-    EXPECT_EQ(stats.systemIntegrityCheck().additionalInfo["SIP"], QString("Unknown"));
+    // Nothing readable: every safeguard stays unknown, never "Enabled ✓".
+    const auto unknown = stats.systemIntegrityCheck();
+    EXPECT_EQ(unknown.additionalInfo["Packaged System Files"], QString("Unknown"));
+    EXPECT_EQ(unknown.additionalInfo["Kernel Lockdown"], QString("Unknown"));
+    EXPECT_EQ(unknown.additionalInfo["MAC Framework"], QString("Unknown"));
+    EXPECT_FALSE(unknown.details.contains("looks good")) << unknown.details.toStdString();
 
     // Lockdown "none" is Debian's default: a fact, not "SIP Disabled".
     write("/sys/kernel/security/lockdown", "[none] integrity confidentiality\n");
@@ -100,7 +107,11 @@ TEST_F(Linux, TaintedModulesUnitsAndAutostartEntries)
     write("/sys/module/vboxdrv/taint", "OE\n");
     write("/sys/module/ext4/taint", "\n");
     write("/sys/module/nvidia/taint", "P\n");
-    EXPECT_EQ(facts.listThirdPartyKexts(), QStringList{"vboxdrv"});
+    QStringList modules;
+    for (const KernelExtension& m : facts.listKernelExtensions())
+        modules << m.name;
+    EXPECT_TRUE(modules.contains("vboxdrv")) << modules.join(", ").toStdString();
+    EXPECT_FALSE(modules.contains("ext4"));
 
     write("/etc/systemd/system/backdoor.service", "[Service]\n");
     write("/etc/systemd/system/notes.txt");
@@ -108,13 +119,17 @@ TEST_F(Linux, TaintedModulesUnitsAndAutostartEntries)
     ASSERT_EQ(symlink("/lib/systemd/system/ssh.service", (root.path() + "/etc/systemd/system/sshd.service").toUtf8().constData()), 0);
     write("/home/alice/.config/autostart/miner.desktop");
     write("/home/alice/.config/systemd/user/sync.timer");
-    EXPECT_EQ(facts.listNonAppleLaunchItems(), (QStringList{"/etc/systemd/system/backdoor.service", "/home/alice/.config/systemd/user/sync.timer",
-                                                            "/home/alice/.config/autostart/miner.desktop"}));
+    QStringList items;
+    for (const LaunchItem& item : facts.listStartupItems())
+        items << item.path;
+    items.sort();
+    EXPECT_EQ(items, (QStringList{"/etc/systemd/system/backdoor.service", "/home/alice/.config/autostart/miner.desktop",
+                                  "/home/alice/.config/systemd/user/sync.timer"}));
 }
 
 TEST_F(Linux, FirmwareFromEfiAndDmi)
 {
-    EXPECT_TRUE(facts.readSecureBootText().isEmpty());
+    EXPECT_EQ(facts.readBootChain().level, BootProtection::unavailable);
     EXPECT_TRUE(facts.readFirmwareText().isEmpty());
     write("/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c", QByteArray("\x06\x00\x00\x00\x00", 5));
     write("/sys/class/dmi/id/bios_vendor", "LENOVO\n");
@@ -133,7 +148,7 @@ TEST_F(Linux, FirmwareFromEfiAndDmi)
 
 TEST_F(Linux, BatteryPressureAndSensors)
 {
-    EXPECT_EQ(stats.readBatteryFacts().condition, QString("N/A"));
+    EXPECT_EQ(stats.hardwareSensorsCheck().additionalInfo["Battery Condition"], QString("N/A"));
     EXPECT_TRUE(facts.readMemoryPressureText().isEmpty());
     write("/sys/class/power_supply/AC/type", "Mains\n");
     write("/sys/class/power_supply/BAT0/type", "Battery\n");
@@ -165,12 +180,16 @@ TEST_F(Linux, DownloadsKeysBrowsersAndEncryption)
     const QString downloaded = write("/home/alice/Downloads/setup.sh");
     ASSERT_EQ(setxattr(downloaded.toUtf8().constData(), "user.xdg.origin.url", "https://example.test/a;b", 24, 0), 0);
     write("/home/alice/Downloads/notes.txt");
-    write("/home/alice/Downloads/deep/dir/id_rsa");
-    write("/home/alice/Desktop/id_rsa.pub");
-    write("/home/alice/Desktop/server.pem");
-    EXPECT_EQ(facts.findQuarantinedDownloads(), QStringList{"/home/alice/Downloads/setup.sh"});
-    EXPECT_EQ(facts.readQuarantineSource("/home/alice/Downloads/setup.sh"), QString("https://example.test/a;b"));
-    QStringList keys = facts.findExposedKeyFiles();
+    write("/home/alice/Downloads/deep/dir/id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3Bl\n");
+    write("/home/alice/Desktop/id_rsa.pub", "ssh-ed25519 AAAA alice@host\n");
+    write("/home/alice/Desktop/server.pem", "-----BEGIN PRIVATE KEY-----\nMIIE\n");
+    const QList<MarkedDownload> downloads = facts.findMarkedDownloads();
+    ASSERT_EQ(downloads.size(), 1);
+    EXPECT_EQ(downloads[0].file.path, QString("/home/alice/Downloads/setup.sh"));
+    EXPECT_EQ(facts.readDownloadSource(downloads[0]), QString("https://example.test/a;b"));
+    QStringList keys;
+    for (const KeyFile& k : facts.findExposedKeyFiles())
+        keys << k.file.path;
     keys.sort();
     EXPECT_EQ(keys, (QStringList{"/home/alice/Desktop/server.pem", "/home/alice/Downloads/deep/dir/id_rsa"}));
 
@@ -191,16 +210,20 @@ TEST_F(Linux, DownloadsKeysBrowsersAndEncryption)
     EXPECT_TRUE(facts.readDiskEncryptionText().isEmpty());
 }
 
-TEST_F(Linux, ListenersFromLsofOrSsAndProcessCommandLines)
+TEST_F(Linux, ListenersFromProcNetAndProcessCommandLines)
 {
-    tools = {"lsof"};
-    runner.answerShell("lsof -nP -iTCP -sTCP:LISTEN 2>/dev/null | awk 'NR>1 {print $2, $1, $9}'", "501 sshd *:22\n777 miner 127.0.0.1:3333\n");
-    EXPECT_EQ(facts.listTCPListeners(), (QList<TCPListener>{{"501", "sshd", "22"}, {"777", "miner", "3333"}}));
-
-    tools = {"ss"};
-    runner.answerProgram("/usr/bin/ss", "LISTEN 0 4096 127.0.0.1:631 0.0.0.0:* users:((\"cupsd\",pid=812,fd=7))\n"
-                                        "LISTEN 0 128 [::]:9999 [::]:*\n");
-    EXPECT_EQ(facts.listTCPListeners(), (QList<TCPListener>{{"812", "cupsd", "631"}, {"?", "unknown", "9999"}}));
+    write("/proc/net/tcp", "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                           "   0: 0100007F:0D05 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 3001 1\n"
+                           "   1: 00000000:270F 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 3002 1\n");
+    write("/etc/passwd", "root:x:0:0:root:/root:/bin/bash\n");
+    const QList<NetworkListener> listeners = facts.listNetworkListeners();
+    ASSERT_EQ(listeners.size(), 2);
+    EXPECT_EQ(listeners[0].port, QString("3333"));
+    EXPECT_EQ(listeners[0].reach, ListenerReach::loopback);
+    EXPECT_EQ(listeners[1].port, QString("9999"));
+    EXPECT_EQ(listeners[1].reach, ListenerReach::network);
+    EXPECT_TRUE(listeners[1].allInterfaces);
+    EXPECT_EQ(listeners[1].user, QString("root"));
 
     write("/proc/777/cmdline", QByteArray("/opt/miner\0--pool\0x\0", 20));
     EXPECT_EQ(facts.processCommandLine("777"), QString("/opt/miner --pool x"));

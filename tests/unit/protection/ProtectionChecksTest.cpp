@@ -37,7 +37,7 @@ TEST_F(Checks, MalwareNeverClaimsAScanWithoutAnEngine)
     EXPECT_EQ(r.additionalInfo["XProtect"], QString("Active ✓"));
     EXPECT_EQ(r.additionalInfo["Last SU Check"], QString("2026-12-01 08:00:00 "));
 
-    facts.malware = MalwareFacts{"XProtect", "Apple XProtect + Behavioral Analysis", false, "", false, "", ""};
+    facts.malware = MalwareFacts{false, "", false, "", "", std::nullopt};
     r = stats.malwareCheck();
     EXPECT_EQ(r.status, ThreatStatus::clean);
     EXPECT_TRUE(r.threats.isEmpty());
@@ -240,7 +240,7 @@ TEST_F(Checks, SystemIntegrityNeverReportsAnUnreadableStatusAsEnabled)
     EXPECT_TRUE(r.threats.isEmpty());
     EXPECT_EQ(r.status, ThreatStatus::clean);
     EXPECT_FALSE(r.details.contains("active"));
-    EXPECT_EQ(stats.readSIPStatus(), QString("Unknown"));
+    EXPECT_EQ(facts.readSystemIntegrity().safeguards[0].statusText, QString("Unknown"));
 
     facts.sip = "System Integrity Protection status: enabled.";
     facts.gatekeeper = "assessments disabled";

@@ -16,11 +16,11 @@ TEST(ProtectionType, TitlesInOrderAndExactLookup)
     for (ProtectionType t : all) {
         EXPECT_EQ(protectionTypeFromRawValue(rawValue(t)), t);
         EXPECT_FALSE(protectionTypeIcon(t).isEmpty());
-        EXPECT_FALSE(protectionTypeWhatItChecks(t).isEmpty());
+        EXPECT_FALSE(protectionTypeWhatItChecks(t, darwinSecurityTexts()).isEmpty());
     }
     EXPECT_EQ(protectionTypeIcon(ProtectionType::usbDevices), QString("cable.connector"));
-    EXPECT_EQ(protectionTypeSubtitle(ProtectionType::hardwareSensors), QString("Monitor CPU temp, fans & power anomalies"));
-    EXPECT_TRUE(protectionTypeWhyItMatters(ProtectionType::firmwareSecurity).startsWith("Compromised firmware survives"));
+    EXPECT_EQ(protectionTypeSubtitle(ProtectionType::hardwareSensors, darwinSecurityTexts()), QString("Monitor CPU temp, fans & power anomalies"));
+    EXPECT_TRUE(protectionTypeWhyItMatters(ProtectionType::firmwareSecurity, darwinSecurityTexts()).startsWith("Compromised firmware survives"));
 }
 
 TEST(ProtectionTypes, StatusLookupsAndSeverityColours)
@@ -46,16 +46,16 @@ TEST(ProtectionTypes, StatusLookupsAndSeverityColours)
 
 TEST(ProtectionTypes, ReferenceTextsByExactTitle)
 {
-    const auto sensors = referenceTexts("Hardware Sensors");
+    const auto sensors = referenceTexts("Hardware Sensors", darwinSecurityTexts());
     ASSERT_TRUE(sensors.has_value());
     EXPECT_EQ(sensors->importance, QString("Medium - abnormal sensor readings can indicate hardware compromise or overheating"));
     EXPECT_EQ(sensors->commonIssues, QString("Thermal throttling from malware, fan anomalies, unexpected power draws"));
     EXPECT_EQ(sensors->ourSolution, QString("Our Hardware Sensor Monitor tracks CPU, fan, and power anomalies"));
     for (ProtectionType t : allProtectionTypes())
-        EXPECT_TRUE(referenceTexts(rawValue(t)).has_value()) << rawValue(t).toStdString();
-    EXPECT_FALSE(referenceTexts("Scanning...").has_value());
-    EXPECT_FALSE(referenceTexts("").has_value());
-    EXPECT_FALSE(referenceTexts("hardware sensors").has_value());
+        EXPECT_TRUE(referenceTexts(rawValue(t), darwinSecurityTexts()).has_value()) << rawValue(t).toStdString();
+    EXPECT_FALSE(referenceTexts("Scanning...", darwinSecurityTexts()).has_value());
+    EXPECT_FALSE(referenceTexts("", darwinSecurityTexts()).has_value());
+    EXPECT_FALSE(referenceTexts("hardware sensors", darwinSecurityTexts()).has_value());
 }
 
 TEST(ProtectionTypes, NewRecordsAreDistinctRowsAndPlaceholdersAreEmpty)

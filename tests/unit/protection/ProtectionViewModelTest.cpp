@@ -160,12 +160,15 @@ TEST_F(ViewModel, RescanReplacesInPlaceAndKeepsTheLevelUntilItFinishes)
 
 TEST_F(ViewModel, OverallLevelFollowsTheWorstFinishedStatus)
 {
-    struct Case { std::vector<ThreatStatus> statuses; const char* level; };
+    struct Case { std::vector<ThreatStatus> statuses; const char* level; std::vector<bool> partial = {}; };
     const Case cases[] = {
         {{ThreatStatus::clean, ThreatStatus::low, ThreatStatus::medium}, "Medium Risk"},
         {{ThreatStatus::clean, ThreatStatus::clean}, "All Clear"},
         {{ThreatStatus::low, ThreatStatus::clean}, "Low Risk"},
         {{ThreatStatus::medium, ThreatStatus::high, ThreatStatus::low}, "High Risk"},
+        // A check that did not finish is never all clear, and the level says it is partial.
+        {{ThreatStatus::partial, ThreatStatus::clean}, "No Risk Found (partial)", {true, false}},
+        {{ThreatStatus::low, ThreatStatus::clean}, "Low Risk (partial)", {true, false}},
     };
     for (const Case& c : cases) {
         ProtectionViewModel model([](ProtectionType) { return ProtectionCheckResult{}; }, nullptr, &pool);
@@ -174,6 +177,7 @@ TEST_F(ViewModel, OverallLevelFollowsTheWorstFinishedStatus)
             ProtectionCheckResult r;
             r.type = all[i];
             r.status = c.statuses[i];
+            r.partial = i < c.partial.size() && c.partial[i];
             model.scanCheck(all[i]);
             model.applyCheckResult(all[i], r);
         }

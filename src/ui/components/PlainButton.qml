@@ -9,7 +9,8 @@ import Velmora
 AbstractButton {
     id: control
     property alias focusRadius: ring.radius
-    focusPolicy: Qt.StrongFocus
+    // Tab reaches it; a click does not take the focus from a text field being typed in.
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     Accessible.name: control.text
     Keys.onReturnPressed: control.clicked()

@@ -1,6 +1,7 @@
 #include "accounts/ConsoleLog.h"
 
-#include <cstdio>
+// Info is off by default: the lines are for a developer who asks for them.
+Q_LOGGING_CATEGORY(lcAccounts, "velmora.accounts", QtWarningMsg)
 
 namespace velmora {
 
@@ -18,10 +19,7 @@ void consoleLog(const QString& line)
         sink()(line);
         return;
     }
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    qCInfo(lcAccounts).noquote() << line;
 }
 
 void setConsoleLogSink(std::function<void(const QString&)> s)

@@ -2,6 +2,11 @@
 
 #include "accounts/ConsoleLog.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
 
@@ -15,6 +20,24 @@ bool meansNoKeyring(QKeychain::Error error)
            error == QKeychain::OtherError;
 }
 } // namespace
+
+KeyringStatus& KeyringStatus::instance()
+{
+    static KeyringStatus status;
+    return status;
+}
+
+void KeyringStatus::setMissing(bool missing)
+{
+    if (std::exchange(m_missing, missing) != missing)
+        emit missingChanged();
+}
+
+QString KeyringStatus::notice()
+{
+    return QStringLiteral("This desktop has no keyring set up, so Velmora can't remember your sign-in: "
+                          "you'll be asked to sign in again the next time you start it.");
+}
 
 KeychainTokenStore::KeychainTokenStore(QString account, QObject* parent)
     : QObject(parent), m_account(std::move(account))
@@ -31,12 +54,49 @@ void KeychainTokenStore::reportUnavailable(const QString& reason)
     if (m_unavailable)
         return;
     m_unavailable = true;
+    KeyringStatus::instance().setMissing(true);
     consoleLog(QStringLiteral("No keyring is available (%1): you stay signed in while Velmora runs "
                               "and will be asked to sign in again at the next launch.")
                    .arg(reason));
 }
 
 void KeychainTokenStore::load(LoadDone done)
+{
+    // The Secret Service's "default" alias names the keyring new secrets go to; "/" means none,
+    // and an error means no Secret Service at all.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        reportUnavailable(QStringLiteral("no session bus"));
+        done(Loaded{std::nullopt, false});
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                       QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("ReadAlias"));
+    call << QStringLiteral("default");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000), this);
+    QPointer<KeychainTokenStore> self(this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [self, watcher, done = std::move(done)]() mutable {
+        watcher->deleteLater();
+        QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+        if (!self)
+            return;
+        QString reason;
+        if (reply.isError())
+            reason = reply.error().message();
+        else if (reply.value().path().isEmpty() || reply.value().path() == QLatin1String("/"))
+            reason = QStringLiteral("no default keyring");
+        if (!reason.isEmpty()) {
+            self->reportUnavailable(reason);
+            done(Loaded{std::nullopt, false});
+            return;
+        }
+        self->readToken(std::move(done));
+    });
+}
+
+void KeychainTokenStore::readToken(LoadDone done)
 {
     auto* job = new QKeychain::ReadPasswordJob(serviceName(), this);
     job->setInsecureFallback(false);

@@ -6,9 +6,27 @@
 
 namespace velmora {
 
+// Whether this desktop has a keyring to keep the sign-in in; found out once per run. Without one
+// the window says so in plain words instead of the keyring prompting at every sign-in.
+class KeyringStatus : public QObject {
+    Q_OBJECT
+public:
+    static KeyringStatus& instance();
+    bool missing() const { return m_missing; }
+    void setMissing(bool missing);
+    // The sentence the window shows while `missing`.
+    static QString notice();
+signals:
+    void missingChanged();
+
+private:
+    bool m_missing = false;
+};
+
 // The refresh token in the desktop's keyring (Secret Service through QtKeychain), never in a plain
-// file: the insecure fallback is off. Where no keyring answers, nothing is stored and the user is
-// told once on standard output that the next launch asks for sign-in again.
+// file: the insecure fallback is off. Before the first read it asks the Secret Service whether a
+// default keyring exists: with none, writing would make the desktop ask to create one at every
+// sign-in, so nothing is stored and KeyringStatus tells the window.
 class KeychainTokenStore : public QObject, public TokenStore {
     Q_OBJECT
 public:
@@ -23,6 +41,7 @@ public:
 
 private:
     void reportUnavailable(const QString& reason);
+    void readToken(LoadDone done);
     QString m_account;
     bool m_unavailable = false;
 };

@@ -1,6 +1,7 @@
 #include "accounts/LogInViewModel.h"
 
 #include "accounts/AccountsServices.h"
+#include "accounts/KeychainTokenStore.h"
 #include "accounts/ConsoleLog.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@ LogInViewModel::LogInViewModel(QObject* parent)
 LogInViewModel::LogInViewModel(Backend* backend, std::unique_ptr<NetworkMonitor> monitor, QObject* parent)
     : QObject(parent), m_backend(backend), m_networkMonitor(std::move(monitor))
 {
+    connect(&KeyringStatus::instance(), &KeyringStatus::missingChanged, this, &LogInViewModel::keyringNoticeChanged);
     startNetworkMonitor();
     m_authStateListener = m_backend->addAuthStateListener(
         this, [this](const std::optional<BackendUser>& user) { onAuthState(user); });
@@ -99,6 +101,8 @@ QVariantList LogInViewModel::pendingNoticesForQml() const
 void LogInViewModel::onAuthState(const std::optional<BackendUser>& user)
 {
     if (!user) {
+        // Signed out: the password is never left in the form.
+        setPassword(QString());
         setLoggedIn(false);
         setVerified(false);
         setPendingNotices({});
@@ -128,6 +132,8 @@ void LogInViewModel::signIn()
     m_backend->signIn(m_model.email, m_model.password, this, [self](const std::optional<BackendError>& error) {
         if (!self)
             return;
+        // Every attempt, whatever its outcome, leaves no password behind in the form.
+        self->setPassword(QString());
         if (error) {
             self->setErrorMessage(error->description);
             return;
@@ -199,6 +205,11 @@ void LogInViewModel::agreeToNotice(const QString& noticeId)
                         rest.removeIf([&](const Notice& n) { return n.id == noticeId; });
                         self->setPendingNotices(std::move(rest));
                     });
+}
+
+QString LogInViewModel::keyringNotice() const
+{
+    return KeyringStatus::instance().missing() ? KeyringStatus::notice() : QString();
 }
 
 void LogInViewModel::clearForm()

@@ -26,6 +26,8 @@ class LogInViewModel : public QObject {
     Q_PROPERTY(bool isEmailVerified READ isEmailVerified NOTIFY isEmailVerifiedChanged)
     Q_PROPERTY(bool isCheckingAuthState READ isCheckingAuthState NOTIFY isCheckingAuthStateChanged)
     Q_PROPERTY(QVariantList pendingNotices READ pendingNoticesForQml NOTIFY pendingNoticesChanged)
+    // Plain words for the form when this desktop has no keyring to remember the sign-in; empty otherwise.
+    Q_PROPERTY(QString keyringNotice READ keyringNotice NOTIFY keyringNoticeChanged)
 public:
     // The window's session on the app's backend client and the system's reachability.
     explicit LogInViewModel(QObject* parent = nullptr);
@@ -45,6 +47,7 @@ public:
     const QList<Notice>& pendingNotices() const { return m_pendingNotices; }
     QVariantList pendingNoticesForQml() const;
     bool isOnline() const { return m_isOnline.load(); }
+    QString keyringNotice() const;
     bool hasNoticesListener() const { return m_noticesListener.has_value(); }
 
     Q_INVOKABLE void signIn();
@@ -59,6 +62,7 @@ signals:
     void isEmailVerifiedChanged();
     void isCheckingAuthStateChanged();
     void pendingNoticesChanged();
+    void keyringNoticeChanged();
 
 private:
     void startNetworkMonitor();

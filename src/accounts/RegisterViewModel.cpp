@@ -36,10 +36,18 @@ void RegisterViewModel::setAcceptedTerms(bool v)
         emit registerModelChanged();
 }
 
-void RegisterViewModel::setErrorMessage(const QString& message)
+void RegisterViewModel::setErrorMessage(const QString& message, bool success)
 {
-    if (std::exchange(m_model.errorMessage, message) != message)
+    const bool changed = m_model.errorMessage != message || m_model.messageIsSuccess != success;
+    m_model.errorMessage = message;
+    m_model.messageIsSuccess = success;
+    if (changed)
         emit registerModelChanged();
+}
+
+QString RegisterViewModel::passwordRules()
+{
+    return QStringLiteral("Password must be 8+ characters with uppercase, lowercase, numbers, and symbols");
 }
 
 void RegisterViewModel::createAccount()
@@ -53,18 +61,21 @@ void RegisterViewModel::createAccount()
         if (!self)
             return;
         if (error) {
-            self->setErrorMessage(
-                QStringLiteral("Password must be 8+ characters with uppercase, lowercase, numbers, and symbols"));
+            self->setErrorMessage(passwordRules());
             consoleLog(QStringLiteral("❌ Registration error: ") + error->description);
             return;
         }
-        self->setErrorMessage(QStringLiteral("User created successfully. Please verify your email."));
+        self->setErrorMessage(QStringLiteral("User created successfully. Please verify your email."), true);
+        if (!std::exchange(self->m_model.accountCreated, true))
+            emit self->accountCreatedChanged();
         if (self->m_backend->currentUser()) {
             self->m_backend->sendEmailVerification(self, [self](const std::optional<BackendError>& error) {
                 if (!self)
                     return;
-                self->setErrorMessage(error ? error->description
-                                            : QStringLiteral("Verification email sent. Check your inbox."));
+                if (error)
+                    self->setErrorMessage(error->description);
+                else
+                    self->setErrorMessage(QStringLiteral("Verification email sent. Check your inbox."), true);
             });
         }
         self->saveUserRecord();

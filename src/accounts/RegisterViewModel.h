@@ -12,7 +12,9 @@ struct RegisterModel {
     QString email;
     QString password;
     QString errorMessage;
+    bool messageIsSuccess = false;
     bool acceptedTerms = false;
+    bool accountCreated = false;
 };
 
 // The registration sheet: creates the account, sends the verification mail and stores the
@@ -24,6 +26,11 @@ class RegisterViewModel : public QObject {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY registerModelChanged)
     Q_PROPERTY(bool acceptedTerms READ acceptedTerms WRITE setAcceptedTerms NOTIFY registerModelChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY registerModelChanged)
+    // The message reports a step that worked (green) rather than one that failed (red).
+    Q_PROPERTY(bool messageIsSuccess READ messageIsSuccess NOTIFY registerModelChanged)
+    // The account exists now; the sign-in form takes its address.
+    Q_PROPERTY(bool accountCreated READ accountCreated NOTIFY accountCreatedChanged)
+    Q_PROPERTY(QString passwordRules READ passwordRules CONSTANT)
     Q_PROPERTY(bool showLegalSheet READ showLegalSheet NOTIFY legalSheetChanged)
     Q_PROPERTY(QString legalSheetTitle READ legalSheetTitle NOTIFY legalSheetChanged)
     Q_PROPERTY(QString legalSheetAnchor READ legalSheetAnchor NOTIFY legalSheetChanged)
@@ -37,6 +44,9 @@ public:
     QString password() const { return m_model.password; }
     bool acceptedTerms() const { return m_model.acceptedTerms; }
     QString errorMessage() const { return m_model.errorMessage; }
+    bool messageIsSuccess() const { return m_model.messageIsSuccess; }
+    bool accountCreated() const { return m_model.accountCreated; }
+    static QString passwordRules();
     void setEmail(const QString& v);
     void setPassword(const QString& v);
     void setAcceptedTerms(bool v);
@@ -55,10 +65,11 @@ public:
 
 signals:
     void registerModelChanged();
+    void accountCreatedChanged();
     void legalSheetChanged();
 
 private:
-    void setErrorMessage(const QString& message);
+    void setErrorMessage(const QString& message, bool success = false);
 
     Backend* m_backend;
     QUrl m_termsBase;

@@ -200,6 +200,17 @@ void CleaningViewModel::startScan(ScanType type)
         });
 }
 
+void CleaningViewModel::cancelScan()
+{
+    if (!m_isScanning)
+        return;
+    m_scanTask.cancel();
+    m_scanSettle.stop();
+    setScanningProgress(0);
+    setItemsScanned(0);
+    setScanning(false);
+}
+
 void CleaningViewModel::finishScan(ScanType type, ScanResult result)
 {
     setScanningProgress(1.0);

@@ -75,6 +75,8 @@ public:
 
     // A value outside the enumeration (QML passes plain numbers) starts nothing.
     Q_INVOKABLE void startScan(velmora::ScanTypes::ScanType type);
+    // Stops the running scan: it reports nothing more and the list stays empty.
+    Q_INVOKABLE void cancelScan();
     // For the screens: items by id text.
     Q_INVOKABLE void cleanSelected();
     Q_INVOKABLE void toggleSelection(const QString& id);

@@ -49,6 +49,9 @@ void OverviewViewModel::setCleaning(CleaningViewModel* cleaning)
         // The scan's results are in once the view model leaves its scanning state.
         if (m_checking && !m_cleaning->isScanning())
             m_cleaningDone = true;
+        // A finished scan leaves the view model at full progress; a cancelled one at zero.
+        if (!m_cleaning->isScanning() && m_cleaning->scanningProgress() >= 1.0)
+            m_cleaningScanned = true;
         refresh();
     });
     refresh();
@@ -157,10 +160,28 @@ bool OverviewViewModel::hasResults() const
     return (m_cleaning && !m_cleaning->cleanableItems().empty()) || metricsMeasured() > 0 || checksDone() > 0;
 }
 
+bool OverviewViewModel::isComplete() const
+{
+    const bool cleaningScanned = m_cleaningScanned || (m_cleaning && !m_cleaning->cleanableItems().empty());
+    return cleaningScanned && metricsMeasured() == metricsTotal() && checksDone() == checksTotal();
+}
+
+// Each part says what is known; what has not run says so instead of sounding fine.
 QString OverviewViewModel::headline() const
 {
-    return attentionText(attentionCount(m_findings)) + QStringLiteral(" · ") + formatFileSize(reclaimableBytes())
-           + QStringLiteral(" to reclaim · ") + threatLevel();
+    const bool cleaningScanned = m_cleaningScanned || (m_cleaning && !m_cleaning->cleanableItems().empty());
+    const int attention = attentionCount(m_findings);
+    if (!cleaningScanned && metricsMeasured() == 0 && checksDone() == 0 && attention == 0)
+        return QStringLiteral("Not checked yet");
+    const QString attentionPart = attention > 0 || isComplete() ? attentionText(attention) : QStringLiteral("Not fully checked yet");
+    const QString cleaningPart = cleaningScanned ? formatFileSize(reclaimableBytes()) + QStringLiteral(" to reclaim")
+                                                 : QStringLiteral("Cleaning not checked yet");
+    const int checks = checksDone();
+    const QString protectionPart = checks == 0 ? QStringLiteral("Protection not checked yet")
+                                   : checks < checksTotal()
+                                       ? threatLevel() + QStringLiteral(" (%1/%2 checks)").arg(checks).arg(checksTotal())
+                                       : threatLevel();
+    return attentionPart + QStringLiteral(" · ") + cleaningPart + QStringLiteral(" · ") + protectionPart;
 }
 
 OverviewInputs OverviewViewModel::currentInputs() const

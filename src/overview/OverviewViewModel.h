@@ -26,6 +26,9 @@ class OverviewViewModel : public QObject {
     Q_PROPERTY(bool canCheck READ canCheck NOTIFY progressChanged)
     Q_PROPERTY(bool hasResults READ hasResults NOTIFY findingsChanged)
     Q_PROPERTY(QString headline READ headline NOTIFY findingsChanged)
+    // A Quick Clean scan, all metrics and all checks have results: only then may the summary
+    // say that nothing needs attention.
+    Q_PROPERTY(bool isComplete READ isComplete NOTIFY findingsChanged)
     Q_PROPERTY(int attentionCount READ attentionCountValue NOTIFY findingsChanged)
     Q_PROPERTY(QVariantList findings READ findingsList NOTIFY findingsChanged)
     Q_PROPERTY(double cleaningProgress READ cleaningProgress NOTIFY progressChanged)
@@ -52,6 +55,7 @@ public:
     bool isChecking() const { return m_checking; }
     bool canCheck() const;
     bool hasResults() const;
+    bool isComplete() const;
     QString headline() const;
     int attentionCountValue() const { return attentionCount(m_findings); }
     const std::vector<OverviewFinding>& findings() const { return m_findings; }
@@ -84,6 +88,8 @@ private:
     std::vector<OverviewFinding> m_findings;
     bool m_checking = false;
     bool m_cleaningDone = false;
+    // The cleaning mode has finished a scan (not one that was cancelled) since it was attached.
+    bool m_cleaningScanned = false;
     std::function<void()> m_ensureAll;
 };
 

@@ -57,63 +57,60 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // While the account sidebar is open, the keyboard stays in it.
+        enabled: !root.showSidebar
 
+        // A compact header: the sidebar button, the name and the mode picker in one row.
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: header.implicitHeight + 32
+            implicitHeight: header.implicitHeight + 16
             color: Theme.withOpacity(Theme.blue, 0.05)
 
-            ColumnLayout {
+            RowLayout {
                 id: header
-                anchors.fill: parent
-                anchors.margins: 16
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 24, Theme.maximumContentWidth)
                 spacing: 12
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    Item {
-                        objectName: "sidebarButton"
-                        implicitWidth: 28
-                        implicitHeight: 28
-                        SymbolIcon {
-                            anchors.centerIn: parent
-                            symbol: "line.3.horizontal"
-                            size: Theme.titleSize
-                            color: Theme.primary
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: root.showSidebar = !root.showSidebar
-                        }
-                    }
-                    Item { Layout.fillWidth: true }
-                    Text {
-                        objectName: "appTitle"
-                        text: "VelmoraAI"
-                        font.pixelSize: 30
-                        font.bold: true
-                        color: "white"
-                    }
-                    Item { Layout.fillWidth: true }
-                    // Balances the sidebar button so the title sits in the middle.
-                    Item { implicitWidth: 28 }
+                IconButton {
+                    id: sidebarButton
+                    objectName: "sidebarButton"
+                    text: root.showSidebar ? "Close account menu" : "Account menu"
+                    Accessible.description: "Account, reports and sign-out"
+                    symbol: "line.3.horizontal"
+                    size: Theme.title2Size
+                    tint: Theme.primary
+                    onClicked: root.showSidebar = !root.showSidebar
                 }
-
+                Text {
+                    objectName: "appTitle"
+                    text: "Velmora"
+                    font.pointSize: Theme.title2Size
+                    font.bold: true
+                    color: Theme.primary
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Item { Layout.fillWidth: true }
                 RowLayout {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    objectName: "modePicker"
                     spacing: 6
+                    Accessible.role: Accessible.PageTabList
+                    Accessible.name: "Modes"
                     Repeater {
                         model: ModeTypes.allCases
                         ModePickerButton {
                             required property string modelData
                             mode: modelData
                             isSelected: modelData === root.currentMode
-                            onAction: root.currentMode = modelData
+                            onClicked: root.currentMode = modelData
                         }
                     }
                 }
+                Item { Layout.fillWidth: true }
+                // Balances the button and the name so the picker sits in the middle.
+                Item { implicitWidth: sidebarButton.implicitWidth + 12 + titleMetrics.width }
+                TextMetrics { id: titleMetrics; text: "Velmora"; font.pointSize: Theme.title2Size; font.bold: true }
             }
         }
 
@@ -126,7 +123,10 @@ Item {
         BoundLoader {
             id: modeLoader
             objectName: "modeLoader"
+            // On a wide screen the content stops widening, centred, so labels stay near their values.
             Layout.fillWidth: true
+            Layout.maximumWidth: Theme.maximumContentWidth
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
             sourceComponent: root.currentMode === "Performance" ? performanceView
                            : root.currentMode === "Protection" ? protectionView
@@ -166,7 +166,10 @@ Item {
             height: parent.height
             x: root.showSidebar ? 0 : -width
             isOpen: root.showSidebar
-            onCloseRequested: root.showSidebar = false
+            onCloseRequested: {
+                root.showSidebar = false
+                sidebarButton.forceActiveFocus(Qt.TabFocusReason)
+            }
             Behavior on x { SpringAnimation { spring: 4; damping: 1.0; epsilon: 0.5 } }
         }
     }

@@ -2,16 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Velmora
 
-ApplicationWindow {
+AppWindow {
     id: window
     objectName: "mainWindow"
     visible: true
     title: "Velmora"
-    width: 1100
-    height: 860
-    minimumWidth: Theme.minimumWindowWidth
-    minimumHeight: Theme.minimumWindowHeight
-    color: Theme.background
+    // Opens at a comfortable size that always fits the screen's free area, whatever its scale.
+    width: Math.max(Theme.minimumWindowWidth, Math.min(1100, Math.round(Screen.desktopAvailableWidth * 0.9)))
+    height: Math.max(Theme.minimumWindowHeight, Math.min(860, Math.round(Screen.desktopAvailableHeight * 0.9)))
 
     // The sign-in gate: the loading view, the sign-in form, or the main content once a signed-in
     // user's address is verified.

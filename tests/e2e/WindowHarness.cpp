@@ -70,11 +70,9 @@ WindowHarness::WindowHarness() : m_engine(makeEngine())
         import QtQuick
         import QtQuick.Controls
         import Velmora
-        ApplicationWindow {
+        AppWindow {
             objectName: "mainWindow"
             width: 1100; height: 780
-            minimumWidth: Theme.minimumWindowWidth; minimumHeight: Theme.minimumWindowHeight
-            color: Theme.background
             ContentView { anchors.fill: parent }
         })");
     show();

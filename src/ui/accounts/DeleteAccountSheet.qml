@@ -9,19 +9,19 @@ Rectangle {
     property string password
     signal deleteAccount()
     signal cancel()
-    color: Theme.windowBackground
+    color: Theme.sheetBackground
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
         spacing: 12
-        Text { text: "Delete Account"; color: Theme.red; font.pixelSize: Theme.headlineSize; font.bold: true }
+        Text { Accessible.role: Accessible.Heading; Accessible.name: text; text: "Delete Account"; color: Theme.red; font.pointSize: Theme.headlineSize; font.bold: true }
         Text {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             text: "This action is permanent and cannot be undone. All your data will be deleted."
-            color: Theme.gray
-            font.pixelSize: Theme.captionSize
+            color: Theme.secondary
+            font.pointSize: Theme.captionSize
         }
         TextField {
             objectName: "deleteAccountPassword"
@@ -29,6 +29,7 @@ Rectangle {
             placeholderText: "Enter your password to confirm"
             echoMode: TextInput.Password
             text: root.password
+            onAccepted: root.deleteAccount()
             onTextEdited: root.password = text
             focus: true
         }

@@ -10,19 +10,20 @@ Rectangle {
     property string newEmail
     signal change()
     signal cancel()
-    color: Theme.windowBackground
+    color: Theme.sheetBackground
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
         spacing: 12
-        Text { text: "Change Email"; color: "white"; font.pixelSize: Theme.headlineSize; font.bold: true }
+        Text { Accessible.role: Accessible.Heading; Accessible.name: text; text: "Change Email"; color: Theme.primary; font.pointSize: Theme.headlineSize; font.bold: true }
         TextField {
             objectName: "emailChangeCurrentPassword"
             Layout.fillWidth: true
             placeholderText: "Current Password"
             echoMode: TextInput.Password
             text: root.currentPassword
+            onAccepted: root.change()
             onTextEdited: root.currentPassword = text
             focus: true
         }
@@ -31,6 +32,7 @@ Rectangle {
             Layout.fillWidth: true
             placeholderText: "New Email Address"
             text: root.newEmail
+            onAccepted: root.change()
             onTextEdited: root.newEmail = text
         }
         Item { Layout.fillHeight: true }

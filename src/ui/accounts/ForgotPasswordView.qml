@@ -13,7 +13,7 @@ Rectangle {
         onDismissRequested: root.dismissRequested()
     }
     signal dismissRequested()
-    color: "black"
+    color: Theme.sheetBackground
 
     Timer {
         // The address field takes the keyboard focus 0.5 s after the sheet appears.
@@ -30,17 +30,19 @@ Rectangle {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Reset Password"
-            font.pixelSize: 32
+            font.pointSize: Theme.pt(32)
             font.weight: Font.Black
-            color: "white"
+            color: Theme.primary
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: "Enter your email address and we'll send you a link to reset your password."
-            font.pixelSize: 16
-            color: "white"
+            font.pointSize: Theme.pt(16)
+            color: Theme.primary
         }
         AccountTextField {
             id: emailField
@@ -51,33 +53,40 @@ Rectangle {
             onTextEdited: root.state.resetEmail = text
             onAccepted: root.state.sendResetLink()
         }
-        Rectangle {
+        PlainButton {
+            id: sendButton
             objectName: "sendResetLinkButton"
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 270
             implicitHeight: 50
-            radius: 10
-            color: Theme.withOpacity(Theme.purple, 0.7)
-            Row {
-                anchors.centerIn: parent
-                spacing: 8
-                BusyIndicator {
-                    visible: root.state.isLoading
-                    running: root.state.isLoading
-                    width: 18; height: 18
-                    anchors.verticalCenter: parent.verticalCenter
-                    palette.dark: "white"
-                }
-                Text {
-                    objectName: "sendResetLinkCaption"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.state.isLoading ? "Sending..." : "Send Reset Link"
-                    color: "white"
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
+            focusRadius: 13
+            text: root.state.isLoading ? "Sending..." : "Send Reset Link"
+            onClicked: root.state.sendResetLink()
+            background: Rectangle {
+                radius: 10
+                color: Theme.dark ? Theme.withOpacity(Theme.purple, sendButton.down ? 1.0 : 0.7) : Theme.purple
+            }
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    BusyIndicator {
+                        visible: root.state.isLoading
+                        running: root.state.isLoading
+                        width: 18; height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                        palette.dark: "white"
+                    }
+                    Text {
+                        objectName: "sendResetLinkCaption"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: sendButton.text
+                        color: "white"
+                        font.pointSize: Theme.pt(16)
+                        font.weight: Font.DemiBold
+                    }
                 }
             }
-            MouseArea { anchors.fill: parent; onClicked: root.state.sendResetLink() }
         }
         Text {
             objectName: "resetMessage"
@@ -87,22 +96,20 @@ Rectangle {
             wrapMode: Text.WordWrap
             visible: root.state.message.length > 0
             text: root.state.message
-            font.pixelSize: 14
+            font.pointSize: Theme.pt(14)
             color: root.state.isSuccess ? Theme.green : Theme.red
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
-        Text {
+        LinkButton {
             objectName: "resetCancelButton"
             Layout.alignment: Qt.AlignHCenter
             text: "Cancel"
-            font.underline: true
-            font.pixelSize: Theme.bodySize
-            color: Theme.withOpacity("white", 0.7)
-            MouseArea {
-                anchors.fill: parent
-                onClicked: {
-                    root.state.cancel()
-                    root.dismissRequested()
-                }
+            underline: true
+            tint: Theme.secondary
+            onClicked: {
+                root.state.cancel()
+                root.dismissRequested()
             }
         }
     }

@@ -1,20 +1,23 @@
 import QtQuick
 import QtQuick.Controls
+import Velmora
 
 // Shown while the remembered session is checked.
 Rectangle {
     id: root
     objectName: "loadingView"
-    color: "black"
+    color: Theme.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Checking your sign-in"
 
     Rectangle {
         anchors.fill: parent
         opacity: 0.3
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "black" }
-            GradientStop { position: 0.5; color: "grey" }
-            GradientStop { position: 1.0; color: "white" }
+            GradientStop { position: 0.0; color: Theme.background }
+            GradientStop { position: 0.5; color: Theme.gray }
+            GradientStop { position: 1.0; color: Theme.primary }
         }
     }
 
@@ -24,14 +27,14 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Velmora"
-            font.pixelSize: 50
+            font.pointSize: Theme.pt(50)
             font.weight: Font.Black
-            color: "white"
+            color: Theme.primary
         }
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: true
-            palette.dark: "white"
+            palette.dark: Theme.primary
         }
     }
 }

@@ -18,6 +18,8 @@ Item {
         id: screenLoader
         objectName: "gateLoader"
         anchors.fill: parent
+        // The keyboard starts in the shown screen (the sign-in form's address field).
+        focus: true
         sourceComponent: root.screen === "loading" ? loadingComponent
                        : root.screen === "main" ? mainComponent
                        : formComponent
@@ -31,10 +33,13 @@ Item {
     Component {
         id: mainComponent
         Item {
-            ContentView { anchors.fill: parent }
+            // While a notice is up, the keyboard reaches only the notice.
+            ContentView { anchors.fill: parent; enabled: !noticeView.visible }
             NoticeOverlayView {
+                id: noticeView
                 anchors.fill: parent
                 visible: root.vm.pendingNotices.length > 0
+                onVisibleChanged: if (visible) forceActiveFocus()
                 notice: root.vm.pendingNotices.length > 0 ? root.vm.pendingNotices[0] : ({})
                 onAgree: root.vm.agreeToNotice(notice.id)
             }
@@ -62,7 +67,10 @@ Item {
         sheetHeight: 800
         onDismissed: root.signIn = false
         content: Component {
-            Register { onDismissRequested: root.signIn = false }
+            Register {
+                onDismissRequested: root.signIn = false
+                onAccountCreated: email => root.vm.email = email
+            }
         }
     }
 

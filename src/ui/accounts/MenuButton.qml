@@ -3,35 +3,31 @@ import QtQuick.Layouts
 import Velmora
 
 // One row of the account menu: symbol, 12 points of space, title, free space.
-Item {
+PlainButton {
     id: root
-    property string icon
+    property string symbol
     property string title
-    property color color: "white"
-    signal action()
+    property color tint: Theme.primary
     objectName: "menuButton_" + root.title.replace(/ /g, "")
+    text: title
+    Accessible.role: Accessible.MenuItem
     implicitHeight: 36
     Layout.fillWidth: true
+    focusRadius: 8
 
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         radius: 6
-        color: Theme.withOpacity("white", mouse.containsMouse ? 0.08 : 0)
+        color: Theme.withOpacity(Theme.primary, root.down ? 0.14 : root.hovered ? 0.08 : 0)
     }
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 12
-        SymbolIcon { symbol: root.icon; color: root.color; size: Theme.bodySize + 2 }
-        Text { text: root.title; color: root.color; font.pixelSize: Theme.bodySize }
-        Item { Layout.fillWidth: true }
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.action()
+    contentItem: Item {
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 12
+            SymbolIcon { symbol: root.symbol; color: root.tint; size: Theme.bodySize + 2 }
+            Text { text: root.title; color: root.tint; font.pointSize: Theme.bodySize }
+            Item { Layout.fillWidth: true }
+        }
     }
 }

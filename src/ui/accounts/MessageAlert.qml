@@ -12,22 +12,31 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    focus: true
     closePolicy: Popup.NoAutoClose
+    onOpened: okButton.forceActiveFocus(Qt.TabFocusReason)
     visible: root.shown
     width: 300
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     padding: 20
-    background: Rectangle { color: Theme.sheetBackground; radius: 12; border.color: Theme.withOpacity("white", 0.15) }
-    Overlay.modal: Rectangle { color: Theme.withOpacity("black", 0.3) }
+    background: Rectangle { color: Theme.sheetBackground; radius: 12; border.color: Theme.sheetBorder }
+    Overlay.modal: Rectangle { color: Theme.scrim }
 
-    contentItem: ColumnLayout {
+    // The popup takes the size of its one child.
+    ColumnLayout {
+        width: parent ? parent.width : 0
         spacing: 12
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: "Message"
+        Accessible.description: root.text
+        // Escape and Return both acknowledge the message.
+        Keys.onEscapePressed: root.dismissed()
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Message"
-            color: "white"
-            font.pixelSize: Theme.headlineSize
+            color: Theme.primary
+            font.pointSize: Theme.headlineSize
             font.bold: true
         }
         Text {
@@ -36,13 +45,16 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: root.text
-            color: "white"
-            font.pixelSize: Theme.bodySize
+            color: Theme.primary
+            font.pointSize: Theme.bodySize
         }
         Button {
+            id: okButton
             objectName: "sidebarAlertOk"
             Layout.fillWidth: true
             text: "OK"
+            Keys.onReturnPressed: root.dismissed()
+            Keys.onEnterPressed: root.dismissed()
             onClicked: root.dismissed()
         }
     }

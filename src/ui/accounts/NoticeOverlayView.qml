@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Velmora
 
 // One pending notice over the main window. The only way out is "OK, I Understand".
-Item {
+FocusScope {
     id: root
     objectName: "noticeOverlay"
     property var notice: ({})
@@ -18,7 +18,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Theme.withOpacity("black", 0.6)
-        MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: wheel => wheel.accepted = true }
+        MouseArea { objectName: "backdropArea"; anchors.fill: parent; hoverEnabled: true; onWheel: wheel => wheel.accepted = true }
     }
 
     Rectangle {
@@ -28,8 +28,11 @@ Item {
         width: 380
         height: cardColumn.implicitHeight + 48
         radius: 16
-        color: Qt.rgba(0.12, 0.12, 0.12, 1)
-        border.color: Theme.withOpacity("white", 0.1)
+        color: Theme.sheetBackground
+        border.color: Theme.sheetBorder
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.noticeTitle
+        Accessible.description: root.noticeMessage
 
         Rectangle {
             // The card's shadow: black at 50 %, spread about 30 points.
@@ -63,9 +66,9 @@ Item {
                     visible: root.noticeTitle.length > 0
                     text: root.noticeTitle
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 20
+                    font.pointSize: Theme.pt(20)
                     font.bold: true
-                    color: "white"
+                    color: Theme.primary
                 }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
@@ -81,28 +84,22 @@ Item {
                     width: parent.width
                     text: root.noticeMessage
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 15
-                    color: "white"
+                    font.pointSize: Theme.pt(15)
+                    color: Theme.primary
                 }
             }
-            Text {
+            LinkButton {
                 objectName: "noticeLearnMore"
                 visible: root.notice.linkIsValid === true
                 text: "Learn More →"
-                font.pixelSize: 14
-                font.weight: Font.Medium
-                color: Theme.blue
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: Qt.openUrlExternally(root.notice.link)
-                }
+                pointSize: Theme.pt(14)
+                onClicked: Qt.openUrlExternally(root.notice.link)
             }
             Text {
                 objectName: "noticeDate"
                 visible: root.noticeDate.length > 0
                 text: root.noticeDate
-                font.pixelSize: 11
+                font.pointSize: Theme.pt(11)
                 color: Theme.secondary
             }
             PurpleButton {
@@ -112,6 +109,7 @@ Item {
                 implicitHeight: 44
                 fillOpacity: 1.0
                 text: "OK, I Understand"
+                focus: true
                 onClicked: root.agree()
             }
         }

@@ -11,19 +11,20 @@ Rectangle {
     property string confirmPassword
     signal change()
     signal cancel()
-    color: Theme.windowBackground
+    color: Theme.sheetBackground
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
         spacing: 12
-        Text { text: "Change Password"; color: "white"; font.pixelSize: Theme.headlineSize; font.bold: true }
+        Text { Accessible.role: Accessible.Heading; Accessible.name: text; text: "Change Password"; color: Theme.primary; font.pointSize: Theme.headlineSize; font.bold: true }
         TextField {
             objectName: "passwordChangeCurrentField"
             Layout.fillWidth: true
             placeholderText: "Current Password"
             echoMode: TextInput.Password
             text: root.currentPassword
+            onAccepted: root.change()
             onTextEdited: root.currentPassword = text
             focus: true
         }
@@ -33,6 +34,7 @@ Rectangle {
             placeholderText: "New Password"
             echoMode: TextInput.Password
             text: root.newPassword
+            onAccepted: root.change()
             onTextEdited: root.newPassword = text
         }
         TextField {
@@ -41,6 +43,7 @@ Rectangle {
             placeholderText: "Confirm New Password"
             echoMode: TextInput.Password
             text: root.confirmPassword
+            onAccepted: root.change()
             onTextEdited: root.confirmPassword = text
         }
         Item { Layout.fillHeight: true }

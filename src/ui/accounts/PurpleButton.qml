@@ -2,26 +2,24 @@ import QtQuick
 import Velmora
 
 // A purple button with a white semibold caption. Never disabled.
-Rectangle {
+PlainButton {
     id: root
-    property string text
     property real fillOpacity: 0.7
-    signal clicked()
     implicitWidth: 270
     implicitHeight: 50
-    radius: 10
-    color: Theme.withOpacity(Theme.purple, root.fillOpacity)
-
-    Text {
-        anchors.centerIn: parent
+    focusRadius: 13
+    background: Rectangle {
+        radius: 10
+        // Solid on a light window so the white caption keeps its contrast.
+        color: Theme.dark ? Theme.withOpacity(Theme.purple, root.down ? 1.0 : root.fillOpacity)
+                          : (root.down ? Qt.darker(Theme.purple, 1.2) : Theme.purple)
+    }
+    contentItem: Text {
         text: root.text
         color: "white"
-        font.pixelSize: 16
+        font.pointSize: Theme.pt(16)
         font.weight: Font.DemiBold
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
 }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
@@ -9,16 +10,27 @@ Rectangle {
     objectName: "register"
     readonly property RegisterViewModel vm: RegisterViewModel {}
     signal dismissRequested()
-    color: "black"
+    // The address of the account just created, for the sign-in form.
+    signal accountCreated(string email)
+    color: Theme.sheetBackground
 
-    Item {
+    Connections {
+        target: root.vm
+        function onAccountCreatedChanged() {
+            if (root.vm.accountCreated)
+                root.accountCreated(root.vm.email)
+        }
+    }
+
+    IconButton {
         objectName: "registerCloseButton"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 16
-        width: 28; height: 28
-        SymbolIcon { anchors.centerIn: parent; symbol: "xmark.circle.fill"; size: Theme.title2Size; color: "white" }
-        MouseArea { anchors.fill: parent; onClicked: root.dismissRequested() }
+        text: "Close"
+        symbol: "xmark.circle.fill"
+        tint: Theme.primary
+        onClicked: root.dismissRequested()
     }
 
     ColumnLayout {
@@ -28,14 +40,17 @@ Rectangle {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Velmora"
-            font.pixelSize: 50
+            font.pointSize: Theme.pt(44)
             font.weight: Font.Black
-            color: "white"
+            color: Theme.primary
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         AccountTextField {
             objectName: "registerEmailField"
             Layout.alignment: Qt.AlignHCenter
             placeholderText: "E-mail"
+            focus: true
             text: root.vm.email
             onTextEdited: root.vm.email = text
         }
@@ -46,28 +61,61 @@ Rectangle {
             secure: true
             text: root.vm.password
             onTextEdited: root.vm.password = text
+            onAccepted: root.vm.createAccount()
+            Accessible.description: root.vm.passwordRules
+        }
+        // The rules are known before the first attempt, not learnt from a refusal.
+        Text {
+            objectName: "passwordRulesText"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 300
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: root.vm.passwordRules
+            font.pointSize: Theme.captionSize
+            color: Theme.secondary
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 6
-            Text { text: "I agree to the"; color: "white"; font.pixelSize: Theme.bodySize }
-            Text {
+            CheckBox {
+                id: termsCheckbox
+                objectName: "termsCheckbox"
+                checked: root.vm.acceptedTerms
+                text: "I agree to the Terms of Service"
+                Accessible.name: text
+                onToggled: root.vm.acceptedTerms = checked
+                function flip() {
+                    toggle()
+                    root.vm.acceptedTerms = checked
+                }
+                Keys.onReturnPressed: flip()
+                Keys.onEnterPressed: flip()
+                indicator: Item {
+                    implicitWidth: 24; implicitHeight: 24
+                    x: termsCheckbox.leftPadding
+                    anchors.verticalCenter: parent.verticalCenter
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        symbol: root.vm.acceptedTerms ? "checkmark.square.fill" : "square"
+                        size: Theme.pt(18)
+                        color: root.vm.acceptedTerms ? Theme.green : Theme.primary
+                    }
+                    FocusRing { target: termsCheckbox; radius: 4 }
+                }
+                contentItem: Text {
+                    leftPadding: termsCheckbox.indicator.width + 6
+                    text: "I agree to the"
+                    color: Theme.primary
+                    font.pointSize: Theme.bodySize
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+            LinkButton {
                 objectName: "termsLink"
                 text: "Terms of Service"
-                color: Theme.blue
-                font.pixelSize: Theme.bodySize
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.vm.openTerms() }
-            }
-            Item {
-                objectName: "termsCheckbox"
-                implicitWidth: 24; implicitHeight: 24
-                SymbolIcon {
-                    anchors.centerIn: parent
-                    symbol: root.vm.acceptedTerms ? "checkmark.square.fill" : "square"
-                    size: 18
-                    color: root.vm.acceptedTerms ? Theme.green : "white"
-                }
-                MouseArea { anchors.fill: parent; onClicked: root.vm.toggleAcceptedTerms() }
+                Accessible.description: "Opens in your web browser"
+                onClicked: root.vm.openTerms()
             }
         }
         PurpleButton {
@@ -84,8 +132,10 @@ Rectangle {
             wrapMode: Text.WordWrap
             visible: root.vm.errorMessage.length > 0
             text: root.vm.errorMessage
-            font.pixelSize: Theme.captionSize
-            color: root.vm.errorMessage.indexOf("successfully") >= 0 ? Theme.green : Theme.red
+            font.pointSize: Theme.captionSize
+            color: root.vm.messageIsSuccess ? Theme.green : Theme.red
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
         PurpleButton {
             objectName: "backToLoginButton"

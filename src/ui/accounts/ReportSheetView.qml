@@ -10,13 +10,13 @@ Rectangle {
     property string message
     signal submit()
     signal cancel()
-    color: Theme.windowBackground
+    color: Theme.sheetBackground
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
         spacing: 12
-        Text { text: "Submit Report"; color: "white"; font.pixelSize: Theme.headlineSize; font.bold: true }
+        Text { Accessible.role: Accessible.Heading; Accessible.name: text; text: "Submit Report"; color: Theme.primary; font.pointSize: Theme.headlineSize; font.bold: true }
         TextField {
             objectName: "reportTitleField"
             Layout.fillWidth: true

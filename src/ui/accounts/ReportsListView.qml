@@ -9,9 +9,7 @@ Rectangle {
     objectName: "reportsListView"
     property var reports: []
     property bool isPresented: true
-    color: Theme.windowBackground
-
-    Shortcut { sequences: ["Escape"]; onActivated: root.isPresented = false }
+    color: Theme.sheetBackground
 
     ColumnLayout {
         anchors.fill: parent
@@ -19,9 +17,16 @@ Rectangle {
         spacing: 12
         RowLayout {
             Layout.fillWidth: true
-            Text { text: "My Reports"; color: "white"; font.pixelSize: Theme.headlineSize; font.bold: true }
+            Text { text: "My Reports"; color: Theme.primary; font.pointSize: Theme.headlineSize; font.bold: true }
             Item { Layout.fillWidth: true }
-            Button { objectName: "reportsListClose"; text: "Close"; onClicked: root.isPresented = false }
+            Button {
+                objectName: "reportsListClose"
+                text: "Close"
+                focus: true
+                Keys.onReturnPressed: root.isPresented = false
+                Keys.onEnterPressed: root.isPresented = false
+                onClicked: root.isPresented = false
+            }
         }
         Item {
             Layout.fillWidth: true
@@ -31,8 +36,8 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: root.reports.length === 0
                 text: "No reports yet"
-                color: Theme.gray
-                font.pixelSize: Theme.bodySize
+                color: Theme.secondary
+                font.pointSize: Theme.bodySize
             }
             ListView {
                 objectName: "reportsList"
@@ -46,6 +51,9 @@ Rectangle {
                     required property var modelData
                     width: ListView.view.width
                     spacing: 3
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.modelData.title + ", " + row.modelData.status
+                    Accessible.description: row.modelData.message
                     RowLayout {
                         Layout.fillWidth: true
                         Text {
@@ -53,8 +61,8 @@ Rectangle {
                             Layout.fillWidth: true
                             text: row.modelData.title
                             elide: Text.ElideRight
-                            color: "white"
-                            font.pixelSize: Theme.headlineSize
+                            color: Theme.primary
+                            font.pointSize: Theme.headlineSize
                             font.bold: true
                         }
                         Rectangle {
@@ -69,7 +77,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: row.modelData.status
                                 color: parent.tone
-                                font.pixelSize: Theme.captionSize
+                                font.pointSize: Theme.captionSize
                             }
                         }
                     }
@@ -77,14 +85,14 @@ Rectangle {
                         Layout.fillWidth: true
                         text: row.modelData.message
                         wrapMode: Text.WordWrap
-                        color: Theme.gray
-                        font.pixelSize: Theme.subheadlineSize
+                        color: Theme.secondary
+                        font.pointSize: Theme.subheadlineSize
                     }
                     Text {
                         visible: row.modelData.hasDate
                         text: row.modelData.date
-                        color: Theme.gray
-                        font.pixelSize: Theme.captionSize
+                        color: Theme.secondary
+                        font.pointSize: Theme.captionSize
                     }
                 }
             }

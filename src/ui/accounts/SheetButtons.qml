@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
-// The button pair of a sidebar sheet: "Cancel" on Escape, the confirming button on Return.
+// The button pair of a sidebar sheet: "Cancel" and the confirming button. The sheet closes on
+// Escape; Return in a field or on the confirming button confirms, on "Cancel" it cancels.
 RowLayout {
     id: root
     property string confirmTitle
@@ -14,26 +15,30 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 10
 
-    Shortcut { sequences: ["Escape"]; onActivated: root.cancel() }
-    Shortcut { sequences: ["Return", "Enter"]; onActivated: root.confirm() }
-
     Item { Layout.fillWidth: true }
     Button {
+        id: cancelButton
         objectName: root.objectPrefix + "Cancel"
         text: "Cancel"
+        Keys.onReturnPressed: root.cancel()
+        Keys.onEnterPressed: root.cancel()
         onClicked: root.cancel()
     }
     Button {
         id: confirmButton
         objectName: root.objectPrefix + "Confirm"
         text: root.confirmTitle
+        Accessible.description: root.destructive ? "Cannot be undone" : ""
         palette.buttonText: "white"
         background: Rectangle {
             implicitWidth: 90
             implicitHeight: 30
             radius: 6
             color: root.destructive ? Theme.red : Theme.blue
+            FocusRing { target: confirmButton }
         }
+        Keys.onReturnPressed: root.confirm()
+        Keys.onEnterPressed: root.confirm()
         onClicked: root.confirm()
     }
 }

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Velmora
 
 // A modal sheet over the window. Its content is created each time it opens and destroyed when it
-// closes, so every opening starts from empty fields.
+// closes, so every opening starts from empty fields. The keyboard stays inside while it is open
+// (a popup is a tab fence) and Escape closes it.
 Popup {
     id: root
     property bool shown: false
@@ -17,7 +18,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     focus: true
-    closePolicy: Popup.NoAutoClose
+    closePolicy: Popup.CloseOnEscape
     padding: 0
     // Never larger than the window: a shorter window shows the sheet at the window's height.
     width: Math.min(root.sheetWidth, parent ? parent.width : root.sheetWidth)
@@ -26,8 +27,8 @@ Popup {
     y: parent ? Math.round((parent.height - height) / 2) : 0
     visible: root.shown
     onClosed: if (root.shown) root.dismissed()
-    background: Rectangle { color: root.sheetColor; radius: 12; border.color: Theme.withOpacity("white", 0.1) }
-    Overlay.modal: Rectangle { color: Theme.withOpacity("black", 0.5) }
+    background: Rectangle { color: root.sheetColor; radius: 12; border.color: Theme.sheetBorder }
+    Overlay.modal: Rectangle { color: Theme.scrim }
 
     contentItem: BoundLoader {
         active: root.shown

@@ -27,7 +27,11 @@ Rectangle {
     property string deletePasswordConfirm
 
     width: 280
-    color: "black"
+    color: Theme.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Account menu"
+    // Escape closes the panel; the keyboard enters it when it opens.
+    Keys.onEscapePressed: root.closeRequested()
 
     Component {
         id: viewModelFactory
@@ -40,6 +44,7 @@ Rectangle {
         root.viewModel = viewModelFactory.createObject(root)
         if (previous)
             previous.destroy()
+        closeButton.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // Dims the part of the window beside the panel.
@@ -48,8 +53,9 @@ Rectangle {
         x: root.width
         width: root.parent ? Math.max(0, root.parent.width - root.x - root.width) : 0
         height: root.height
-        color: Theme.withOpacity("black", 0.3)
-        MouseArea { anchors.fill: parent; onClicked: root.closeRequested() }
+        color: Theme.scrim
+        // A click beside the panel closes it; the keyboard closes it with Escape or "Close".
+        MouseArea { objectName: "backdropArea"; anchors.fill: parent; onClicked: root.closeRequested() }
     }
 
     ColumnLayout {
@@ -59,11 +65,14 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Item {
+            IconButton {
+                id: closeButton
                 objectName: "sidebarCloseButton"
-                implicitWidth: 28; implicitHeight: 28
-                SymbolIcon { anchors.centerIn: parent; symbol: "xmark.circle.fill"; size: Theme.title2Size; color: "white" }
-                MouseArea { anchors.fill: parent; onClicked: root.closeRequested() }
+                text: "Close"
+                Accessible.description: "Close the account menu"
+                symbol: "xmark.circle.fill"
+                tint: Theme.primary
+                onClicked: root.closeRequested()
             }
             Item { Layout.fillWidth: true }
             // A quiet mark while the server is out of reach; the local modes keep working.
@@ -71,15 +80,15 @@ Rectangle {
                 objectName: "offlineMark"
                 visible: root.viewModel !== null && root.viewModel.isOffline
                 text: "Offline"
-                color: "gray"
-                font.pixelSize: Theme.captionSize
+                color: Theme.secondary
+                font.pointSize: Theme.captionSize
             }
             BusyIndicator {
                 objectName: "sidebarProgress"
                 visible: root.viewModel !== null && root.viewModel.isLoading
                 running: visible
                 implicitWidth: 24; implicitHeight: 24
-                palette.dark: "white"
+                palette.dark: Theme.primary
             }
         }
 
@@ -89,8 +98,8 @@ Rectangle {
             visible: root.viewModel !== null && root.viewModel.hasUserProfile
             text: root.viewModel ? root.viewModel.userEmail : ""
             elide: Text.ElideRight
-            color: "white"
-            font.pixelSize: Theme.headlineSize
+            color: Theme.primary
+            font.pointSize: Theme.headlineSize
             font.bold: true
         }
 
@@ -103,17 +112,17 @@ Rectangle {
                 id: menu
                 width: parent.width
                 spacing: 2
-                MenuButton { icon: "house"; title: "Home" }
-                Text { text: "ACCOUNT"; color: Theme.gray; font.pixelSize: Theme.captionSize; Layout.topMargin: 10; Layout.leftMargin: 12 }
-                MenuButton { icon: "envelope"; title: "Change Email"; onAction: root.showingEmailChange = true }
-                MenuButton { icon: "key"; title: "Change Password"; onAction: root.showingPasswordChange = true }
-                MenuButton { icon: "trash"; title: "Delete Account"; color: Theme.red; onAction: root.showingDeleteAccount = true }
-                Text { text: "SUPPORT"; color: Theme.gray; font.pixelSize: Theme.captionSize; Layout.topMargin: 10; Layout.leftMargin: 12 }
-                MenuButton { icon: "exclamationmark.bubble"; title: "Submit Report"; onAction: root.showingReportSheet = true }
+                MenuButton { symbol: "house"; title: "Home"; Accessible.description: "Back to the main window"; onClicked: root.closeRequested() }
+                Text { text: "ACCOUNT"; color: Theme.secondary; Accessible.role: Accessible.Heading; Accessible.name: text; font.pointSize: Theme.captionSize; Layout.topMargin: 10; Layout.leftMargin: 12 }
+                MenuButton { symbol: "envelope"; title: "Change Email"; onClicked: root.showingEmailChange = true }
+                MenuButton { symbol: "key"; title: "Change Password"; onClicked: root.showingPasswordChange = true }
+                MenuButton { symbol: "trash"; title: "Delete Account"; tint: Theme.red; onClicked: root.showingDeleteAccount = true }
+                Text { text: "SUPPORT"; color: Theme.secondary; Accessible.role: Accessible.Heading; Accessible.name: text; font.pointSize: Theme.captionSize; Layout.topMargin: 10; Layout.leftMargin: 12 }
+                MenuButton { symbol: "exclamationmark.bubble"; title: "Submit Report"; onClicked: root.showingReportSheet = true }
                 MenuButton {
-                    icon: "list.bullet"
+                    symbol: "list.bullet"
                     title: "My Reports"
-                    onAction: {
+                    onClicked: {
                         if (root.viewModel)
                             root.viewModel.fetchReports()
                         root.showingReportsList = true
@@ -123,10 +132,10 @@ Rectangle {
         }
 
         MenuButton {
-            icon: "arrow.left.square"
+            symbol: "arrow.left.square"
             title: "Logout"
-            color: Theme.red
-            onAction: {
+            tint: Theme.red
+            onClicked: {
                 if (root.viewModel)
                     root.viewModel.signOut()
                 root.closeRequested()
@@ -138,7 +147,6 @@ Rectangle {
         objectName: "reportSheet"
         shown: root.showingReportSheet
         sheetWidth: 400; sheetHeight: 300
-        sheetColor: Theme.windowBackground
         onDismissed: root.showingReportSheet = false
         content: Component {
             ReportSheetView {
@@ -161,7 +169,6 @@ Rectangle {
         objectName: "emailChangePopup"
         shown: root.showingEmailChange
         sheetWidth: 400; sheetHeight: 200
-        sheetColor: Theme.windowBackground
         onDismissed: root.showingEmailChange = false
         content: Component {
             EmailChangeSheet {
@@ -184,7 +191,6 @@ Rectangle {
         objectName: "passwordChangePopup"
         shown: root.showingPasswordChange
         sheetWidth: 400; sheetHeight: 250
-        sheetColor: Theme.windowBackground
         onDismissed: root.showingPasswordChange = false
         content: Component {
             PasswordChangeSheet {
@@ -212,7 +218,6 @@ Rectangle {
         objectName: "deleteAccountPopup"
         shown: root.showingDeleteAccount
         sheetWidth: 400; sheetHeight: 220
-        sheetColor: Theme.windowBackground
         onDismissed: root.showingDeleteAccount = false
         content: Component {
             DeleteAccountSheet {
@@ -232,7 +237,6 @@ Rectangle {
         objectName: "reportsListPopup"
         shown: root.showingReportsList
         sheetWidth: 500; sheetHeight: 400
-        sheetColor: Theme.windowBackground
         onDismissed: root.showingReportsList = false
         content: Component {
             ReportsListView {

@@ -9,7 +9,7 @@ Rectangle {
     required property LogInViewModel vm
     signal signUpRequested()
     signal forgotPasswordRequested()
-    color: "black"
+    color: Theme.background
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -18,10 +18,12 @@ Rectangle {
 
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: "VelmoraAI"
-            font.pixelSize: 50
+            text: "Velmora"
+            font.pointSize: Theme.pt(44)
             font.weight: Font.Black
-            color: "white"
+            color: Theme.primary
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             Layout.fillWidth: true
@@ -29,14 +31,16 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: "Velmora is all-in-one care software designed to keep your device in peak condition, featuring an on-device AI assistant with no server-side processing. "
                   + "\n" + "It provides comprehensive assistance for cleaning,performance optimization and protection."
-            font.pixelSize: 20
-            color: "white"
+            font.pointSize: Theme.pt(17)
+            color: Theme.primary
         }
         AccountTextField {
             objectName: "logInEmailField"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             placeholderText: "E-mail"
+            focus: true
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             text: root.vm.email
             onTextEdited: root.vm.email = text
         }
@@ -55,18 +59,12 @@ Rectangle {
             text: "Log in"
             onClicked: root.vm.signIn()
         }
-        Text {
+        LinkButton {
             objectName: "forgotPasswordLink"
             Layout.alignment: Qt.AlignHCenter
             text: "Forgot your password?"
-            font.underline: true
-            font.pixelSize: Theme.bodySize
-            color: Theme.blue
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.forgotPasswordRequested()
-            }
+            underline: true
+            onClicked: root.forgotPasswordRequested()
         }
         Text {
             objectName: "logInErrorMessage"
@@ -76,8 +74,24 @@ Rectangle {
             wrapMode: Text.WordWrap
             visible: root.vm.errorMessage.length > 0
             text: root.vm.errorMessage
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             color: Theme.red
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        // Said once, in plain words, when this desktop has no keyring to remember the sign-in.
+        Text {
+            objectName: "keyringNotice"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 500
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            visible: root.vm.keyringNotice.length > 0
+            text: root.vm.keyringNotice
+            font.pointSize: Theme.captionSize
+            color: Theme.secondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         PurpleButton {
             objectName: "signUpButton"

@@ -20,28 +20,25 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
-            Text {
+            LinkButton {
                 objectName: "termsCloseButton"
                 text: "Close"
-                color: Theme.blue
-                font.pixelSize: Theme.bodySize
-                MouseArea { anchors.fill: parent; onClicked: root.closeRequested() }
+                focus: true
+                onClicked: root.closeRequested()
             }
             Item { Layout.fillWidth: true }
             Text {
                 objectName: "termsTitle"
                 text: root.title
-                color: "white"
-                font.pixelSize: Theme.title2Size
+                color: Theme.primary
+                font.pointSize: Theme.title2Size
                 font.bold: true
             }
             Item { Layout.fillWidth: true }
-            Text {
+            LinkButton {
                 objectName: "termsReturnButton"
                 text: "Return"
-                color: Theme.blue
-                font.pixelSize: Theme.bodySize
-                MouseArea { anchors.fill: parent; onClicked: root.closeRequested() }
+                onClicked: root.closeRequested()
             }
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
@@ -57,8 +54,8 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: "The " + root.title + " opened in your web browser."
-                    color: "white"
-                    font.pixelSize: Theme.title3Size
+                    color: Theme.primary
+                    font.pointSize: Theme.title3Size
                 }
                 Text {
                     objectName: "termsAddress"
@@ -68,7 +65,7 @@ Rectangle {
                     text: "<a href=\"" + root.url + "\">" + root.url + "</a>"
                     textFormat: Text.StyledText
                     linkColor: Theme.blue
-                    font.pixelSize: Theme.bodySize
+                    font.pointSize: Theme.bodySize
                     onLinkActivated: link => Qt.openUrlExternally(link)
                 }
             }

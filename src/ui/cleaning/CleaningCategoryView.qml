@@ -26,14 +26,14 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.category
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             color: Theme.secondary
         }
         Text {
             objectName: "categorySizeText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: CleaningTypes.formatFileSize(root.size)
-            font.pixelSize: Theme.caption2Size
+            font.pointSize: Theme.caption2Size
             color: Theme.secondary
         }
     }

@@ -15,13 +15,20 @@ Item {
     required property string categoryIcon
     required property bool isSelected
     required property bool isDuplicate
-    property bool isKeptCopy: false
+    // Required, so the list's role reaches this very property (a delegate redeclaring it would
+    // shadow it and the badge would never show).
+    required property bool isKeptCopy
     property bool isChatting: false
     signal toggleAction()
     signal chatAction()
     signal excludeAction()
 
     implicitHeight: 48
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.name + ", " + root.sizeText
+    Accessible.description: root.path + (root.isDuplicate ? (root.isKeptCopy ? ", duplicate, original kept" : ", duplicate") : "")
+    Accessible.selectable: true
+    Accessible.selected: root.isSelected
 
     MouseArea {
         objectName: "itemContextArea"
@@ -30,33 +37,9 @@ Item {
         onClicked: mouse => itemMenu.popup(mouse.x, mouse.y)
     }
 
-    component ContextMenuItem: MenuItem {
-        id: menuItem
-        implicitWidth: 200
-        implicitHeight: 30
-        contentItem: Text {
-            leftPadding: 10
-            text: menuItem.text
-            font.pixelSize: Theme.bodySize
-            color: Theme.primary
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            radius: 4
-            color: menuItem.highlighted ? Theme.blue : "transparent"
-        }
-    }
-
-    Menu {
+    ContextMenu {
         id: itemMenu
         objectName: "itemContextMenu"
-        padding: 4
-        background: Rectangle {
-            implicitWidth: 200
-            radius: 8
-            color: Theme.background
-            border.color: Theme.divider
-        }
         ContextMenuItem {
             objectName: "discussMenuItem"
             text: "Discuss"
@@ -75,19 +58,22 @@ Item {
         anchors.rightMargin: 12
         spacing: 10
 
-        Item {
+        PlainButton {
             objectName: "selectionMark"
             implicitWidth: 22
             implicitHeight: 22
-            SymbolIcon {
-                anchors.centerIn: parent
+            focusRadius: 14
+            text: root.name
+            checked: root.isSelected
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: root.isSelected
+            Accessible.description: "Select to clean"
+            onClicked: root.toggleAction()
+            contentItem: SymbolIcon {
                 symbol: root.isSelected ? "checkmark.circle.fill" : "circle"
-                size: 16
+                size: Theme.pt(16)
                 color: root.isSelected ? Theme.blue : Theme.secondary
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.toggleAction()
             }
         }
         SymbolIcon {
@@ -109,7 +95,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: Theme.headlineSize
+                    font.pointSize: Theme.headlineSize
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
@@ -127,7 +113,7 @@ Item {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "DUPLICATE"
-                        font.pixelSize: 9
+                        font.pointSize: Theme.pt(10)
                         font.weight: Font.DemiBold
                         color: Theme.orange
                     }
@@ -146,7 +132,7 @@ Item {
                         id: keptText
                         anchors.centerIn: parent
                         text: "Original — kept"
-                        font.pixelSize: 9
+                        font.pointSize: Theme.pt(10)
                         font.weight: Font.DemiBold
                         color: Theme.green
                     }
@@ -158,7 +144,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.secondary
             }
         }
@@ -166,33 +152,45 @@ Item {
             Layout.preferredWidth: 80
             text: root.sizeText
             horizontalAlignment: Text.AlignRight
-            font.pixelSize: Theme.subheadlineSize
+            font.pointSize: Theme.subheadlineSize
             color: Theme.secondary
         }
-        Rectangle {
+        PlainButton {
+            id: discussButton
             objectName: "discussButton"
-            implicitWidth: chatRow.implicitWidth + 16
-            implicitHeight: chatRow.implicitHeight + 8
-            radius: 6
-            color: root.isChatting ? Theme.purple : Theme.withOpacity(Theme.purple, 0.10)
-            Row {
-                id: chatRow
-                anchors.centerIn: parent
-                spacing: 4
-                SymbolIcon {
-                    symbol: "bubble.left.and.bubble.right.fill"
-                    size: Theme.captionSize
-                    color: root.isChatting ? "white" : Theme.purple
-                }
-                Text {
-                    text: "Discuss"
-                    font.pixelSize: Theme.captionSize
-                    color: root.isChatting ? "white" : Theme.purple
+            text: "Discuss"
+            Accessible.description: "Ask the assistant about " + root.name + "; the Menu key offers more"
+            // The keyboard's way to the right-click menu: the Menu key or Shift+F10.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                    itemMenu.popup(discussButton, 0, discussButton.height)
+                    event.accepted = true
                 }
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.chatAction()
+            implicitWidth: implicitContentWidth + 16
+            implicitHeight: implicitContentHeight + 8
+            onClicked: root.chatAction()
+            background: Rectangle {
+                radius: 6
+                color: root.isChatting ? Theme.purple : Theme.withOpacity(Theme.purple, discussButton.hovered ? 0.18 : 0.10)
+            }
+            contentItem: Item {
+                implicitWidth: children[0].implicitWidth
+                implicitHeight: children[0].implicitHeight
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 4
+                    SymbolIcon {
+                        symbol: "bubble.left.and.bubble.right.fill"
+                        size: Theme.captionSize
+                        color: root.isChatting ? "white" : Theme.purple
+                    }
+                    Text {
+                        text: "Discuss"
+                        font.pointSize: Theme.captionSize
+                        color: root.isChatting ? "white" : Theme.purple
+                    }
+                }
             }
         }
     }

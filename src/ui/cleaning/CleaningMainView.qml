@@ -93,7 +93,7 @@ Item {
     }
 
     // A bordered button; `prominent` fills it with the accent colour.
-    component BarButton: AbstractButton {
+    component BarButton: PlainButton {
         id: barButton
         property bool prominent: false
         property string symbol
@@ -105,7 +105,8 @@ Item {
         opacity: enabled ? 1.0 : 0.4
         background: Rectangle {
             radius: 6
-            color: barButton.prominent ? Theme.blue : Theme.withOpacity(Theme.primary, barButton.down ? 0.2 : 0.12)
+            color: barButton.prominent ? (barButton.down ? Qt.darker(Theme.blue, 1.2) : Theme.blue)
+                                       : Theme.withOpacity(Theme.primary, barButton.down ? 0.2 : barButton.hovered ? 0.16 : 0.12)
             border.width: barButton.prominent ? 0 : 1
             border.color: Theme.withOpacity(Theme.primary, 0.15)
         }
@@ -138,14 +139,14 @@ Item {
                 }
                 Text {
                     text: barButton.text
-                    font.pixelSize: Theme.bodySize
+                    font.pointSize: Theme.bodySize
                     color: barButton.prominent ? "white" : Theme.primary
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
                     visible: barButton.caption !== ""
                     text: barButton.caption
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: barButton.prominent ? "white" : Theme.secondary
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -160,6 +161,8 @@ Item {
         // Scan types
         Row {
             objectName: "scanTypeRow"
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Scan type"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             Layout.bottomMargin: 8
@@ -169,9 +172,9 @@ Item {
                 CleaningScanTypeButton {
                     required property var modelData
                     title: modelData.title
-                    icon: modelData.icon
+                    symbol: modelData.icon
                     isSelected: modelData.type === root.selectedScanType
-                    onAction: root.selectedScanType = modelData.type
+                    onClicked: root.selectedScanType = modelData.type
                 }
             }
         }
@@ -210,19 +213,20 @@ Item {
             Layout.margins: 16
             Column {
                 spacing: 2
-                Text { text: "Total Size"; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                Text { text: "Total Size"; font.pointSize: Theme.captionSize; color: Theme.secondary }
                 Text {
                     objectName: "totalSizeText"
                     text: CleaningTypes.formatFileSize(root.viewModel.totalSize)
-                    font.pixelSize: Theme.title2Size
+                    font.pointSize: Theme.title2Size
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
             }
             Item { Layout.fillWidth: true }
-            AbstractButton {
+            PlainButton {
                 id: discussAll
                 objectName: "discussAllButton"
+                text: "Discuss All Results"
                 visible: root.itemCount > 0 && !root.isScanning
                 implicitWidth: implicitContentWidth + 24
                 implicitHeight: implicitContentHeight + 14
@@ -236,7 +240,7 @@ Item {
                         SymbolIcon { symbol: "sparkles.rectangle.stack.fill"; size: 13; color: Theme.indigo }
                         Text {
                             text: "Discuss All Results"
-                            font.pixelSize: Theme.subheadlineSize
+                            font.pointSize: Theme.subheadlineSize
                             font.weight: Font.Medium
                             color: Theme.indigo
                         }
@@ -244,14 +248,16 @@ Item {
                 }
                 onClicked: root.openChatSheet("general")
             }
-            AbstractButton {
+            PlainButton {
                 objectName: "excludedButton"
+                text: "Excluded (" + root.excludedCount + ")"
+                Accessible.description: "Paths never listed by a scan"
                 visible: root.excludedCount > 0
                 implicitWidth: implicitContentWidth + 8
                 implicitHeight: implicitContentHeight + 6
                 contentItem: Text {
                     text: "Excluded (" + root.excludedCount + ")"
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.secondary
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -264,14 +270,14 @@ Item {
                 Text {
                     anchors.right: parent.right
                     text: "Selected to Clean"
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.secondary
                 }
                 Text {
                     objectName: "selectedSizeText"
                     anchors.right: parent.right
                     text: root.selectedSizeText
-                    font.pixelSize: Theme.title2Size
+                    font.pointSize: Theme.title2Size
                     font.weight: Font.DemiBold
                     color: Theme.blue
                 }
@@ -303,13 +309,28 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
-                    implicitHeight: 36
+                    Layout.preferredHeight: 36
+                    Layout.minimumHeight: 36
                     Text {
                         objectName: "itemsHeaderText"
                         text: "Items to Clean (" + root.itemCount + ")"
-                        font.pixelSize: Theme.headlineSize
+                        font.pointSize: Theme.headlineSize
                         font.weight: Font.DemiBold
                         color: Theme.primary
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    // Results stay those of the scan that made them; a different type chosen
+                    // since says so until it is scanned.
+                    Text {
+                        objectName: "resultsFromScanText"
+                        Layout.fillWidth: true
+                        visible: root.selectedScanType !== root.viewModel.currentScanType
+                        text: "From the last " + CleaningTypes.scanTypeTitle(root.viewModel.currentScanType)
+                              + " scan. Press Scan Now to scan " + root.selectedScanTitle + "."
+                        elide: Text.ElideRight
+                        font.pointSize: Theme.captionSize
+                        color: Theme.orange
                     }
                     Item { Layout.fillWidth: true }
                     Row {
@@ -317,10 +338,13 @@ Item {
                         Repeater {
                             model: [{ map: false, symbol: "list.bullet", name: "listToggle" },
                                     { map: true, symbol: "rectangle.on.rectangle", name: "sizeMapToggle" }]
-                            AbstractButton {
+                            PlainButton {
                                 id: toggleButton
                                 required property var modelData
                                 objectName: modelData.name
+                                text: modelData.map ? "Show as size map" : "Show as list"
+                                checked: root.showSizeMap === modelData.map
+                                Accessible.role: Accessible.RadioButton
                                 implicitWidth: 26
                                 implicitHeight: 22
                                 background: Rectangle {
@@ -336,13 +360,14 @@ Item {
                             }
                         }
                     }
-                    AbstractButton {
+                    PlainButton {
                         objectName: "toggleAllButton"
+                        text: "Toggle All"
                         implicitWidth: implicitContentWidth + 8
                         implicitHeight: implicitContentHeight + 6
                         contentItem: Text {
                             text: "Toggle All"
-                            font.pixelSize: Theme.captionSize
+                            font.pointSize: Theme.captionSize
                             color: Theme.blue
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -380,7 +405,6 @@ Item {
                     delegate: CleaningItemRow {
                         required property int index
                         required property string itemId
-                        required property bool isKeptCopy
                         objectName: "cleaningItemRow_" + index
                         width: ListView.view.width
                         readonly property var chatItem: root.viewModel.selectedItemForChat
@@ -411,14 +435,14 @@ Item {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Click 'Scan Now' to find cleanable items"
-                    font.pixelSize: Theme.bodySize
+                    font.pointSize: Theme.bodySize
                     color: Theme.secondary
                 }
                 Text {
                     objectName: "emptyStateSelectedText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Selected: " + root.selectedScanTitle
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.blue
                 }
                 Text {
@@ -429,7 +453,7 @@ Item {
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.orange
                 }
                 Text {
@@ -440,7 +464,7 @@ Item {
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.red
                 }
             }
@@ -471,6 +495,14 @@ Item {
                 onClicked: root.viewModel.startScan(root.selectedScanType)
             }
             BarButton {
+                objectName: "cancelScanButton"
+                visible: root.isScanning
+                text: "Cancel"
+                symbol: "xmark.circle.fill"
+                Accessible.description: "Stop the scan"
+                onClicked: root.viewModel.cancelScan()
+            }
+            BarButton {
                 objectName: "cleanButton"
                 prominent: true
                 text: "Clean Selected"
@@ -491,17 +523,20 @@ Item {
         id: confirmAlert
         objectName: "confirmCleanAlert"
         modal: true
+        focus: true
+        onOpened: confirmCancel.forceActiveFocus(Qt.TabFocusReason)
         anchors.centerIn: Overlay.overlay
         width: 360
         title: "Confirm Clean"
         closePolicy: Popup.CloseOnEscape
         onClosed: root.showingAlert = false
-        background: Rectangle { color: Theme.sheetBackground; radius: 12 }
+        background: Rectangle { color: Theme.sheetBackground; radius: 12; border.color: Theme.sheetBorder }
+        Overlay.modal: Rectangle { color: Theme.scrim }
         header: Text {
             text: confirmAlert.title
             padding: 16
             bottomPadding: 4
-            font.pixelSize: Theme.headlineSize
+            font.pointSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.primary
         }
@@ -509,13 +544,14 @@ Item {
             objectName: "confirmCleanMessage"
             text: "Permanently delete " + root.selectedSizeText + "? This cannot be undone."
             wrapMode: Text.Wrap
-            font.pixelSize: Theme.bodySize
+            font.pointSize: Theme.bodySize
             color: Theme.secondary
         }
         footer: RowLayout {
             spacing: 12
             Item { Layout.fillWidth: true }
             BarButton {
+                id: confirmCancel
                 objectName: "confirmCancelButton"
                 Layout.bottomMargin: 16
                 text: "Cancel"
@@ -526,6 +562,7 @@ Item {
                 Layout.bottomMargin: 16
                 Layout.rightMargin: 16
                 text: "Clean"
+                Accessible.description: "Permanently delete the selected items"
                 background: Rectangle { radius: 6; color: Theme.red }
                 onClicked: {
                     confirmAlert.close()
@@ -597,8 +634,10 @@ Item {
         width: Math.min(parent.width - 64, 560)
         height: Math.min(parent.height - 64, 110 + root.excludedCount * 32)
         modal: true
+        focus: true
         padding: 16
-        background: Rectangle { radius: 10; color: Theme.background; border.color: Theme.divider }
+        background: Rectangle { radius: 12; color: Theme.sheetBackground; border.color: Theme.sheetBorder }
+        Overlay.modal: Rectangle { color: Theme.scrim }
         ColumnLayout {
             anchors.fill: parent
             spacing: 8
@@ -606,16 +645,17 @@ Item {
                 Layout.fillWidth: true
                 Text {
                     text: "Excluded (" + root.excludedCount + ")"
-                    font.pixelSize: Theme.headlineSize
+                    font.pointSize: Theme.headlineSize
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
                 Item { Layout.fillWidth: true }
-                AbstractButton {
+                PlainButton {
                     objectName: "excludedDoneButton"
+                    text: "Done"
                     implicitWidth: implicitContentWidth + 8
                     implicitHeight: implicitContentHeight + 6
-                    contentItem: Text { text: "Done"; color: Theme.blue; font.pixelSize: Theme.bodySize }
+                    contentItem: Text { text: "Done"; color: Theme.blue; font.pointSize: Theme.bodySize }
                     onClicked: excludedPopup.close()
                 }
             }
@@ -623,7 +663,7 @@ Item {
                 Layout.fillWidth: true
                 text: "Never listed by a scan and never deleted."
                 wrapMode: Text.WordWrap
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.secondary
             }
             ListView {
@@ -637,20 +677,24 @@ Item {
                     required property string modelData
                     width: ListView.view.width
                     height: 32
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: excludedRow.modelData
                     Text {
                         Layout.fillWidth: true
                         text: excludedRow.modelData
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
-                        font.pixelSize: Theme.bodySize
+                        font.pointSize: Theme.bodySize
                         color: Theme.primary
                     }
-                    AbstractButton {
+                    PlainButton {
                         objectName: "includeButton_" + excludedRow.index
+                        text: "Clean again"
+                        Accessible.description: excludedRow.modelData
                         implicitWidth: implicitContentWidth + 12
                         implicitHeight: implicitContentHeight + 6
-                        contentItem: Text { text: "Clean again"; color: Theme.blue; font.pixelSize: Theme.captionSize }
+                        contentItem: Text { text: "Clean again"; color: Theme.blue; font.pointSize: Theme.captionSize }
                         onClicked: root.viewModel.includeExcluded(excludedRow.index)
                     }
                 }

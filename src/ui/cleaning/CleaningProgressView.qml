@@ -27,7 +27,7 @@ Column {
     Text {
         objectName: "cleaningProgressText"
         text: "Cleaning... " + CleaningTypes.formatFileSize(root.cleanedSize) + " freed so far"
-        font.pixelSize: Theme.captionSize
+        font.pointSize: Theme.captionSize
         color: Theme.secondary
     }
 }

@@ -8,11 +8,17 @@ Item {
     property real progress: 0
     property int scanType
     property string scanTitle
-    property real shownProgress: progress
+    // A scan still under way never reads as finished: the ring and the number stop short of 100 %
+    // until the results are in.
+    readonly property real runningProgress: Math.min(progress, 0.99)
+    property real shownProgress: runningProgress
     Behavior on shownProgress { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
     onShownProgressChanged: ring.requestPaint()
 
     objectName: "scanningProgressView"
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: "Scanning " + root.scanTitle
+    Accessible.description: Math.floor(root.runningProgress * 100) + " percent"
 
     Column {
         anchors.centerIn: parent
@@ -43,8 +49,8 @@ Item {
             Text {
                 objectName: "scanningPercentText"
                 anchors.centerIn: parent
-                text: Math.floor(root.progress * 100) + "%"
-                font.pixelSize: 28
+                text: Math.floor(root.runningProgress * 100) + "%"
+                font.pointSize: Theme.pt(28)
                 font.bold: true
                 color: Theme.blue
             }
@@ -58,14 +64,14 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Scanning " + root.scanTitle + "..."
-            font.pixelSize: Theme.headlineSize
+            font.pointSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.primary
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Please wait while we analyze your files"
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             color: Theme.secondary
         }
     }

@@ -15,8 +15,12 @@ Popup {
     width: Math.max(480, Math.min(640, (parent ? parent.width : 480) - 80))
     height: Math.max(320, Math.min(480, (parent ? parent.height : 320) - 80))
     padding: 0
+    // Keyboard focus moves into the sheet and stays there (a popup is a tab fence); Escape closes it.
+    focus: true
     closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: Theme.sheetBackground; radius: 12 }
+    background: Rectangle { color: Theme.sheetBackground; radius: 12; border.color: Theme.sheetBorder }
+    Overlay.modal: Rectangle { color: Theme.scrim }
+    onOpened: dismiss.forceActiveFocus(Qt.TabFocusReason)
 
     ColumnLayout {
         anchors.fill: parent
@@ -35,17 +39,16 @@ Popup {
                 SymbolIcon { symbol: "exclamationmark.triangle.fill"; color: Theme.orange; size: Theme.headlineSize }
                 Text {
                     text: "Some items could not be deleted"
-                    font.pixelSize: Theme.headlineSize
+                    font.pointSize: Theme.headlineSize
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
                 Item { Layout.fillWidth: true }
-                SymbolIcon {
+                IconButton {
                     objectName: "failureSheetCloseButton"
+                    text: "Close"
                     symbol: "xmark.circle.fill"
-                    size: Theme.title2Size
-                    color: Theme.secondary
-                    MouseArea { anchors.fill: parent; onClicked: root.close() }
+                    onClicked: root.close()
                 }
             }
         }
@@ -62,6 +65,9 @@ Popup {
                 required property int index
                 objectName: "failureRow_" + index
                 width: ListView.view.width
+                Accessible.role: Accessible.ListItem
+                Accessible.name: failureRow.modelData.itemName + ": " + failureRow.modelData.reason
+                Accessible.description: failureRow.modelData.itemPath
                 implicitHeight: failureColumn.implicitHeight + 16
                 Column {
                     id: failureColumn
@@ -76,7 +82,7 @@ Popup {
                         text: failureRow.modelData.itemName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: Theme.headlineSize
+                        font.pointSize: Theme.headlineSize
                         font.weight: Font.DemiBold
                         color: Theme.primary
                     }
@@ -86,7 +92,7 @@ Popup {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
-                        font.pixelSize: Theme.captionSize
+                        font.pointSize: Theme.captionSize
                         color: Theme.secondary
                     }
                     Row {
@@ -96,7 +102,7 @@ Popup {
                             objectName: "failureReasonText"
                             text: failureRow.modelData.reason
                             textFormat: Text.PlainText
-                            font.pixelSize: Theme.captionSize
+                            font.pointSize: Theme.captionSize
                             color: Theme.orange
                         }
                     }
@@ -113,11 +119,16 @@ Popup {
             contentItem: Text {
                 text: dismiss.text
                 color: "white"
-                font.pixelSize: Theme.bodySize
+                font.pointSize: Theme.bodySize
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Rectangle { implicitWidth: 90; implicitHeight: 28; radius: 6; color: Theme.blue }
+            background: Rectangle {
+                implicitWidth: 90; implicitHeight: 28; radius: 6; color: Theme.blue
+                FocusRing { target: dismiss }
+            }
+            Keys.onReturnPressed: root.close()
+            Keys.onEnterPressed: root.close()
             onClicked: root.close()
         }
     }

@@ -50,7 +50,7 @@ Popup {
         rightPadding: 14
         contentItem: Text {
             text: button.text
-            font.pixelSize: Theme.bodySize
+            font.pointSize: Theme.bodySize
             color: button.enabled ? Theme.primary : Theme.tertiary
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -69,7 +69,7 @@ Popup {
         Layout.fillWidth: true
         color: Theme.primary
         placeholderTextColor: Theme.secondary
-        font.pixelSize: Theme.bodySize
+        font.pointSize: Theme.bodySize
         selectByMouse: true
         background: Rectangle {
             radius: 6
@@ -81,7 +81,7 @@ Popup {
 
     component Caption: Text {
         Layout.fillWidth: true
-        font.pixelSize: Theme.captionSize
+        font.pointSize: Theme.captionSize
         color: Theme.secondary
         wrapMode: Text.WordWrap
     }
@@ -95,7 +95,7 @@ Popup {
             Text {
                 Layout.fillWidth: true
                 text: "Assistant settings"
-                font.pixelSize: Theme.title3Size
+                font.pointSize: Theme.title3Size
                 font.bold: true
                 color: Theme.primary
                 Accessible.role: Accessible.Heading
@@ -107,7 +107,7 @@ Popup {
                   + "LM Studio, vLLM, LocalAI or Jan). Leave the address empty to look for one on the usual ports."
         }
 
-        Text { text: "Server address"; font.pixelSize: Theme.calloutSize; color: Theme.primary }
+        Text { text: "Server address"; font.pointSize: Theme.calloutSize; color: Theme.primary }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
@@ -128,7 +128,7 @@ Popup {
             }
         }
 
-        Text { text: "API key"; font.pixelSize: Theme.calloutSize; color: Theme.primary }
+        Text { text: "API key"; font.pointSize: Theme.calloutSize; color: Theme.primary }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
@@ -154,7 +154,7 @@ Popup {
             text: root.settings.keyNote
         }
 
-        Text { text: "Model"; font.pixelSize: Theme.calloutSize; color: Theme.primary }
+        Text { text: "Model"; font.pointSize: Theme.calloutSize; color: Theme.primary }
         ComboBox {
             id: modelPicker
             objectName: "assistantModelPicker"
@@ -167,7 +167,7 @@ Popup {
             contentItem: Text {
                 leftPadding: 10
                 text: modelPicker.displayText
-                font.pixelSize: Theme.bodySize
+                font.pointSize: Theme.bodySize
                 color: Theme.primary
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
@@ -205,7 +205,7 @@ Popup {
             visible: text.length > 0
             text: root.settings.result
             wrapMode: Text.WordWrap
-            font.pixelSize: Theme.calloutSize
+            font.pointSize: Theme.calloutSize
             color: root.settings.resultOk ? Theme.primary : Theme.orange
             Accessible.role: Accessible.StaticText
             Accessible.name: text

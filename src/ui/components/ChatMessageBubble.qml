@@ -70,7 +70,7 @@ Item {
                         visible: root.showsSender
                         textFormat: Text.RichText
                         text: root.isUser ? "<b>User</b>" : "<b>Assistant</b>"
-                        font.pixelSize: Theme.caption2Size
+                        font.pointSize: Theme.caption2Size
                         color: Theme.secondary
                     }
                     Text {
@@ -81,7 +81,7 @@ Item {
                         textFormat: Text.RichText
                         text: ChatText.richText(root.content, root.highlightColor)
                         wrapMode: Text.Wrap
-                        font.pixelSize: Theme.bodySize
+                        font.pointSize: Theme.bodySize
                         color: Theme.primary
                         linkColor: root.highlightColor
                         onLinkActivated: link => {
@@ -99,7 +99,7 @@ Item {
                 leftPadding: 4
                 text: root.note
                 wrapMode: Text.Wrap
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 font.italic: true
                 color: Theme.secondary
             }

@@ -34,7 +34,7 @@ Rectangle {
         rightPadding: 14
         contentItem: Text {
             text: button.text
-            font.pixelSize: Theme.bodySize
+            font.pointSize: Theme.bodySize
             color: button.enabled ? Theme.primary : Theme.tertiary
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -51,7 +51,7 @@ Rectangle {
     component Line: Text {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
-        font.pixelSize: Theme.bodySize
+        font.pointSize: Theme.bodySize
         color: Theme.primary
     }
 
@@ -66,7 +66,7 @@ Rectangle {
             SymbolIcon { symbol: "sparkles"; size: Theme.title3Size; color: root.accentColor }
             Text {
                 text: "The assistant needs a model server"
-                font.pixelSize: Theme.title3Size
+                font.pointSize: Theme.title3Size
                 font.bold: true
                 color: Theme.primary
                 Accessible.role: Accessible.Heading

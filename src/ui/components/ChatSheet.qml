@@ -113,7 +113,7 @@ Popup {
                             }
                             Text {
                                 text: root.title
-                                font.pixelSize: Theme.headlineSize
+                                font.pointSize: Theme.headlineSize
                                 font.bold: true
                                 color: root.titleColor
                             }
@@ -121,8 +121,9 @@ Popup {
                                 visible: headerAction.visible
                                 Layout.fillWidth: true
                             }
-                            AbstractButton {
+                            PlainButton {
                                 id: headerAction
+                                text: root.headerActionText
                                 objectName: "chatHeaderActionButton"
                                 visible: root.headerActionText.length > 0
                                 implicitWidth: contentItem.implicitWidth + 16
@@ -130,7 +131,7 @@ Popup {
                                 background: Rectangle { radius: 6; color: Theme.withOpacity(Theme.secondary, 0.15) }
                                 contentItem: Text {
                                     text: root.headerActionText
-                                    font.pixelSize: Theme.captionSize
+                                    font.pointSize: Theme.captionSize
                                     color: Theme.primary
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
@@ -154,13 +155,13 @@ Popup {
                                 text: root.chat.subjectTitle
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
-                                font.pixelSize: Theme.captionSize
+                                font.pointSize: Theme.captionSize
                                 color: Theme.secondary
                             }
                             Text {
                                 visible: root.hasStatus && !root.statusAsBadge
                                 text: "•"
-                                font.pixelSize: Theme.captionSize
+                                font.pointSize: Theme.captionSize
                                 color: Theme.secondary
                             }
                             RowLayout {
@@ -173,7 +174,7 @@ Popup {
                                 }
                                 Text {
                                     text: root.chat.statusLabel
-                                    font.pixelSize: Theme.caption2Size
+                                    font.pointSize: Theme.caption2Size
                                     font.weight: root.statusAsBadge ? Font.Medium : Font.Normal
                                     color: Theme[root.chat.statusColor] ?? Theme.blue
                                 }
@@ -196,7 +197,7 @@ Popup {
                     }
                     contentItem: Text {
                         text: "Settings"
-                        font.pixelSize: Theme.captionSize
+                        font.pointSize: Theme.captionSize
                         color: Theme.primary
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -214,8 +215,9 @@ Popup {
                         size: Theme.title2Size
                         color: Theme.secondary
                     }
-                    MouseArea {
-                        anchors.fill: parent
+                    ButtonArea {
+                        text: "Close"
+                        focusRadius: 15
                         onClicked: root.close()
                     }
                 }
@@ -260,7 +262,7 @@ Popup {
             Text {
                 visible: !root.serverMissing
                 text: "Looking for the model server…"
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.secondary
             }
             ChatSetupCard {
@@ -301,7 +303,7 @@ Popup {
             }
             Text {
                 text: root.chat.loadingModel ? "Loading the model…" : "A.I Assistant is thinking..."
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.secondary
             }
             Item { Layout.fillWidth: true }
@@ -311,7 +313,7 @@ Popup {
                 implicitWidth: stopRow.implicitWidth + 16
                 implicitHeight: stopRow.implicitHeight + 6
                 radius: height / 2
-                color: stopArea.containsMouse ? Theme.withOpacity(root.accentColor, 0.18) : Theme.withOpacity(root.accentColor, 0.1)
+                color: stopArea.hovered ? Theme.withOpacity(root.accentColor, 0.18) : Theme.withOpacity(root.accentColor, 0.1)
                 RowLayout {
                     id: stopRow
                     anchors.centerIn: parent
@@ -323,14 +325,13 @@ Popup {
                     }
                     Text {
                         text: "Stop"
-                        font.pixelSize: Theme.captionSize
+                        font.pointSize: Theme.captionSize
                         color: root.accentColor
                     }
                 }
-                MouseArea {
+                ButtonArea {
                     id: stopArea
-                    anchors.fill: parent
-                    hoverEnabled: true
+                    text: "Stop"
                     onClicked: root.chat.stop()
                 }
             }
@@ -356,12 +357,13 @@ Popup {
                     placeholderTextColor: Theme.tertiary
                     text: root.chat.userInput
                     color: Theme.primary
-                    font.pixelSize: Theme.bodySize
+                    font.pointSize: Theme.bodySize
                     background: Rectangle {
                         radius: 6
                         color: Theme.withOpacity(Theme.primary, 0.06)
                         border.color: input.activeFocus ? Theme.withOpacity(root.accentColor, 0.6) : Theme.divider
                     }
+                    Accessible.name: root.placeholder
                     onTextEdited: root.chat.userInput = text
                     onAccepted: root.chat.send()
                 }
@@ -376,8 +378,9 @@ Popup {
                         size: Theme.title2Size + 4
                         color: root.canSend ? root.accentColor : Theme.secondary
                     }
-                    MouseArea {
-                        anchors.fill: parent
+                    ButtonArea {
+                        text: "Send"
+                        focusRadius: 16
                         enabled: root.canSend
                         onClicked: root.chat.send()
                     }

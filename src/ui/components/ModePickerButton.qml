@@ -2,41 +2,43 @@ import QtQuick
 import QtQuick.Layouts
 import Velmora
 
-// One button of the mode picker: icon and raw value in a 100 x 26 rounded label.
-Item {
+// One tab of the mode picker: icon and raw value in a 100 x 26 rounded label.
+PlainButton {
     id: root
     required property string mode
     property bool isSelected: false
-    signal action()
 
     implicitWidth: 100
     implicitHeight: 26
     objectName: "modePickerButton_" + mode
+    text: mode
+    checked: isSelected
+    Accessible.role: Accessible.PageTab
+    Accessible.description: "Show " + mode
 
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         radius: 8
-        color: !root.isSelected ? Theme.withOpacity(Theme.blue, 0.10)
+        color: !root.isSelected ? Theme.withOpacity(Theme.blue, root.hovered ? 0.18 : 0.10)
              : root.mode === "Performance" ? Theme.withOpacity(Theme.blue, 0.85)
              : Theme.blue
     }
-    RowLayout {
-        anchors.centerIn: parent
-        spacing: 4
-        SymbolIcon {
-            symbol: ModeTypes.icon(root.mode)
-            size: 11
-            color: root.isSelected ? "white" : Theme.primary
+    contentItem: Item {
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
+        RowLayout {
+            anchors.centerIn: parent
+            spacing: 4
+            SymbolIcon {
+                symbol: ModeTypes.icon(root.mode)
+                size: Theme.subheadlineSize
+                color: root.isSelected ? "white" : Theme.primary
+            }
+            Text {
+                text: root.mode
+                font.pointSize: Theme.subheadlineSize
+                font.weight: root.isSelected ? Font.DemiBold : Font.Normal
+                color: root.isSelected ? "white" : Theme.primary
+            }
         }
-        Text {
-            text: root.mode
-            font.pixelSize: 11
-            font.weight: root.isSelected ? Font.DemiBold : Font.Normal
-            color: root.isSelected ? "white" : Theme.primary
-        }
-    }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.action()
     }
 }

@@ -8,7 +8,7 @@ Text {
     property real size: Theme.bodySize
     text: Icons.glyph(symbol)
     font.family: Icons.fontFamily
-    font.pixelSize: Math.round(size * 1.15)
+    font.pointSize: size * 1.15
     color: Theme.primary
     verticalAlignment: Text.AlignVCenter
     horizontalAlignment: Text.AlignHCenter

@@ -40,7 +40,7 @@ Item {
         RowLayout {
             spacing: 6
             SymbolIcon { symbol: ModeTypes.icon(part.mode); size: 12; color: Theme.blue }
-            Text { text: part.mode; font.pixelSize: Theme.captionSize; font.weight: Font.DemiBold; color: Theme.primary }
+            Text { text: part.mode; font.pointSize: Theme.captionSize; font.weight: Font.DemiBold; color: Theme.primary }
         }
         Rectangle {
             Layout.fillWidth: true
@@ -58,13 +58,13 @@ Item {
         Text {
             objectName: "partProgressText_" + part.mode
             text: part.text
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             color: Theme.secondary
         }
     }
 
     // A small rounded text button.
-    component RowButton: AbstractButton {
+    component RowButton: PlainButton {
         id: rowButton
         property color tint: Theme.blue
         property string symbol
@@ -86,7 +86,7 @@ Item {
                 }
                 Text {
                     text: rowButton.text
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: rowButton.tint
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -107,7 +107,7 @@ Item {
                 spacing: 2
                 Text {
                     text: "Care Overview"
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.secondary
                 }
                 Text {
@@ -115,16 +115,22 @@ Item {
                     Layout.fillWidth: true
                     text: root.viewModel.hasResults ? root.viewModel.headline
                           : "Check the whole machine at once: cleaning, performance and protection"
-                    font.pixelSize: Theme.title2Size
+                    font.pointSize: Theme.title2Size
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
+                    // Green only once everything has run and nothing needs attention.
                     color: !root.viewModel.hasResults ? Theme.primary
-                           : root.viewModel.attentionCount > 0 ? Theme.orange : Theme.green
+                           : root.viewModel.attentionCount > 0 ? Theme.orange
+                           : root.viewModel.isComplete ? Theme.green : Theme.primary
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
             }
-            AbstractButton {
+            PlainButton {
                 id: checkButton
                 objectName: "checkEverythingButton"
+                text: root.isChecking ? "Checking..." : "Check Everything"
+                Accessible.description: "Run a Quick Clean scan, measure all metrics and run all security checks"
                 enabled: root.viewModel.canCheck
                 opacity: enabled ? 1.0 : 0.5
                 implicitWidth: implicitContentWidth + 32
@@ -149,8 +155,8 @@ Item {
                             }
                         }
                         Text {
-                            text: root.isChecking ? "Checking..." : "Check Everything"
-                            font.pixelSize: Theme.bodySize
+                            text: checkButton.text
+                            font.pointSize: Theme.bodySize
                             font.weight: Font.DemiBold
                             color: "white"
                             anchors.verticalCenter: parent.verticalCenter
@@ -208,6 +214,9 @@ Item {
                     required property int index
                     objectName: "overviewRow_" + index
                     width: ListView.view.width
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.title + ", " + modelData.level
+                    Accessible.description: modelData.reason
                     implicitHeight: rowLayout.implicitHeight + 20
                     radius: 10
                     color: Theme.withOpacity(root.levelColor(modelData.level), 0.06)
@@ -240,7 +249,7 @@ Item {
                                 Text {
                                     objectName: "overviewRowTitle"
                                     text: row.modelData.title
-                                    font.pixelSize: Theme.headlineSize
+                                    font.pointSize: Theme.headlineSize
                                     font.weight: Font.DemiBold
                                     color: Theme.primary
                                     elide: Text.ElideRight
@@ -255,7 +264,7 @@ Item {
                                         id: levelText
                                         anchors.centerIn: parent
                                         text: row.modelData.level.toUpperCase()
-                                        font.pixelSize: 9
+                                        font.pointSize: Theme.pt(9)
                                         font.bold: true
                                         color: root.levelColor(row.modelData.level)
                                     }
@@ -265,7 +274,7 @@ Item {
                                 objectName: "overviewRowReason"
                                 Layout.fillWidth: true
                                 text: row.modelData.reason
-                                font.pixelSize: Theme.captionSize
+                                font.pointSize: Theme.captionSize
                                 color: Theme.secondary
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -276,7 +285,7 @@ Item {
                                     required property string modelData
                                     Layout.fillWidth: true
                                     text: "• " + modelData
-                                    font.pixelSize: Theme.caption2Size
+                                    font.pointSize: Theme.caption2Size
                                     color: Theme.tertiary
                                     elide: Text.ElideRight
                                 }
@@ -310,9 +319,9 @@ Item {
                 spacing: 14
                 SymbolIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    symbol: root.viewModel.hasResults && !root.isChecking ? "checkmark.seal.fill" : "house"
-                    size: 48
-                    color: root.viewModel.hasResults && !root.isChecking ? Theme.green : Theme.secondary
+                    symbol: root.viewModel.isComplete && !root.isChecking ? "checkmark.seal.fill" : "house"
+                    size: Theme.pt(48)
+                    color: root.viewModel.isComplete && !root.isChecking ? Theme.green : Theme.secondary
                 }
                 Text {
                     objectName: "overviewEmptyText"
@@ -320,9 +329,13 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.isChecking ? "Checking everything..."
-                          : root.viewModel.hasResults ? "Nothing needs attention."
+                          : root.viewModel.isComplete ? "Nothing needs attention."
+                          : root.viewModel.hasResults ? "Nothing found so far, but not everything has been checked yet: "
+                                                        + root.viewModel.metricsMeasured + "/" + root.viewModel.metricsTotal + " metrics measured, "
+                                                        + root.viewModel.checksDone + "/" + root.viewModel.checksTotal + " checks done. "
+                                                        + "Click 'Check Everything' to check the rest."
                           : "Click 'Check Everything' to run a Quick Clean scan, measure all fourteen metrics and run all twelve security checks at once."
-                    font.pixelSize: Theme.bodySize
+                    font.pointSize: Theme.bodySize
                     color: Theme.secondary
                 }
             }

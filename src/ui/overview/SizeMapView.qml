@@ -8,6 +8,9 @@ import Velmora
 Item {
     id: root
     objectName: "sizeMapView"
+    Accessible.role: Accessible.Chart
+    Accessible.name: "Size map of the items to clean"
+    Accessible.description: "The same items are in the list view"
     property alias model: map.model
     property bool canExclude: false
     signal toggleRequested(string itemId)
@@ -38,7 +41,7 @@ Item {
         height: h.height || 0
         color: "transparent"
         border.width: 2
-        border.color: "white"
+        border.color: Theme.primary
     }
 
     Rectangle {
@@ -49,12 +52,17 @@ Item {
         width: Math.min(360, Math.max(cardColumn.implicitWidth + 20, 160))
         height: cardColumn.implicitHeight + 16
         x: Math.min(Math.max(0, (h.x || 0) + (h.width || 0) / 2 - width / 2), root.width - width)
-        y: (h.y || 0) + (h.height || 0) + height + 4 <= root.height ? (h.y || 0) + (h.height || 0) + 4
-                                                                  : Math.max(0, (h.y || 0) - height - 4)
+        // Below the tile, else above it, else inside it along its bottom edge: never over the
+        // tile's own label, which the map draws at the tile's top.
+        readonly property real below: (h.y || 0) + (h.height || 0) + 4
+        readonly property real above: (h.y || 0) - height - 4
+        y: below + height <= root.height ? below
+           : above >= 0 ? above
+           : Math.max(0, (h.y || 0) + (h.height || 0) - height - 4)
         radius: 8
         color: Theme.sheetBackground
         border.width: 1
-        border.color: Theme.divider
+        border.color: Theme.sheetBorder
         Column {
             id: cardColumn
             anchors.left: parent.left
@@ -67,7 +75,7 @@ Item {
                 text: hoverCard.h.name || ""
                 width: parent.width
                 elide: Text.ElideMiddle
-                font.pixelSize: Theme.headlineSize
+                font.pointSize: Theme.headlineSize
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
@@ -75,27 +83,27 @@ Item {
                 text: hoverCard.h.path || ""
                 width: parent.width
                 elide: Text.ElideMiddle
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.secondary
             }
             Text {
                 text: (hoverCard.h.sizeText || "") + " · " + (hoverCard.h.category || "")
                       + (hoverCard.h.isSelected ? " · selected" : " · not selected")
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.blue
             }
         }
     }
 
-    Menu {
+    ContextMenu {
         id: contextMenu
         objectName: "sizeMapContextMenu"
-        MenuItem {
+        ContextMenuItem {
             objectName: "sizeMapDiscuss"
             text: "Discuss"
             onTriggered: root.discussRequested(root.menuItemId)
         }
-        MenuItem {
+        ContextMenuItem {
             objectName: "sizeMapNeverClean"
             text: "Never clean this"
             visible: root.canExclude

@@ -7,6 +7,9 @@ Rectangle {
     id: root
     objectName: "findingRow"
     property var finding: ({})
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (root.finding.title || "") + ", " + (root.finding.severity || "")
+    Accessible.description: root.finding.detail || ""
     signal askAI(string prompt)
 
     readonly property color severityColor: root.finding.color ? Theme[root.finding.color] : Theme.blue
@@ -47,7 +50,7 @@ Rectangle {
                         objectName: "severityBadgeText"
                         anchors.centerIn: parent
                         text: (root.finding.severity || "").toUpperCase()
-                        font.pixelSize: 9
+                        font.pointSize: Theme.pt(9)
                         font.bold: true
                         color: root.severityColor
                     }
@@ -55,7 +58,7 @@ Rectangle {
                 Text {
                     objectName: "findingTitle"
                     text: root.finding.title || ""
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.primary
                 }
             }
@@ -64,7 +67,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: root.finding.detail || ""
                 wrapMode: Text.WordWrap
-                font.pixelSize: Theme.caption2Size
+                font.pointSize: Theme.caption2Size
                 color: Theme.secondary
             }
         }
@@ -80,9 +83,9 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 4
                 SymbolIcon { symbol: "sparkles"; size: Theme.caption2Size; color: Theme.purple }
-                Text { text: "Ask AI"; font.pixelSize: Theme.caption2Size; color: Theme.purple }
+                Text { text: "Ask AI"; font.pointSize: Theme.caption2Size; color: Theme.purple }
             }
-            MouseArea { anchors.fill: parent; onClicked: root.askAI(root.finding.aiPrompt || "") }
+            ButtonArea { text: "Ask AI"; focusRadius: 9; Accessible.description: root.finding.title || ""; onClicked: root.askAI(root.finding.aiPrompt || "") }
         }
     }
 }

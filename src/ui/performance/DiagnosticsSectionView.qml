@@ -33,7 +33,7 @@ ColumnLayout {
             Text {
                 objectName: "diagnosticsHeaderText"
                 text: "Diagnostics (" + root.diagnostics.length + " finding" + (root.diagnostics.length === 1 ? "" : "s") + ")"
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 font.weight: Font.DemiBold
                 color: root.highestColor
             }
@@ -45,8 +45,10 @@ ColumnLayout {
                 color: Theme.secondary
             }
         }
-        MouseArea {
-            anchors.fill: parent
+        ButtonArea {
+            text: "Diagnostics (" + root.diagnostics.length + " finding" + (root.diagnostics.length === 1 ? "" : "s") + ")"
+            checked: root.isExpanded
+            Accessible.description: root.isExpanded ? "Expanded" : "Collapsed"
             onClicked: root.isExpanded = !root.isExpanded
         }
     }

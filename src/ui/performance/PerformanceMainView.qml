@@ -45,6 +45,30 @@ Item {
         return root.viewModel.metricsByType[type] || ({})
     }
 
+    // Every kind at once; kinds already being measured are left to finish.
+    function measureAll() {
+        for (const kind of root.kinds) {
+            if (root.scanningType !== kind.title)
+                root.viewModel.analyzeMetric(kind.type)
+        }
+    }
+    // The first time the mode opens nothing has been measured: measure everything rather than
+    // showing fourteen empty tiles.
+    Component.onCompleted: if (root.viewModel.metricCount === 0) root.measureAll()
+
+    // The summary takes the colour of the worst status measured so far.
+    readonly property color summaryColor: {
+        const rank = ["green", "blue", "yellow", "orange", "red"]
+        let worst = -1
+        for (const kind of root.kinds) {
+            const metric = root.metricOf(kind.type)
+            if (metric.status === undefined || metric.status === "analyzing")
+                continue
+            worst = Math.max(worst, rank.indexOf(metric.statusColor))
+        }
+        return worst < 0 ? Theme.secondary : (Theme[rank[worst]] ?? Theme.primary)
+    }
+
     function selectType(type: int) {
         root.selectedType = type
         if (root.metricOf(type).metricId === undefined)
@@ -76,21 +100,50 @@ Item {
         anchors.margins: 16
         spacing: 14
 
+        RowLayout {
+        Layout.fillWidth: true
         ColumnLayout {
             spacing: 2
             Text {
                 objectName: "performanceSummaryTitle"
                 text: "System Performance"
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.secondary
             }
             Text {
                 objectName: "performanceExcellentSummary"
                 text: root.excellentCount + "/" + root.totalCount + " Excellent"
-                font.pixelSize: Theme.title2Size
+                font.pointSize: Theme.title2Size
                 font.weight: Font.DemiBold
-                color: Theme.orange
+                color: root.summaryColor
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
+        }
+        Item { Layout.fillWidth: true }
+        PlainButton {
+            id: measureAllButton
+            objectName: "measureAllButton"
+            text: "Measure all"
+            Accessible.description: "Measure all fourteen kinds again"
+            implicitWidth: implicitContentWidth + 24
+            implicitHeight: implicitContentHeight + 14
+            onClicked: root.measureAll()
+            background: Rectangle {
+                radius: 8
+                color: measureAllButton.down ? Qt.darker(Theme.blue, 1.2) : Theme.blue
+            }
+            contentItem: Item {
+                implicitWidth: children[0].implicitWidth
+                implicitHeight: children[0].implicitHeight
+                RowLayout {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    SymbolIcon { symbol: "arrow.clockwise"; size: Theme.bodySize; color: "white" }
+                    Text { text: measureAllButton.text; font.pointSize: Theme.bodySize; font.weight: Font.DemiBold; color: "white" }
+                }
+            }
+        }
         }
 
         GridLayout {
@@ -105,11 +158,11 @@ Item {
                     required property var modelData
                     Layout.fillWidth: true
                     title: modelData.title
-                    icon: modelData.icon
+                    symbol: modelData.icon
                     isSelected: root.selectedType === modelData.type
                     isScanning: root.scanningType === modelData.title
                     metric: root.metricOf(modelData.type)
-                    onAction: root.selectType(modelData.type)
+                    onClicked: root.selectType(modelData.type)
                 }
             }
         }
@@ -123,7 +176,7 @@ Item {
         LiveGraphCard {
             objectName: "performanceLiveGraph"
             Layout.fillWidth: true
-            Layout.preferredHeight: 150
+            Layout.preferredHeight: 170
             visible: root.sampler !== null && root.graphKinds.indexOf(root.selectedTitle) >= 0
             capacity: root.sampler ? root.sampler.capacity : 300
             title: root.selectedTitle === "Network" ? "Network Throughput" : root.selectedTitle
@@ -135,7 +188,9 @@ Item {
             secondValues: root.sampler && root.selectedTitle === "Network" ? root.sampler.sentSeries : []
             valueText: !root.sampler ? "" : root.selectedTitle === "Memory Usage" ? root.sampler.memoryText
                        : root.selectedTitle === "Network" ? root.sampler.networkText : root.sampler.cpuText
-            legend: root.selectedTitle === "Network" ? "green: received · orange: sent" : ""
+            unit: root.selectedTitle === "Network" ? "B/s" : "%"
+            firstName: root.selectedTitle === "Network" ? "received" : ""
+            secondName: root.selectedTitle === "Network" ? "sent" : ""
         }
 
         ScrollView {
@@ -169,7 +224,7 @@ Item {
                 objectName: "emptyStateTitle"
                 Layout.alignment: Qt.AlignHCenter
                 text: root.selectedTitle
-                font.pixelSize: Theme.title2Size
+                font.pointSize: Theme.title2Size
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
@@ -177,7 +232,7 @@ Item {
                 objectName: "emptyStateSubtitle"
                 Layout.alignment: Qt.AlignHCenter
                 text: parent.info.subtitle || ""
-                font.pixelSize: Theme.subheadlineSize
+                font.pointSize: Theme.subheadlineSize
                 color: Theme.secondary
             }
             PerformanceMetricInfoPanel {
@@ -201,13 +256,14 @@ Item {
                     Text {
                         objectName: "scanButtonText"
                         text: "Scan " + root.selectedTitle
-                        font.pixelSize: Theme.bodySize
+                        font.pointSize: Theme.bodySize
                         color: "white"
                     }
                 }
-                MouseArea {
+                ButtonArea {
                     id: scanArea
-                    anchors.fill: parent
+                    text: "Scan " + root.selectedTitle
+                    focusRadius: 11
                     onClicked: root.viewModel.analyzeMetric(root.selectedType)
                 }
             }

@@ -4,43 +4,54 @@ import Velmora
 
 // One selectable metric kind: its icon and title, a spinner while it is measured, and a dot in
 // its status colour once it is rated.
-Rectangle {
+PlainButton {
     id: root
     objectName: "categoryButton_" + root.title
     property string title
-    property string icon
+    property string symbol
     property bool isSelected: false
     property bool isScanning: false
     property var metric: ({})
-    signal action()
 
     readonly property bool rated: root.metric.status !== undefined && root.metric.status !== "analyzing"
     readonly property color statusColor: root.metric.statusColor ? Theme[root.metric.statusColor] : Theme.blue
 
+    text: title
+    checked: isSelected
+    Accessible.role: Accessible.RadioButton
+    Accessible.description: root.isScanning ? "Measuring"
+                          : root.rated ? (root.metric.status + (root.metric.value ? ", " + root.metric.value : ""))
+                          : "Not measured yet"
     implicitHeight: 62
     implicitWidth: 112
-    radius: 8
-    color: root.isSelected ? Theme.blue : Theme.withOpacity(Theme.blue, 0.1)
+    focusRadius: 11
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        width: parent.width - 8
-        spacing: 4
-        SymbolIcon {
-            Layout.alignment: Qt.AlignHCenter
-            symbol: root.icon
-            size: 18
-            color: root.isSelected ? "white" : root.statusColor
-        }
-        Text {
-            objectName: "categoryTitle_" + root.title
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: root.title
-            elide: Text.ElideRight
-            font.pixelSize: 9
-            font.weight: root.isSelected ? Font.DemiBold : Font.Normal
-            color: root.isSelected ? "white" : Theme.primary
+    background: Rectangle {
+        radius: 8
+        color: root.isSelected ? Theme.blue : Theme.withOpacity(Theme.blue, root.hovered ? 0.18 : 0.1)
+    }
+
+    contentItem: Item {
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: parent.width - 8
+            spacing: 4
+            SymbolIcon {
+                Layout.alignment: Qt.AlignHCenter
+                symbol: root.symbol
+                size: Theme.pt(18)
+                color: root.isSelected ? "white" : root.statusColor
+            }
+            Text {
+                objectName: "categoryTitle_" + root.title
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: root.title
+                elide: Text.ElideRight
+                font.pointSize: Theme.pt(9)
+                font.weight: root.isSelected ? Font.DemiBold : Font.Normal
+                color: root.isSelected ? "white" : Theme.primary
+            }
         }
     }
 
@@ -66,10 +77,5 @@ Rectangle {
         radius: 3
         visible: root.rated
         color: root.statusColor
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.action()
     }
 }

@@ -27,7 +27,7 @@ Rectangle {
             Text {
                 objectName: "infoMeasuresHeading"
                 text: "What This Scan Measures"
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
@@ -37,7 +37,7 @@ Rectangle {
             Layout.fillWidth: true
             text: root.measuring
             wrapMode: Text.WordWrap
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             color: Theme.secondary
         }
         Item { implicitHeight: 4 }
@@ -47,7 +47,7 @@ Rectangle {
             Text {
                 objectName: "infoImpactHeading"
                 text: "Performance Impact"
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
@@ -57,7 +57,7 @@ Rectangle {
             Layout.fillWidth: true
             text: root.impact
             wrapMode: Text.WordWrap
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             color: Theme.secondary
         }
     }

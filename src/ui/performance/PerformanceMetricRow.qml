@@ -8,6 +8,8 @@ import Velmora
 ColumnLayout {
     id: root
     objectName: "metricRow"
+    Accessible.role: Accessible.Grouping
+    Accessible.name: (root.metric.type || "") + ": " + (root.metric.currentValue || "") + " " + (root.metric.statusLabel || "")
     property var metric: ({})
     property bool isChatting: false
     property bool isScanning: false
@@ -40,13 +42,13 @@ ColumnLayout {
             Text {
                 objectName: "metricTitle"
                 text: root.metric.type || ""
-                font.pixelSize: Theme.headlineSize
+                font.pointSize: Theme.headlineSize
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
             Text {
                 text: root.metric.subtitle || ""
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 color: Theme.secondary
             }
         }
@@ -68,11 +70,11 @@ ColumnLayout {
                 }
                 Text {
                     text: "Discuss"
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: root.isChatting ? "white" : Theme.purple
                 }
             }
-            MouseArea { anchors.fill: parent; onClicked: root.chatAction() }
+            ButtonArea { objectName: "discussButtonArea"; text: "Discuss"; focusRadius: 9; onClicked: root.chatAction() }
         }
         Rectangle {
             objectName: "rescanButton"
@@ -100,11 +102,11 @@ ColumnLayout {
                 Text {
                     objectName: "rescanLabel"
                     text: root.isScanning ? "Scanning..." : "Re-scan"
-                    font.pixelSize: Theme.captionSize
+                    font.pointSize: Theme.captionSize
                     color: Theme.orange
                 }
             }
-            MouseArea { anchors.fill: parent; onClicked: root.rescanAction() }
+            ButtonArea { text: root.isScanning ? "Scanning..." : "Re-scan"; focusRadius: 9; onClicked: root.rescanAction() }
         }
     }
 
@@ -122,14 +124,14 @@ ColumnLayout {
             objectName: "analyzingText"
             visible: root.analyzing
             text: "Scanning..."
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             color: Theme.secondary
         }
         Text {
             objectName: "currentValueText"
             visible: !root.analyzing
             text: root.metric.currentValue || ""
-            font.pixelSize: Theme.title3Size
+            font.pointSize: Theme.title3Size
             font.weight: Font.DemiBold
             color: Theme.primary
         }
@@ -141,7 +143,7 @@ ColumnLayout {
             Text {
                 objectName: "statusBadgeText"
                 text: root.metric.statusLabel || ""
-                font.pixelSize: Theme.caption2Size
+                font.pointSize: Theme.caption2Size
                 color: root.statusColor
             }
         }
@@ -153,7 +155,7 @@ ColumnLayout {
         visible: !root.analyzing && (root.metric.details || "") !== ""
         text: root.metric.details || ""
         wrapMode: Text.WordWrap
-        font.pixelSize: Theme.subheadlineSize
+        font.pointSize: Theme.subheadlineSize
         color: Theme.secondary
     }
 
@@ -164,34 +166,68 @@ ColumnLayout {
         spacing: 4
         Text {
             text: "Metrics"
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             font.weight: Font.DemiBold
             color: Theme.primary
         }
-        Repeater {
-            model: root.metric.pairs || []
-            RowLayout {
-                id: pairRow
-                required property var modelData
+        // A two-column table: what was measured, and its value next to it.
+        GridLayout {
+            objectName: "metricsTable"
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: 16
+            rowSpacing: 4
+            Accessible.role: Accessible.Table
+            Accessible.name: "Metrics"
+            Text {
+                text: "Measurement"
+                font.pointSize: Theme.caption2Size
+                font.weight: Font.DemiBold
+                color: Theme.secondary
+                Accessible.role: Accessible.ColumnHeader
+                Accessible.name: text
+            }
+            Text {
                 Layout.fillWidth: true
-                spacing: 12
+                text: "Value"
+                font.pointSize: Theme.caption2Size
+                font.weight: Font.DemiBold
+                color: Theme.secondary
+                Accessible.role: Accessible.ColumnHeader
+                Accessible.name: text
+            }
+            Repeater {
+                model: root.metric.pairs || []
                 Text {
-                    objectName: "pairKey_" + pairRow.modelData.key
-                    text: pairRow.modelData.key
-                    font.pixelSize: Theme.caption2Size
-                    color: Theme.secondary
+                    required property var modelData
+                    required property int index
+                    objectName: "pairKey_" + modelData.key
+                    Layout.row: 1 + index
+                    Layout.column: 0
                     Layout.alignment: Qt.AlignTop
+                    text: modelData.key
+                    font.pointSize: Theme.caption2Size
+                    color: Theme.secondary
+                    Accessible.role: Accessible.RowHeader
+                    Accessible.name: text
                 }
-                Item { Layout.fillWidth: true }
+            }
+            Repeater {
+                model: root.metric.pairs || []
                 Text {
-                    objectName: "pairValue_" + pairRow.modelData.key
-                    Layout.maximumWidth: root.width * 0.7
-                    horizontalAlignment: Text.AlignRight
+                    required property var modelData
+                    required property int index
+                    objectName: "pairValue_" + modelData.key
+                    Layout.row: 1 + index
+                    Layout.column: 1
+                    Layout.fillWidth: true
                     wrapMode: Text.WrapAnywhere
-                    text: pairRow.modelData.value
-                    font.pixelSize: Theme.caption2Size
+                    text: modelData.value
+                    font.pointSize: Theme.caption2Size
                     font.weight: Font.Medium
-                    color: root.valueColor(pairRow.modelData.value)
+                    color: root.valueColor(modelData.value)
+                    Accessible.role: Accessible.Cell
+                    Accessible.name: modelData.key + ": " + text
                 }
             }
         }
@@ -201,7 +237,7 @@ ColumnLayout {
         objectName: "tipLine"
         visible: root.metric.canOptimize === true
         text: root.metric.optimizeTip || ""
-        font.pixelSize: Theme.captionSize
+        font.pointSize: Theme.captionSize
         color: Theme.orange
     }
 

@@ -4,15 +4,14 @@ import QtQuick.Layouts
 import Velmora
 
 // One of the twelve kinds: icon (or a spinner while its check runs), title and a status dot.
-Item {
+PlainButton {
     id: root
     required property string title
-    property string icon
+    property string symbol
     property bool isSelected: false
     property bool isScanning: false
     // The item of the kind as the view model publishes it, or undefined.
     property var check
-    signal action()
     // The palette colour for a colour name of the view model ("green", "red", ...).
     function tint(name) {
         switch (name) {
@@ -28,14 +27,20 @@ Item {
     objectName: "protectionCategory_" + title
     implicitWidth: 80
     implicitHeight: 72
+    text: title
+    checked: isSelected
+    Accessible.role: Accessible.RadioButton
+    Accessible.description: root.isScanning ? "Checking"
+                          : root.check ? (root.check.statusLabel || root.check.status || "") : "Not checked yet"
+    focusRadius: 13
 
     readonly property string statusColorName: root.check ? root.check.statusColor : ""
 
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         radius: 10
-        color: Theme.withOpacity(Theme.red, root.isSelected ? 0.8 : 0.08)
+        color: Theme.withOpacity(Theme.red, root.isSelected ? 0.8 : root.hovered ? 0.14 : 0.08)
     }
+    contentItem: Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: parent.width - 6
@@ -51,7 +56,7 @@ Item {
             objectName: "protectionCategoryIcon_" + root.title
             Layout.alignment: Qt.AlignHCenter
             visible: !root.isScanning
-            symbol: root.icon
+            symbol: root.symbol
             size: 18
             color: root.isSelected ? "white"
                  : (!root.check || root.check.status === "scanning") ? Theme.red
@@ -62,7 +67,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: root.title
             wrapMode: Text.WordWrap
-            font.pixelSize: 9
+            font.pointSize: Theme.pt(9)
             font.weight: root.isSelected ? Font.DemiBold : Font.Normal
             color: root.isSelected ? "white" : Theme.primary
         }
@@ -76,8 +81,5 @@ Item {
             color: root.check ? root.tint(root.statusColorName) : "transparent"
         }
     }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.action()
     }
 }

@@ -29,14 +29,14 @@ ColumnLayout {
             RowLayout {
                 spacing: 6
                 SymbolIcon { symbol: section.icon; color: section.tint; size: Theme.subheadlineSize }
-                Text { text: section.heading; color: Theme.primary; font.pixelSize: Theme.subheadlineSize; font.weight: Font.DemiBold }
+                Text { text: section.heading; color: Theme.primary; font.pointSize: Theme.subheadlineSize; font.weight: Font.DemiBold }
             }
             Text {
                 Layout.fillWidth: true
                 text: section.body
                 wrapMode: Text.WordWrap
                 color: Theme.secondary
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
             }
         }
     }

@@ -36,6 +36,9 @@ Rectangle {
     readonly property int threatCount: threats ? threats.totalCount : 0
 
     objectName: "protectionCheckRow"
+    Accessible.role: Accessible.Grouping
+    Accessible.name: (root.item.title || "") + ": " + (root.item.statusLabel || "")
+    Accessible.description: root.item.details || ""
     Binding { target: root.threats; property: "displayLimit"; value: 10; when: root.threats !== null }
     implicitHeight: column.implicitHeight + 32
     radius: 12
@@ -69,16 +72,22 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { text: root.item.title; color: Theme.primary; font.pixelSize: Theme.headlineSize; font.weight: Font.DemiBold }
-                Text { text: root.subtitle; color: Theme.secondary; font.pixelSize: Theme.captionSize }
+                Text { text: root.item.title; color: Theme.primary; font.pointSize: Theme.headlineSize; font.weight: Font.DemiBold }
+                Text { text: root.subtitle; color: Theme.secondary; font.pointSize: Theme.captionSize }
             }
             Button {
                 id: rescan
                 objectName: "protectionRescanButton"
                 enabled: !root.isScanning
                 flat: true
+                text: root.isScanning ? "Scanning..." : "Re-scan"
                 onClicked: root.rescanAction()
-                background: Rectangle { radius: 6; color: Theme.withOpacity(Theme.gray, rescan.hovered ? 0.2 : 0.1) }
+                Keys.onReturnPressed: root.rescanAction()
+                Keys.onEnterPressed: root.rescanAction()
+                background: Rectangle {
+                    radius: 6; color: Theme.withOpacity(Theme.gray, rescan.hovered ? 0.2 : 0.1)
+                    FocusRing { target: rescan }
+                }
                 contentItem: RowLayout {
                     spacing: 4
                     ProtectionSpinner { visible: root.isScanning; running: root.isScanning; size: Theme.captionSize; color: Theme.secondary }
@@ -87,7 +96,7 @@ Rectangle {
                         objectName: "protectionRescanLabel"
                         text: root.isScanning ? "Scanning..." : "Re-scan"
                         color: root.isScanning ? Theme.secondary : Theme.primary
-                        font.pixelSize: Theme.captionSize
+                        font.pointSize: Theme.captionSize
                     }
                 }
             }
@@ -95,12 +104,18 @@ Rectangle {
                 id: discuss
                 objectName: "protectionDiscussButton"
                 flat: true
+                text: "Discuss"
                 onClicked: root.chatAction()
-                background: Rectangle { radius: 6; color: root.isChatting ? Theme.purple : Theme.withOpacity(Theme.purple, 0.1) }
+                Keys.onReturnPressed: root.chatAction()
+                Keys.onEnterPressed: root.chatAction()
+                background: Rectangle {
+                    radius: 6; color: root.isChatting ? Theme.purple : Theme.withOpacity(Theme.purple, 0.1)
+                    FocusRing { target: discuss }
+                }
                 contentItem: RowLayout {
                     spacing: 4
                     SymbolIcon { symbol: "bubble.left.and.bubble.right.fill"; size: Theme.captionSize; color: root.isChatting ? "white" : Theme.purple }
-                    Text { text: "Discuss"; color: root.isChatting ? "white" : Theme.purple; font.pixelSize: Theme.captionSize }
+                    Text { text: "Discuss"; color: root.isChatting ? "white" : Theme.purple; font.pointSize: Theme.captionSize }
                 }
             }
             Rectangle {
@@ -119,7 +134,7 @@ Rectangle {
                         objectName: "protectionStatusLabel"
                         text: root.item.statusLabel
                         color: root.statusTint
-                        font.pixelSize: Theme.captionSize
+                        font.pointSize: Theme.captionSize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -132,14 +147,14 @@ Rectangle {
             visible: root.item.details !== "" && !root.scanning
             text: root.item.details
             color: Theme.secondary
-            font.pixelSize: Theme.subheadlineSize
+            font.pointSize: Theme.subheadlineSize
         }
 
         ColumnLayout {
             Layout.fillWidth: true
             visible: root.item.additionalInfo.length > 0
             spacing: 6
-            Text { text: "Scan Results"; color: Theme.primary; font.pixelSize: Theme.captionSize; font.weight: Font.DemiBold }
+            Text { text: "Scan Results"; color: Theme.primary; font.pointSize: Theme.captionSize; font.weight: Font.DemiBold }
             GridLayout {
                 Layout.fillWidth: true
                 columns: 2
@@ -158,7 +173,7 @@ Rectangle {
                             text: fact.modelData.key
                             textFormat: Text.PlainText
                             color: Theme.secondary
-                            font.pixelSize: Theme.caption2Size
+                            font.pointSize: Theme.caption2Size
                         }
                         Item { Layout.fillWidth: true }
                         Text {
@@ -168,7 +183,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignRight
                             wrapMode: Text.Wrap
-                            font.pixelSize: Theme.caption2Size
+                            font.pointSize: Theme.caption2Size
                             font.weight: Font.Medium
                             color: fact.value.indexOf("⚠️") >= 0 || fact.value.indexOf("DISABLED") >= 0 ? Theme.red
                                  : fact.value.indexOf("✓") >= 0 ? Theme.green : Theme.primary
@@ -186,7 +201,7 @@ Rectangle {
                 objectName: "protectionThreatsHeading"
                 text: "Threats / Warnings (" + root.threatCount + ")"
                 color: Theme.red
-                font.pixelSize: Theme.captionSize
+                font.pointSize: Theme.captionSize
                 font.weight: Font.DemiBold
             }
             Repeater {
@@ -198,7 +213,7 @@ Rectangle {
                 visible: root.threatCount >= 11
                 text: "+ " + (root.threatCount - 10) + " more threats — re-scan for full list"
                 color: Theme.secondary
-                font.pixelSize: Theme.caption2Size
+                font.pointSize: Theme.caption2Size
             }
         }
     }

@@ -63,7 +63,7 @@ Item {
             Layout.topMargin: 12
             Layout.bottomMargin: 8
             spacing: 4
-            Text { text: "Threat Protection"; color: Theme.secondary; font.pixelSize: Theme.captionSize }
+            Text { text: "Threat Protection"; color: Theme.secondary; font.pointSize: Theme.captionSize }
             RowLayout {
                 spacing: 8
                 SymbolIcon {
@@ -76,7 +76,7 @@ Item {
                 Text {
                     objectName: "protectionHeaderLevel"
                     text: root.viewModel.overallThreatLevel
-                    font.pixelSize: Theme.title2Size
+                    font.pointSize: Theme.title2Size
                     font.weight: Font.DemiBold
                     color: root.headerState === "high" ? Theme.red
                          : root.headerState === "medium" ? Theme.orange
@@ -119,11 +119,11 @@ Item {
                     ProtectionCheckCategoryButton {
                         required property var modelData
                         title: modelData.title
-                        icon: modelData.icon
+                        symbol: modelData.icon
                         isSelected: modelData.type === root.selectedType
                         isScanning: root.scanningType === modelData.title
                         check: root.items[modelData.type]
-                        onAction: root.select(modelData.type)
+                        onClicked: root.select(modelData.type)
                     }
                 }
             }
@@ -169,7 +169,7 @@ Item {
                             Layout.alignment: Qt.AlignHCenter
                             text: root.selectedTitle
                             color: Theme.primary
-                            font.pixelSize: Theme.title2Size
+                            font.pointSize: Theme.title2Size
                             font.weight: Font.DemiBold
                         }
                         Text {
@@ -177,7 +177,7 @@ Item {
                             Layout.alignment: Qt.AlignHCenter
                             text: root.viewModel.subtitle(root.selectedType)
                             color: Theme.secondary
-                            font.pixelSize: Theme.subheadlineSize
+                            font.pointSize: Theme.subheadlineSize
                         }
                         ProtectionCheckInfoPanel {
                             Layout.alignment: Qt.AlignHCenter
@@ -190,8 +190,14 @@ Item {
                             id: scanButton
                             objectName: "protectionScanButton"
                             Layout.alignment: Qt.AlignHCenter
+                            text: "Scan " + root.selectedTitle
                             onClicked: root.viewModel.scanCheck(root.selectedType)
-                            background: Rectangle { radius: 8; color: Theme.withOpacity(Theme.red, scanButton.down ? 0.7 : 0.85) }
+                            Keys.onReturnPressed: root.viewModel.scanCheck(root.selectedType)
+                            Keys.onEnterPressed: root.viewModel.scanCheck(root.selectedType)
+                            background: Rectangle {
+                                radius: 8; color: Theme.dark ? Theme.withOpacity(Theme.red, scanButton.down ? 0.7 : 0.85) : (scanButton.down ? Qt.darker(Theme.red, 1.2) : Theme.red)
+                                FocusRing { target: scanButton }
+                            }
                             contentItem: RowLayout {
                                 spacing: 6
                                 SymbolIcon { symbol: "play.fill"; color: "white"; size: Theme.bodySize }
@@ -199,7 +205,7 @@ Item {
                                     objectName: "protectionScanButtonLabel"
                                     text: "Scan " + root.selectedTitle
                                     color: "white"
-                                    font.pixelSize: Theme.bodySize
+                                    font.pointSize: Theme.bodySize
                                     font.weight: Font.DemiBold
                                 }
                             }

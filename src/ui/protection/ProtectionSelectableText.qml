@@ -11,5 +11,5 @@ TextEdit {
     selectionColor: Theme.withOpacity(Theme.blue, 0.6)
     selectedTextColor: "white"
     color: Theme.secondary
-    font.pixelSize: 10
+    font.pointSize: Theme.pt(10)
 }

@@ -16,7 +16,7 @@ RowLayout {
     Text {
         objectName: "protectionBadgeText_" + root.label
         text: root.count + " " + root.label
-        font.pixelSize: Theme.captionSize
+        font.pointSize: Theme.captionSize
         font.weight: Font.Medium
         color: root.count >= 1 ? root.color : Theme.secondary
     }

@@ -24,6 +24,9 @@ ColumnLayout {
     }
     readonly property color severityTint: root.tint(severityColor)
     objectName: "protectionThreatRow"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.name + ", " + root.severity
+    Accessible.description: root.path + ". " + root.recommendation
     spacing: 6
 
     RowLayout {
@@ -38,7 +41,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.primary
-            font.pixelSize: Theme.captionSize
+            font.pointSize: Theme.captionSize
             font.weight: Font.DemiBold
         }
         Rectangle {
@@ -52,7 +55,7 @@ ColumnLayout {
                 id: severityText
                 anchors.centerIn: parent
                 text: root.severity
-                font.pixelSize: 9
+                font.pointSize: Theme.pt(9)
                 font.bold: true
                 color: root.severityTint
             }

@@ -80,20 +80,23 @@ TEST(AccountJourney, RegisterVerifySignInNoticesSidebarAndDeletion)
     ASSERT_TRUE(h.click("createAccountButton"));
     ASSERT_TRUE(waitForText(h, "registerMessage", "Verification email sent. Check your inbox."))
         << textOf(h, "registerMessage").toStdString();
-    EXPECT_EQ(colorOf(h, "registerMessage"), QColor("#FF453A")) << "shown in red: it lacks \"successfully\"";
+    EXPECT_EQ(colorOf(h, "registerMessage"), QColor("#30D158")) << "a step that worked is green, whatever its words";
     h.screenshot("accounts-03-register-verification-sent");
     ASSERT_TRUE(h.click("backToLoginButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !shown(h, "registerSheet"); }));
+    EXPECT_EQ(textOf(h, "logInEmailField"), email) << "the new account's address is filled in";
 
     // Signing in before verifying keeps the form.
     signInWith(h, email, kPassword);
     ASSERT_TRUE(waitForText(h, "logInErrorMessage", "Please verify your email before logging in."));
     EXPECT_FALSE(shown(h, "contentView"));
+    EXPECT_EQ(textOf(h, "logInPasswordField"), QString()) << "no attempt leaves the password in the form";
     h.screenshot("accounts-04-verify-first");
 
     const QString link = server.latestLink(email, QStringLiteral("verify-email"));
     ASSERT_FALSE(link.isEmpty());
     ASSERT_TRUE(follow(link));
+    typeInto(h, "logInPasswordField", kPassword);
     ASSERT_TRUE(h.click("logInButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "contentView"); }, 10000));
 

@@ -184,9 +184,8 @@ TEST_F(ChatSheets, CleaningItemChatAndScanResultChat)
 TEST_F(ChatSheets, PerformanceAskAISendsTheFindingsQuestionAfterTheGreeting)
 {
     server.enqueue(ScriptedModelServer::answer("Quit the apps that use the most CPU in Activity Monitor."));
+    // Opening Performance measures every kind, the CPU among them.
     ASSERT_TRUE(h->click("modePickerButton_Performance"));
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("scanButton") != nullptr; }));
-    ASSERT_TRUE(h->click("scanButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("askAIButton") != nullptr; }, 10000));
     ASSERT_TRUE(h->click("askAIButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetOpen(*h, "performanceChatSheet"); }));

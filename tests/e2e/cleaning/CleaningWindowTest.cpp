@@ -335,3 +335,66 @@ TEST_F(CleaningWindow, NeverCleanThisFromTheRowMenuAndBackFromTheExcludedList)
     EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (8)");
 }
 
+
+TEST_F(CleaningWindow, CancelStopsTheScanAndTheRingNeverReadsFullWhileScanning)
+{
+    cleaner->hold();
+    ASSERT_TRUE(h->click("scanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return vm()->scanningProgress() >= 0.5; }));
+    WindowHarness::settle(100);
+    EXPECT_TRUE(visible("cancelScanButton"));
+    // The last stretch of a scan (sorting, grouping) reads 99 %, never 100 %, until the results are in.
+    QQmlProperty::write(h->find("scanningProgressView"), "progress", 1.0);
+    EXPECT_EQ(text("scanningPercentText"), "99%");
+    h->screenshot("cleaning-scanning-with-cancel");
+
+    ASSERT_TRUE(h->click("cancelScanButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm()->isScanning(); }));
+    EXPECT_FALSE(visible("cancelScanButton"));
+    EXPECT_FALSE(visible("scanningProgressView"));
+    EXPECT_TRUE(visible("emptyState"));
+    EXPECT_EQ(vm()->cleanableItems().size(), 0u);
+    EXPECT_TRUE(h->item("scanButton")->isEnabled());
+    cleaner->release();
+    WindowHarness::settle(300);
+    EXPECT_EQ(vm()->cleanableItems().size(), 0u) << "a cancelled scan reports nothing afterwards";
+}
+
+TEST_F(CleaningWindow, AnotherScanTypeSaysWhichScanTheListCameFromAndTheHeaderClearsTheRows)
+{
+    scanNow();
+    EXPECT_FALSE(visible("resultsFromScanText"));
+    QQuickItem* header = h->item("itemsHeaderText");
+    QQuickItem* first = h->item("cleaningItemRow_0");
+    QQuickItem* list = h->item("cleaningItemListView");
+    ASSERT_TRUE(header && first && list);
+    const QRectF headerRect = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+    const QRectF firstRect = first->mapRectToScene(QRectF(0, 0, first->width(), first->height()));
+    const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    EXPECT_GE(firstRect.top(), headerRect.bottom()) << "the header sits over the first row";
+    EXPECT_GE(firstRect.top(), listRect.top()) << "the first row starts clipped";
+
+    ASSERT_TRUE(h->click("scanTypeButton_Large Files Only"));
+    EXPECT_TRUE(visible("resultsFromScanText"));
+    EXPECT_EQ(text("resultsFromScanText"), "From the last All Files scan. Press Scan Now to scan Large Files Only.");
+    h->screenshot("cleaning-results-of-another-scan-type");
+    ASSERT_TRUE(h->click("scanTypeButton_All Files"));
+    EXPECT_FALSE(visible("resultsFromScanText"));
+}
+
+TEST_F(CleaningWindow, TheKeptCopyOfADuplicateGroupSaysSo)
+{
+    const std::string content(300'000, 'r');
+    home.fileWithContent("Downloads/report.pdf", content);
+    home.fileWithContent("Downloads/report (copy).pdf", content);
+    ASSERT_TRUE(h->click("scanTypeButton_Duplicate Files"));
+    scanNow();
+    int kept = 0, duplicates = 0;
+    for (QObject* o : h->findAll("keptCopyBadge"))
+        kept += qobject_cast<QQuickItem*>(o)->isVisible() ? 1 : 0;
+    for (QObject* o : h->findAll("duplicateBadge"))
+        duplicates += qobject_cast<QQuickItem*>(o)->isVisible() ? 1 : 0;
+    EXPECT_EQ(duplicates, 2);
+    EXPECT_EQ(kept, 1);
+    h->screenshot("cleaning-duplicates-kept-copy");
+}

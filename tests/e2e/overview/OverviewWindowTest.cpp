@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxCleaningPaths.h"
 #include "protection/ProtectionViewModel.h"
 
+#include <QColor>
 #include <QQmlProperty>
 #include <QTest>
 #include <cmath>
@@ -304,6 +305,32 @@ TEST_F(OverviewWindow, PerformanceGraphsSampleOnlyWhileTheModeIsShown)
     WindowHarness::settle(300);
     EXPECT_EQ(facts->reads.load(), reads) << "hidden means not sampled";
     EXPECT_FALSE(sampler->active());
+}
+
+TEST_F(OverviewWindow, OneCheckOfTwelveNeverReadsAsAllClear)
+{
+    // One clean check in the Protection mode, nothing else.
+    ASSERT_TRUE(h->click("modePickerButton_Protection"));
+    auto* protection = qobject_cast<ProtectionViewModel*>(
+        QQmlProperty::read(h->find("protectionMainView"), "viewModel").value<QObject*>());
+    ASSERT_NE(protection, nullptr);
+    if (protection->protectionChecks().isEmpty())
+        protection->scanCheck(ProtectionType::usbDevices);
+    ASSERT_TRUE(WindowHarness::waitFor([&] {
+        return protection->protectionChecks().size() == 1 && protection->currentlyScanningTypeTitle().isEmpty();
+    }));
+    ASSERT_TRUE(h->click("modePickerButton_Overview"));
+    WindowHarness::settle(100);
+    ASSERT_EQ(overview()->checksDone(), 1);
+    EXPECT_FALSE(overview()->isComplete());
+    const QString headline = text("overviewHeadline");
+    EXPECT_TRUE(headline.startsWith("Not fully checked yet · Cleaning not checked yet · ")) << headline.toStdString();
+    EXPECT_TRUE(headline.endsWith(" (1/12 checks)")) << headline.toStdString();
+    EXPECT_NE(QQmlProperty::read(h->find("overviewHeadline"), "color").value<QColor>(), QColor("#30D158"))
+        << "green only once everything has run";
+    EXPECT_TRUE(text("overviewEmptyText").startsWith("Nothing found so far, but not everything has been checked yet: 0/14 metrics measured, 1/12 checks done."))
+        << text("overviewEmptyText").toStdString();
+    h->screenshot("overview-one-check-of-twelve");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QQmlProperty>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <atomic>
 #include <functional>
@@ -62,6 +63,9 @@ protected:
         };
         ASSERT_TRUE(harness->click("modePickerButton_Performance"));
         ASSERT_TRUE(WindowHarness::waitFor([&] { return harness->item("performanceMainView") != nullptr; }));
+        // The first opening measures every kind.
+        ASSERT_TRUE(WindowHarness::waitFor([&] { return allRated(); }, 10000));
+        WindowHarness::settle(100);
     }
 
     void TearDown() override
@@ -80,6 +84,18 @@ protected:
     {
         QQuickItem* i = harness->item(name);
         return i && i->isVisible();
+    }
+    bool allRated()
+    {
+        auto* vm = qobject_cast<PerformanceViewModel*>(viewModel());
+        if (!vm || vm->property("metricCount").toInt() != 14 || !scanning().isEmpty())
+            return false;
+        const QVariantMap all = vm->property("metricsByType").toMap();
+        for (const QVariant& m : all) {
+            if (m.toMap().value("status").toString() == "analyzing")
+                return false;
+        }
+        return true;
     }
     bool waitRated(const QString& type)
     {
@@ -111,28 +127,32 @@ protected:
 
 } // namespace
 
-TEST_F(PerformanceScreen, FirstDisplayReadsZeroOfFourteenAndShowsTheCpuEmptyState)
+TEST_F(PerformanceScreen, FirstOpenMeasuresEveryKindAndTheSummaryTakesTheWorstColour)
 {
     EXPECT_EQ(text("performanceSummaryTitle"), "System Performance");
-    EXPECT_EQ(text("performanceExcellentSummary"), "0/14 Excellent");
-    EXPECT_EQ(text("emptyStateTitle"), "CPU Usage");
-    EXPECT_EQ(text("emptyStateSubtitle"), "Real-time CPU use across cores");
-    EXPECT_EQ(text("infoMeasuresHeading"), "What This Scan Measures");
-    EXPECT_EQ(text("infoImpactHeading"), "Performance Impact");
-    EXPECT_TRUE(text("infoMeasuresText").startsWith("We sample the kernel's busy and idle time in /proc/stat"));
-    EXPECT_EQ(text("scanButtonText"), "Scan CPU Usage");
-    EXPECT_EQ(viewModel()->property("metricCount").toInt(), 0);
-    EXPECT_EQ(calls->load(), 0) << "opening the mode must not measure anything";
-    for (const char* kind : {"CPU Usage", "Temperature", "USB & Ports"}) {
-        EXPECT_TRUE(visible(QString("categoryButton_") + kind)) << kind;
-        EXPECT_FALSE(visible(QString("categoryDot_") + kind)) << kind;
-    }
+    EXPECT_EQ(calls->load(), 14) << "opening the mode measures each kind once";
+    EXPECT_TRUE(QRegularExpression("^[0-9]+/14 Excellent$").match(text("performanceExcellentSummary")).hasMatch())
+        << text("performanceExcellentSummary").toStdString();
+    for (const char* kind : {"CPU Usage", "Temperature", "USB & Ports"})
+        EXPECT_TRUE(visible(QString("categoryDot_") + kind)) << kind;
+    // Fake facts rate the CPU "Fair" and the storage "needs attention": never green.
+    const QVariantMap all = viewModel()->property("metricsByType").toMap();
+    const QStringList rank{"green", "blue", "yellow", "orange", "red"};
+    int worst = -1;
+    for (const QVariant& m : all)
+        worst = std::max(worst, int(rank.indexOf(m.toMap().value("statusColor").toString())));
+    ASSERT_GE(worst, 2);
+    const QColor expected = worst == 4 ? kRed : worst == 3 ? kOrange : QColor("#FFD60A");
+    EXPECT_EQ(color("performanceExcellentSummary"), expected);
     harness->screenshot("performance-first-display");
+
+    // "Measure all" measures all fourteen again.
+    ASSERT_TRUE(harness->click("measureAllButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return calls->load() == 28 && allRated(); }, 10000));
 }
 
 TEST_F(PerformanceScreen, ScannedKindShowsValueBadgeSortedPairsTipAndFindings)
 {
-    ASSERT_TRUE(harness->click("scanButton"));
     ASSERT_TRUE(waitRated("CPU Usage"));
     WindowHarness::settle(100);
 
@@ -142,7 +162,6 @@ TEST_F(PerformanceScreen, ScannedKindShowsValueBadgeSortedPairsTipAndFindings)
     EXPECT_TRUE(visible("tipLine"));
     EXPECT_EQ(text("tipLine"), linuxPerformanceTexts().optimizeTip);
     EXPECT_EQ(text("pairValue_Active Processes"), "450");
-    EXPECT_EQ(text("performanceExcellentSummary"), "0/1 Excellent");
     EXPECT_TRUE(visible("categoryDot_CPU Usage"));
 
     // Pairs are listed by key in ascending order.
@@ -222,8 +241,8 @@ TEST_F(PerformanceScreen, DetailValuesAreColouredByTheirMark)
 
 TEST_F(PerformanceScreen, RescanKeepsOldPairsAndFindingsUntilTheNewReadingArrives)
 {
-    ASSERT_TRUE(harness->click("scanButton"));
     ASSERT_TRUE(waitRated("CPU Usage"));
+    const int excellentBefore = viewModel()->property("excellentCount").toInt();
 
     facts->cpuGate.close();
     facts->loadRatio = 0.1;
@@ -248,15 +267,16 @@ TEST_F(PerformanceScreen, RescanKeepsOldPairsAndFindingsUntilTheNewReadingArrive
     EXPECT_FALSE(visible("diagnosticsSection"));
     EXPECT_FALSE(visible("tipLine"));
     EXPECT_EQ(text("rescanLabel"), "Re-scan");
-    EXPECT_EQ(text("performanceExcellentSummary"), "1/1 Excellent");
+    EXPECT_EQ(text("performanceExcellentSummary"), QString("%1/14 Excellent").arg(excellentBefore + 1));
 }
 
 TEST_F(PerformanceScreen, TwoSlowKindsAtOnceKeepTheWindowLiveAndShowTheLatestSpinner)
 {
     facts->cpuGate.close();
     facts->gpuGate.close();
-    ASSERT_TRUE(harness->click("scanButton"));
+    ASSERT_TRUE(harness->click("rescanButton"));
     ASSERT_TRUE(harness->click("categoryButton_GPU Info"));
+    ASSERT_TRUE(harness->click("rescanButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return scanning() == "GPU Info"; }));
     EXPECT_TRUE(visible("categorySpinner_GPU Info"));
     EXPECT_FALSE(visible("categorySpinner_CPU Usage"));
@@ -280,7 +300,6 @@ TEST_F(PerformanceScreen, TwoSlowKindsAtOnceKeepTheWindowLiveAndShowTheLatestSpi
 
 TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingClearsBoth)
 {
-    ASSERT_TRUE(harness->click("scanButton"));
     ASSERT_TRUE(waitRated("CPU Usage"));
     WindowHarness::settle(100);
     QObject* view = harness->find("performanceMainView");
@@ -315,11 +334,10 @@ TEST(PerformanceOnThisMachine, KindsMeasureThisMachineThroughTheAppsOwnFactory)
     ASSERT_NE(view, nullptr);
     QObject* vm = QQmlProperty::read(view, "viewModel").value<QObject*>();
     ASSERT_NE(vm, nullptr);
-    for (const char* kind : {"CPU Usage", "Memory Usage", "Disk I/O", "Temperature", "Storage Type", "USB & Ports"})
-        ASSERT_TRUE(harness.click(QString("categoryButton_") + kind)) << kind;
+    // Opening the mode measures every kind of this machine.
     ASSERT_TRUE(WindowHarness::waitFor([&] {
-        return vm->property("currentlyScanningType").toString().isEmpty() && vm->property("metricCount").toInt() == 6;
-    }, 20000));
+        return vm->property("currentlyScanningType").toString().isEmpty() && vm->property("metricCount").toInt() == 14;
+    }, 30000));
     ASSERT_TRUE(WindowHarness::waitFor([&] {
         const QVariantMap m = qobject_cast<PerformanceViewModel*>(vm)->metricFor("CPU Usage");
         return m.value("status").toString() != "analyzing";

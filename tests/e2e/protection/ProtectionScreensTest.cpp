@@ -123,6 +123,9 @@ TEST_F(ProtectionScreen, TwelveThreatsShowTenRowsAndAMoreLine)
     QQuickItem* recommendation = visibleItems("protectionThreatRecommendation").value(0);
     ASSERT_NE(recommendation, nullptr);
     EXPECT_TRUE(QQmlProperty::read(recommendation, "selectByMouse").toBool());
+    // At the narrowest window the long command wraps instead of running past the row.
+    h->window()->resize(800, 600);
+    WindowHarness::settle(150);
     EXPECT_LE(recommendation->width(), h->window()->width());
     EXPECT_GT(QQmlProperty::read(recommendation, "lineCount").toInt(), 1);
     h->screenshot("protection-twelve-threats");

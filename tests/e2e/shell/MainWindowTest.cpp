@@ -1,6 +1,7 @@
 #include "WindowHarness.h"
 
 #include <QQmlProperty>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using velmora::testing::WindowHarness;
@@ -16,7 +17,8 @@ TEST(MainWindow, HeaderTitleModePickerAndMinimumSize)
 {
     WindowHarness h;
     ASSERT_NE(h.window(), nullptr);
-    EXPECT_EQ(QQmlProperty::read(h.find("appTitle"), "text").toString(), QString("VelmoraAI"));
+    // One name everywhere: the window, the desktop entry and the sign-in form.
+    EXPECT_EQ(QQmlProperty::read(h.find("appTitle"), "text").toString(), QString("Velmora"));
     // Overview first, then the three modes, in one row.
     qreal previousX = -1;
     for (const char* mode : {"Overview", "Cleaning", "Performance", "Protection"}) {
@@ -31,11 +33,15 @@ TEST(MainWindow, HeaderTitleModePickerAndMinimumSize)
     h.screenshot("shell-first-display");
 }
 
-TEST(MainWindow, AppWindowStopsShrinkingAt960By700)
+TEST(MainWindow, AppWindowStopsShrinkingAt800By600AndOpensWithinTheScreen)
 {
     WindowHarness h(QStringLiteral("Main.qml"));
     ASSERT_NE(h.window(), nullptr);
-    EXPECT_EQ(h.window()->minimumSize(), QSize(960, 700));
+    EXPECT_EQ(h.window()->minimumSize(), QSize(800, 600));
+    EXPECT_EQ(h.window()->title(), QString("Velmora"));
+    const QRect available = h.window()->screen()->availableGeometry();
+    EXPECT_LE(h.window()->width(), std::max(800, available.width()));
+    EXPECT_LE(h.window()->height(), std::max(600, available.height()));
 }
 
 TEST(MainWindow, ModePickerSwitchesModesAndReselectingChangesNothing)

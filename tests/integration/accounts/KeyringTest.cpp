@@ -3,6 +3,10 @@
 #include "accounts/HttpBackend.h"
 #include "accounts/KeychainTokenStore.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,4 +83,39 @@ TEST(NoKeyring, SessionStaysInMemoryAndTheReasonIsSaidOnce)
     ASSERT_EQ(console.lines.size(), 1) << console.lines.join("\n").toStdString();
     EXPECT_TRUE(console.lines.first().startsWith(QStringLiteral("No keyring is available")));
     EXPECT_TRUE(console.lines.first().contains(QStringLiteral("sign in again at the next launch")));
+    EXPECT_TRUE(KeyringStatus::instance().missing());
+}
+
+namespace {
+QString defaultKeyringPath()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    call << QStringLiteral("default");
+    const QDBusReply<QDBusObjectPath> reply = QDBusConnection::sessionBus().call(call);
+    return reply.isValid() ? reply.value().path() : QStringLiteral("error: ") + reply.error().message();
+}
+} // namespace
+
+// The keyring service answers but holds no keyring: writing would make the desktop prompt for a
+// new keyring's password at every sign-in. The store writes nothing and the window is told once.
+TEST(NoDefaultKeyring, NothingIsWrittenAndTheWindowIsToldInPlainWords)
+{
+    ASSERT_EQ(defaultKeyringPath(), QStringLiteral("/")) << "the daemon was expected to start without a keyring";
+    ConsoleCapture console;
+    int notified = 0;
+    QObject::connect(&KeyringStatus::instance(), &KeyringStatus::missingChanged, [&] { ++notified; });
+    KeychainTokenStore store(QStringLiteral("http://127.0.0.1:1/no-default"));
+    const auto loaded = loadFrom(store);
+    EXPECT_FALSE(loaded.available);
+    store.save(QStringLiteral("rt_x"));
+    QTest::qWait(500);
+    EXPECT_EQ(defaultKeyringPath(), QStringLiteral("/")) << "a write created a keyring";
+    KeychainTokenStore second(QStringLiteral("http://127.0.0.1:1/no-default"));
+    EXPECT_FALSE(loadFrom(second).available);
+    EXPECT_TRUE(KeyringStatus::instance().missing());
+    EXPECT_EQ(notified, 1);
+    const QString notice = KeyringStatus::notice();
+    for (const char* jargon : {"D-Bus", "org.freedesktop", "Secret Service", "error"})
+        EXPECT_FALSE(notice.contains(QLatin1String(jargon), Qt::CaseInsensitive)) << jargon;
 }

@@ -80,14 +80,17 @@ TEST(LogInViewModel, SignInSendsTheFieldsAsTypedAndShowsTheBackendDescription)
     s.backend.finish("signIn", {}, FakeBackend::error("The email or password is incorrect.", "invalid-credentials"));
     EXPECT_EQ(s.vm->errorMessage(), QStringLiteral("The email or password is incorrect."));
     EXPECT_FALSE(s.vm->isUserLoggedIn());
+    EXPECT_EQ(s.vm->email(), QStringLiteral(" ada@example.org "));
     EXPECT_EQ(s.backend.count("reloadUser"), 0);
 }
 
 TEST(LogInViewModel, UnverifiedSignInAsksToVerifyAndVerifiedSignInOpensAndStartsNotices)
 {
     Session s(std::nullopt);
+    s.vm->setPassword(QStringLiteral("Secret-123"));
     s.signInAs(kUnverified);
     EXPECT_EQ(s.vm->errorMessage(), QStringLiteral("Please verify your email before logging in."));
+    EXPECT_TRUE(s.vm->password().isEmpty()) << "every attempt leaves no password behind";
     EXPECT_TRUE(s.vm->isUserLoggedIn());
     EXPECT_FALSE(s.vm->isEmailVerified());
     EXPECT_EQ(s.backend.noticesRegistrations(), 0);
@@ -157,7 +160,7 @@ TEST(LogInViewModel, AgreeingRemovesEveryNoticeWithThatIdEvenWhenTheCallFails)
     EXPECT_TRUE(s.vm->pendingNotices().isEmpty());
 }
 
-TEST(LogInViewModel, SignOutClearsNoticesAndMessageButKeepsTheTypedFields)
+TEST(LogInViewModel, SignOutClearsNoticesMessageAndPasswordButKeepsTheAddress)
 {
     Session s(std::nullopt);
     s.vm->setEmail(QStringLiteral("ada@example.org"));
@@ -174,7 +177,7 @@ TEST(LogInViewModel, SignOutClearsNoticesAndMessageButKeepsTheTypedFields)
     EXPECT_TRUE(s.vm->pendingNotices().isEmpty());
     EXPECT_TRUE(s.vm->errorMessage().isEmpty());
     EXPECT_EQ(s.vm->email(), QStringLiteral("ada@example.org"));
-    EXPECT_EQ(s.vm->password(), QStringLiteral("Secret-123"));
+    EXPECT_TRUE(s.vm->password().isEmpty());
     EXPECT_EQ(s.backend.noticesRegistrations(), 0);
 }
 

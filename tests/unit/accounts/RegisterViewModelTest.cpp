@@ -55,6 +55,9 @@ TEST(RegisterViewModel, AnyCreationFailureShowsThePasswordRuleAndLogsTheDescript
         ASSERT_EQ(r.backend.pending.front().args.value("email").toString(), QStringLiteral("new@example.org"));
         r.backend.finish("createUser", {}, FakeBackend::error(QString::fromUtf8(description)));
         EXPECT_EQ(r.vm.errorMessage(), kPolicy) << description;
+        EXPECT_FALSE(r.vm.messageIsSuccess()) << description;
+        EXPECT_FALSE(r.vm.accountCreated()) << description;
+        EXPECT_EQ(RegisterViewModel::passwordRules(), kPolicy) << "the rules shown before the first try";
         EXPECT_EQ(console.lines, QStringList{QStringLiteral("❌ Registration error: ") + QString::fromUtf8(description)});
         EXPECT_EQ(r.backend.count("sendEmailVerification"), 0);
         EXPECT_EQ(r.backend.count("call:saveUserData"), 0);
@@ -69,20 +72,23 @@ TEST(RegisterViewModel, SuccessSendsVerificationAndRecordAndTheLastCompletionWin
         std::optional<BackendError> verificationError;
         std::optional<BackendError> recordError;
         QString expected;
+        bool success; // the message reports a step that worked (drawn green)
     };
     const BackendError throttled{QStringLiteral("too-many-requests"), QStringLiteral("Too many requests. Try again later.")};
     const BackendError denied{QStringLiteral("permission-denied"), QStringLiteral("Not allowed.")};
     const QList<Case> cases{
-        {"record then mail", false, std::nullopt, std::nullopt, kSent},
-        {"mail then record", true, std::nullopt, std::nullopt, kSent},
-        {"mail fails last", false, throttled, std::nullopt, throttled.description},
-        {"record fails last", true, std::nullopt, denied, QStringLiteral("Failed to save user data: Not allowed.")},
-        {"record fails first, mail sent last", false, std::nullopt, denied, kSent},
+        {"record then mail", false, std::nullopt, std::nullopt, kSent, true},
+        {"mail then record", true, std::nullopt, std::nullopt, kSent, true},
+        {"mail fails last", false, throttled, std::nullopt, throttled.description, false},
+        {"record fails last", true, std::nullopt, denied, QStringLiteral("Failed to save user data: Not allowed."), false},
+        {"record fails first, mail sent last", false, std::nullopt, denied, kSent, true},
     };
     for (const Case& c : cases) {
         Registration r;
         r.created();
         EXPECT_EQ(r.vm.errorMessage(), kCreated) << c.name;
+        EXPECT_TRUE(r.vm.messageIsSuccess()) << c.name;
+        EXPECT_TRUE(r.vm.accountCreated()) << c.name;
         ASSERT_TRUE(r.backend.hasPending("sendEmailVerification")) << c.name;
         ASSERT_TRUE(r.backend.hasPending("call:saveUserData")) << c.name;
         auto mail = [&] { r.backend.finish("sendEmailVerification", {}, c.verificationError); };
@@ -97,6 +103,7 @@ TEST(RegisterViewModel, SuccessSendsVerificationAndRecordAndTheLastCompletionWin
             mail();
         }
         EXPECT_EQ(r.vm.errorMessage(), c.expected) << c.name;
+        EXPECT_EQ(r.vm.messageIsSuccess(), c.success) << c.name;
     }
 }
 

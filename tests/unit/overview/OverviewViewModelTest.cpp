@@ -135,6 +135,7 @@ TEST(OverviewViewModel, CheckEverythingRunsAllThreePartsAndRanksWhatTheyFound)
     EXPECT_EQ(rows[5].target, QString("Trash"));
     EXPECT_EQ(overview.attentionCountValue(), 4);
     EXPECT_EQ(overview.headline(), QString("4 things need attention · 6.8 MB to reclaim · High Risk"));
+    EXPECT_TRUE(overview.isComplete());
     EXPECT_TRUE(overview.hasResults());
 
     const QVariantMap first = overview.findingsList().first().toMap();
@@ -151,7 +152,9 @@ TEST(OverviewViewModel, FollowsResultsTheModesProduceOnTheirOwn)
     m.protection->scanCheck(ProtectionType::adwareCheck);
     ASSERT_TRUE(spinUntil([&] { return overview.attentionCountValue() == 1; }));
     EXPECT_FALSE(overview.isChecking());
-    EXPECT_EQ(overview.headline(), QString("1 thing needs attention · Zero KB to reclaim · High Risk"));
+    // One check of twelve and no scan: the summary says what has not run yet.
+    EXPECT_EQ(overview.headline(), QString("1 thing needs attention · Cleaning not checked yet · High Risk (1/12 checks)"));
+    EXPECT_FALSE(overview.isComplete());
 }
 
 TEST(OverviewViewModel, MissingModeViewModelsAreMadeWhenARunStarts)
@@ -165,7 +168,7 @@ TEST(OverviewViewModel, MissingModeViewModelsAreMadeWhenARunStarts)
         overview.setPerformance(m.performance.get());
         overview.setProtection(m.protection.get());
     });
-    EXPECT_EQ(overview.headline(), QString("Nothing needs attention · Zero KB to reclaim · Unknown"));
+    EXPECT_EQ(overview.headline(), QString("Not checked yet"));
     QSignalSpy finished(&overview, &OverviewViewModel::finished);
     overview.checkEverything();
     EXPECT_TRUE(asked);

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// The window's one menu style: the sheet surface, rounded, with a border.
+Menu {
+    padding: 4
+    background: Rectangle {
+        implicitWidth: 200
+        radius: 8
+        color: Theme.sheetBackground
+        border.color: Theme.sheetBorder
+    }
+}

@@ -1,0 +1,240 @@
+// One person who uses no mouse: signs up, reads the terms, signs in, runs a Quick Clean, cleans,
+// and opens and closes every sheet of the window, with Tab, Space, Return and Escape only, in the
+// real window against the real server. Every sheet takes the focus when it opens, keeps it
+// while open, and closes on Escape.
+#include "KeyboardSteps.h"
+#include "MemoryTokenStore.h"
+#include "ServerProcess.h"
+#include "TempHome.h"
+#include "WindowSteps.h"
+#include "accounts/AccountsServices.h"
+#include "accounts/HttpBackend.h"
+#include "cleaning/CleaningViewModel.h"
+#include "core/AppServices.h"
+#include "platform/linux/LinuxCleaningPaths.h"
+
+#include <QColor>
+#include <QDesktopServices>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Correct-Horse-9");
+
+// The real scanner and deleter on a throw-away home; one chosen path reports "busy".
+class HomeCleaner : public CleaningFileSystem {
+public:
+    explicit HomeCleaner(const TempHome& home) : CleaningFileSystem(pathsFor(home)) {}
+    fs::path busyPath;
+    std::optional<DeletionError> deleteItem(const fs::path& path) override
+    {
+        if (!busyPath.empty() && path == busyPath)
+            return DeletionError{16, "busy"};
+        return CleaningFileSystem::deleteItem(path);
+    }
+
+private:
+    static std::shared_ptr<CleaningPaths> pathsFor(const TempHome& home)
+    {
+        const auto env = home.environment();
+        return std::make_shared<LinuxCleaningPaths>([env](const std::string& name) -> std::optional<std::string> {
+            const auto it = env.find(name);
+            return it == env.end() ? std::nullopt : it->second;
+        });
+    }
+};
+
+// Receives the addresses the window hands to the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+bool isOpen(WindowHarness& h, const QString& popup)
+{
+    QObject* p = h.find(popup);
+    return p && QQmlProperty::read(p, "opened").toBool();
+}
+
+QQuickItem* popupItem(WindowHarness& h, const QString& popup)
+{
+    QObject* p = h.find(popup);
+    auto* content = p ? QQmlProperty::read(p, "contentItem").value<QQuickItem*>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
+// The sheet is open with the focus inside, keeps it over several Tabs, and Escape closes it.
+void checkSheetKeepsFocusAndEscapeCloses(WindowHarness& h, const QString& popup)
+{
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return isOpen(h, popup); })) << popup.toStdString();
+    QQuickItem* item = popupItem(h, popup);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return focusInside(h, item); }, 2000))
+        << popup.toStdString() << " opened without the focus; it is on " << focusedName(h).toStdString();
+    for (int i = 0; i < 8; ++i) {
+        press(h, Qt::Key_Tab);
+        ASSERT_TRUE(focusInside(h, item)) << "Tab left " << popup.toStdString() << " for " << focusedName(h).toStdString();
+    }
+    h.screenshot(QStringLiteral("keyboard-") + popup);
+    press(h, Qt::Key_Escape);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, popup); })) << popup.toStdString() << " stays open on Escape";
+}
+
+} // namespace
+
+TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
+{
+    if (!ServerProcess::available())
+        GTEST_SKIP() << "velmora-server is not built in this tree";
+    TempHome home;
+    home.file(".cache/thumbnails/large/a.png", 2'400'000);
+    home.file(".cache/pip/http/wheel.whl", 1'300'000);
+    home.file(".local/share/Trash/files/old-video.mp4", 3'100'000);
+    home.file(".local/share/Trash/info/old-video.mp4.trashinfo", 90);
+    auto cleaner = std::make_shared<HomeCleaner>(home);
+    AppServices::instance().cleaningViewModel = [cleaner](QObject* parent) -> QObject* {
+        return new CleaningViewModel(cleaner, parent);
+    };
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    struct Restore {
+        ~Restore()
+        {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+            AppServices::instance().cleaningViewModel = nullptr;
+            AccountsServices::instance().setBackend(nullptr);
+        }
+    } restore;
+
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    HttpBackend backend(server.url(), std::make_unique<MemoryTokenStore>());
+    backend.start();
+    AccountsServices::instance().setBackend(&backend);
+    AccountsServices::instance().setTermsUrl(QUrl(server.url().toString() + QStringLiteral("/terms")));
+
+    WindowHarness h(QStringLiteral("Main.qml"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "signInForm"); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return focusedName(h) == "logInEmailField"; }))
+        << "the form opens with the address field focused, not " << focusedName(h).toStdString();
+
+    // Sign up: the rules are shown before the first try; the terms box is a real check box.
+    const QString email = QStringLiteral("keys@example.org");
+    ASSERT_TRUE(tabTo(h, "signUpButton"));
+    press(h, Qt::Key_Space);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return focusedName(h) == "registerEmailField"; }));
+    EXPECT_TRUE(shown(h, "passwordRulesText"));
+    typeText(h, email);
+    press(h, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(h), QString("registerPasswordField"));
+    typeText(h, kPassword);
+    ASSERT_TRUE(tabTo(h, "termsCheckbox", 10));
+    press(h, Qt::Key_Space);
+    EXPECT_TRUE(QQmlProperty::read(h.find("termsCheckbox"), "checked").toBool());
+    ASSERT_TRUE(tabTo(h, "termsLink", 10));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !catcher.urls.isEmpty(); }));
+    checkSheetKeepsFocusAndEscapeCloses(h, "termsSheet");
+    EXPECT_TRUE(isOpen(h, "registerSheet")) << "Escape closes only the topmost sheet";
+    ASSERT_TRUE(tabTo(h, "createAccountButton", 20));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(waitForText(h, "registerMessage", "Verification email sent. Check your inbox."))
+        << textOf(h, "registerMessage").toStdString();
+    const QColor green = QQmlProperty::read(h.find("registerMessage"), "color").value<QColor>();
+    EXPECT_GT(green.greenF(), green.redF()) << "a message about a step that worked is green";
+    h.screenshot("keyboard-register-sent");
+    press(h, Qt::Key_Escape);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, "registerSheet"); }));
+    EXPECT_EQ(textOf(h, "logInEmailField"), email) << "the new account's address is filled in";
+    ASSERT_EQ(server.admin({"verify-user", "--email", email}), 0);
+
+    // The reset sheet opens and closes.
+    ASSERT_TRUE(tabTo(h, "forgotPasswordLink"));
+    press(h, Qt::Key_Return);
+    checkSheetKeepsFocusAndEscapeCloses(h, "forgotPasswordSheet");
+
+    // Sign in with Return in the password field.
+    ASSERT_TRUE(tabTo(h, "logInPasswordField"));
+    typeText(h, kPassword);
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "contentView"); }, 10000))
+        << textOf(h, "logInErrorMessage").toStdString();
+
+    // A Quick Clean scan.
+    ASSERT_TRUE(tabTo(h, "modePickerButton_Cleaning"));
+    press(h, Qt::Key_Space);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return h.item("cleaningMainView") != nullptr; }));
+    ASSERT_TRUE(tabTo(h, "scanTypeButton_Quick Clean"));
+    press(h, Qt::Key_Space);
+    ASSERT_TRUE(tabTo(h, "scanButton"));
+    press(h, Qt::Key_Space);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "cleaningItemList"); }, 15000));
+    WindowHarness::settle(300);
+    h.screenshot("keyboard-quick-clean-results");
+
+    // The confirm alert: Escape cancels and nothing is deleted.
+    ASSERT_TRUE(tabTo(h, "cleanButton"));
+    press(h, Qt::Key_Return);
+    checkSheetKeepsFocusAndEscapeCloses(h, "confirmCleanAlert");
+    EXPECT_TRUE(fs::exists(home.path(".cache/pip/http/wheel.whl")));
+
+    // The assistant sheet about the whole scan.
+    ASSERT_TRUE(tabTo(h, "discussAllButton"));
+    press(h, Qt::Key_Space);
+    checkSheetKeepsFocusAndEscapeCloses(h, "generalScanChatSheet");
+
+    // Cleaning with one busy file: the failure sheet keeps the keyboard, the window behind is
+    // out of reach (Space on whatever is focused stays in the sheet), and Escape closes it.
+    cleaner->busyPath = home.path(".cache/pip");
+    ASSERT_TRUE(tabTo(h, "cleanButton"));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return isOpen(h, "confirmCleanAlert"); }));
+    ASSERT_TRUE(tabTo(h, "confirmCleanButton", 10));
+    press(h, Qt::Key_Space);
+    checkSheetKeepsFocusAndEscapeCloses(h, "deletionFailureSheet");
+    EXPECT_EQ(h.find("generalScanChatSheet"), nullptr) << "no chat opened behind the sheet";
+    EXPECT_TRUE(fs::exists(home.path(".cache/pip/http/wheel.whl")));
+    EXPECT_FALSE(fs::exists(home.path(".local/share/Trash/files/old-video.mp4")));
+
+    // The account panel and each of its sheets.
+    ASSERT_TRUE(tabTo(h, "sidebarButton"));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return focusInside(h, h.item("sidebar")); }));
+    for (const auto& [entry, popup] : std::vector<std::pair<const char*, const char*>>{
+             {"menuButton_ChangeEmail", "emailChangePopup"},
+             {"menuButton_ChangePassword", "passwordChangePopup"},
+             {"menuButton_DeleteAccount", "deleteAccountPopup"},
+             {"menuButton_SubmitReport", "reportSheet"},
+             {"menuButton_MyReports", "reportsListPopup"}}) {
+        ASSERT_TRUE(tabTo(h, entry, 30)) << entry;
+        press(h, Qt::Key_Return);
+        checkSheetKeepsFocusAndEscapeCloses(h, popup);
+        ASSERT_TRUE(WindowHarness::waitFor([&] { return !shown(h, popup); }));
+    }
+    // The header behind the panel is out of reach while it is open.
+    for (int i = 0; i < 15; ++i) {
+        press(h, Qt::Key_Tab);
+        ASSERT_TRUE(focusInside(h, h.item("sidebar"))) << "Tab left the panel for " << focusedName(h).toStdString();
+    }
+    press(h, Qt::Key_Escape);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !QQmlProperty::read(h.find("contentView"), "showSidebar").toBool(); }));
+
+    // Signing out leaves no password in the form.
+    ASSERT_TRUE(tabTo(h, "sidebarButton"));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(tabTo(h, "menuButton_Logout", 30));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "signInForm"); }, 10000));
+    EXPECT_EQ(textOf(h, "logInPasswordField"), QString());
+    EXPECT_EQ(textOf(h, "logInEmailField"), email);
+    h.screenshot("keyboard-signed-out");
+}
+
+#include "KeyboardJourneyTest.moc"

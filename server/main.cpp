@@ -93,70 +93,46 @@ int main(int argc, char** argv)
 
     try {
         const auto [host, port] = splitHostPort(config.listen);
+        config.server.host = host;
+        config.server.port = port;
         // Workers block while a password hashes on the hashing threads, so there are enough of them
         // for every hash that may be running or queued plus the cheap requests alongside.
-        const int cheapWorkers = std::max(8, config.threads * 4);
-        const int hashThreads = config.hashThreads > 0 ? config.hashThreads
-                                                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        const int workerThreads = cheapWorkers + hashThreads + config.hashQueue;
+        const int cheapWorkers = std::max(8, config.server.ioThreads * 4);
+        const int hashThreads = config.app.hashThreads > 0 ? config.app.hashThreads
+                                                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int workerThreads = cheapWorkers + hashThreads + static_cast<int>(config.app.hashQueue);
         auto store = openStore(config.store, cheapWorkers + 2);
 
-        MailSettings mail{config.mailbox, config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom};
-        Mailer mailer(mail);
+        Mailer mailer(config.mail);
         NoticeHub hub(*store, std::chrono::seconds(config.heartbeatSeconds), config.maxStreamsPerSession);
         Workers workers(workerThreads);
 
-        ServerOptions options;
-        options.host = host;
-        options.port = port;
-        options.ioThreads = config.threads;
-        options.accessLog = config.accessLog;
-        options.tlsCertificate = config.tlsCertificate;
-        options.tlsKey = config.tlsKey;
-        options.maxConnections = config.maxConnections;
-        options.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
-        options.headerTimeout = std::chrono::seconds(config.headerTimeoutSeconds);
-        options.readTimeout = std::chrono::seconds(config.ioTimeoutSeconds);
-        options.drainTimeout = std::chrono::seconds(config.drainSeconds);
         // The store's pooled connections and listener, log and mail files, the event loop's own.
-        options.reservedDescriptors = cheapWorkers + 2 + 64;
-
-        AppSettings settings;
-        settings.passwordLimits = {static_cast<unsigned long long>(config.argon2Iterations),
-                                   static_cast<std::size_t>(config.argon2MemoryKiB) * 1024};
-        settings.hashThreads = config.hashThreads;
-        settings.hashQueue = static_cast<std::size_t>(config.hashQueue);
-        settings.hashRequestsPerMinute = config.hashRequestsPerMinute;
-        settings.writesPerMinute = config.writesPerMinute;
-        settings.reportsPerDay = config.reportsPerDay;
-        if (config.testOnlyFastPasswordHashing) {
-            settings.passwordLimits = PasswordLimits::testOnlyMinimum();
+        config.server.reservedDescriptors = cheapWorkers + 2 + 64;
+        if (config.testOnlyFastPasswordHashing)
             std::fprintf(stderr, "velmora-server: WARNING: weakest password hashing, for test suites only\n");
-        }
-        settings.proxyHops = config.proxyHops;
-        settings.accessTtl = config.accessTokenSeconds;
-        settings.recentLoginWindow = config.recentLoginSeconds;
 
-        HttpServer server(hub, workers, options);
+        HttpServer server(hub, workers, config.server);
         server.listen();
-        const std::string bound = std::string(config.tlsCertificate.empty() ? "http://" : "https://") + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+        const std::string bound = std::string(config.server.tlsCertificate.empty() ? "http://" : "https://") + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
                                   std::to_string(server.port());
-        settings.publicUrl = config.publicUrl.empty() ? bound : config.publicUrl;
-        App app(*store, mailer, hub, settings, [&workers](std::function<void()> job) { workers.post(std::move(job)); });
+        if (config.app.publicUrl.empty())
+            config.app.publicUrl = bound;
+        App app(*store, mailer, hub, config.app, [&workers](std::function<void()> job) { workers.post(std::move(job)); });
         hub.start();
 
-        if (config.smtpUrl.empty() && !isLoopbackUrl(settings.publicUrl))
+        if (config.mail.smtpUrl.empty() && !isLoopbackUrl(config.app.publicUrl))
             std::fprintf(stderr,
                          "velmora-server: WARNING: no --smtp-url is set, so sign-up and password reset links for %s are "
                          "written to files in %s instead of being mailed. Set --smtp-url before real users sign up.\n",
-                         settings.publicUrl.c_str(), std::filesystem::absolute(config.mailbox).c_str());
+                         config.app.publicUrl.c_str(), std::filesystem::absolute(config.mail.mailbox).c_str());
         std::printf("velmora-server listening on %s\n", bound.c_str());
         std::printf("  store:   %s\n", store->describe().c_str());
-        if (config.smtpUrl.empty())
-            std::printf("  mailbox: %s\n", std::filesystem::absolute(config.mailbox).c_str());
+        if (config.mail.smtpUrl.empty())
+            std::printf("  mailbox: %s\n", std::filesystem::absolute(config.mail.mailbox).c_str());
         else
             std::printf("  mail:    SMTP\n");
-        std::printf("  links:   %s\n", settings.publicUrl.c_str());
+        std::printf("  links:   %s\n", config.app.publicUrl.c_str());
         if (server.descriptorLimit() > 0)
             std::printf("  connections: at most %d (descriptor limit %lu)\n", server.connectionCap(), server.descriptorLimit());
         else

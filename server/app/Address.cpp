@@ -1,4 +1,5 @@
 #include "app/Address.h"
+#include "app/Text.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
@@ -13,15 +14,6 @@
 namespace velmora::server {
 
 namespace {
-
-std::string asciiLowered(std::string_view text)
-{
-    std::string out(text);
-    for (auto& ch : out)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
 
 std::optional<std::u16string> toUtf16(std::string_view text)
 {
@@ -232,7 +224,7 @@ std::string addressKey(std::string_view text)
 {
     if (auto address = normalizeAddress(text))
         return address->key;
-    return asciiLowered(text);
+    return asciiLower(text);
 }
 
 } // namespace velmora::server

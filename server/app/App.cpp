@@ -125,8 +125,6 @@ HttpResponse errorResponse(const ApiError& error)
 
 namespace {
 
-const ApiError kUnauthenticated{401, "unauthenticated",
-                                "You are not signed in, or your session has expired. Please sign in again."};
 const char* const kBadEmail = "The email address is badly formatted.";
 
 // Addresses stored before addresses were normalised had only this shape checked; their owners may
@@ -153,11 +151,11 @@ void refuseNul(const json::value& v)
 {
     if (v.is_string()) {
         if (v.as_string().find('\0') != json::string::npos)
-            throw ApiError{400, "invalid-argument", "Text must not contain NUL characters."};
+            throw kNulInText;
     } else if (v.is_object()) {
         for (const auto& kv : v.as_object()) {
             if (kv.key().find('\0') != json::string_view::npos)
-                throw ApiError{400, "invalid-argument", "Text must not contain NUL characters."};
+                throw kNulInText;
             refuseNul(kv.value());
         }
     } else if (v.is_array()) {
@@ -179,7 +177,7 @@ json::object parseBody(const HttpRequest& request)
     std::error_code ec;
     json::value v = json::parse(request.body, ec);
     if (ec || !v.is_object())
-        throw ApiError{400, "invalid-json", "The request body is not a valid JSON object."};
+        throw kBodyNotJsonObject;
     refuseNul(v);
     return std::move(v.as_object());
 }
@@ -234,17 +232,17 @@ HttpResponse App::handle(const HttpRequest& request)
     } catch (const ApiError& e) {
         return errorResponse(e);
     } catch (const HasherBusy&) {
-        return errorResponse({503, "unavailable", "The service is busy. Please try again in a moment.", 1});
+        return errorResponse(kServiceBusy);
     } catch (const StoreUnavailable& e) {
         // One line a second at most: during an outage every request fails the same way.
         static std::atomic<std::int64_t> lastLogged{0};
         const auto now = unixNow();
         if (lastLogged.exchange(now) != now)
             std::fprintf(stderr, "velmora.server.store: %s\n", e.what());
-        return errorResponse({503, "unavailable", "The service is temporarily unavailable. Please try again in a moment.", 2});
+        return errorResponse(kServiceUnavailable);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora.server: request failed: %s\n", e.what());
-        return errorResponse({500, "internal", "Something went wrong on the server. Please try again."});
+        return errorResponse(kInternalError);
     }
 }
 
@@ -258,10 +256,10 @@ std::variant<SessionInfo, HttpResponse> App::authenticateStream(const HttpReques
         } catch (const ApiError& e) {
             return errorResponse(e);
         } catch (const StoreUnavailable&) {
-            return errorResponse({503, "unavailable", "The service is temporarily unavailable. Please try again in a moment.", 2});
+            return errorResponse(kServiceUnavailable);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora.server: stream start failed: %s\n", e.what());
-            return errorResponse({500, "internal", "Something went wrong on the server. Please try again."});
+            return errorResponse(kInternalError);
         }
     }
 }

@@ -61,6 +61,17 @@ struct ApiError {
     long long retryAfter = 0;
 };
 
+// Answers given from more than one place.
+inline const ApiError kServiceBusy{503, "unavailable", "The service is busy. Please try again in a moment.", 1};
+inline const ApiError kServiceUnavailable{503, "unavailable",
+                                          "The service is temporarily unavailable. Please try again in a moment.", 2};
+inline const ApiError kInternalError{500, "internal", "Something went wrong on the server. Please try again."};
+inline const ApiError kUnauthenticated{401, "unauthenticated",
+                                       "You are not signed in, or your session has expired. Please sign in again."};
+inline const ApiError kBodyNotJsonObject{400, "invalid-json", "The request body is not a valid JSON object."};
+inline const ApiError kNulInText{400, "invalid-argument", "Text must not contain NUL characters."};
+inline const ApiError kUnreadableRequest{400, "invalid-argument", "The request could not be read."};
+
 HttpResponse errorResponse(const ApiError& error);
 HttpResponse jsonResponse(int status, const boost::json::value& body);
 
@@ -108,7 +119,7 @@ private:
         try {
             return m_hasher.run(std::move(job));
         } catch (const HasherBusy&) {
-            throw ApiError{503, "unavailable", "The service is busy. Please try again in a moment.", 1};
+            throw kServiceBusy;
         }
     }
 

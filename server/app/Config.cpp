@@ -51,16 +51,16 @@ Config Config::load(const std::vector<std::string>& args)
     Config c;
     if (auto v = env("VELMORA_LISTEN"); !v.empty()) c.listen = v;
     c.store = env("VELMORA_STORE");
-    c.publicUrl = env("VELMORA_PUBLIC_URL");
-    c.mailbox = env("VELMORA_MAILBOX");
-    c.smtpUrl = env("VELMORA_SMTP_URL");
-    c.smtpUser = env("VELMORA_SMTP_USER");
-    c.smtpPassword = env("VELMORA_SMTP_PASSWORD");
-    if (auto v = env("VELMORA_MAIL_FROM"); !v.empty()) c.mailFrom = v;
-    if (auto v = env("VELMORA_THREADS"); !v.empty()) c.threads = std::atoi(v.c_str());
-    if (auto v = env("VELMORA_TRUST_PROXY"); !v.empty()) c.proxyHops = std::atoi(v.c_str());
-    c.tlsCertificate = env("VELMORA_TLS_CERT");
-    c.tlsKey = env("VELMORA_TLS_KEY");
+    c.app.publicUrl = env("VELMORA_PUBLIC_URL");
+    c.mail.mailbox = env("VELMORA_MAILBOX");
+    c.mail.smtpUrl = env("VELMORA_SMTP_URL");
+    c.mail.smtpUser = env("VELMORA_SMTP_USER");
+    c.mail.smtpPassword = env("VELMORA_SMTP_PASSWORD");
+    if (auto v = env("VELMORA_MAIL_FROM"); !v.empty()) c.mail.from = v;
+    if (auto v = env("VELMORA_THREADS"); !v.empty()) c.server.ioThreads = std::atoi(v.c_str());
+    if (auto v = env("VELMORA_TRUST_PROXY"); !v.empty()) c.app.proxyHops = std::atoi(v.c_str());
+    c.server.tlsCertificate = env("VELMORA_TLS_CERT");
+    c.server.tlsKey = env("VELMORA_TLS_KEY");
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -69,57 +69,66 @@ Config Config::load(const std::vector<std::string>& args)
                 throw std::invalid_argument("option " + a + " needs a value");
             return args[++i];
         };
+        auto number = [&] { return std::atoi(value().c_str()); };
+        // Counts below the least allowed are kept as 0, which the checks below refuse.
+        auto count = [&](int least) -> std::size_t {
+            const int n = number();
+            return n < least ? 0 : static_cast<std::size_t>(n);
+        };
         if (a == "--listen") c.listen = value();
         else if (a == "--store") c.store = value();
-        else if (a == "--public-url") c.publicUrl = value();
-        else if (a == "--mailbox") c.mailbox = value();
-        else if (a == "--smtp-url") c.smtpUrl = value();
-        else if (a == "--smtp-user") c.smtpUser = value();
-        else if (a == "--mail-from") c.mailFrom = value();
-        else if (a == "--threads") c.threads = std::atoi(value().c_str());
-        else if (a == "--access-token-seconds") c.accessTokenSeconds = std::atoi(value().c_str());
-        else if (a == "--recent-login-seconds") c.recentLoginSeconds = std::atoi(value().c_str());
-        else if (a == "--stream-heartbeat-seconds") c.heartbeatSeconds = std::atoi(value().c_str());
-        else if (a == "--trust-proxy") c.proxyHops = std::max(c.proxyHops, 1);
-        else if (a == "--proxy-hops") c.proxyHops = std::atoi(value().c_str());
-        else if (a == "--argon2-memory-kib") c.argon2MemoryKiB = std::atoi(value().c_str());
-        else if (a == "--argon2-iterations") c.argon2Iterations = std::atoi(value().c_str());
-        else if (a == "--hash-threads") c.hashThreads = std::atoi(value().c_str());
-        else if (a == "--hash-queue") c.hashQueue = std::atoi(value().c_str());
-        else if (a == "--hash-requests-per-minute") c.hashRequestsPerMinute = std::atoi(value().c_str());
-        else if (a == "--max-connections") c.maxConnections = std::atoi(value().c_str());
-        else if (a == "--max-connections-per-address") c.maxConnectionsPerAddress = std::atoi(value().c_str());
-        else if (a == "--writes-per-minute") c.writesPerMinute = std::atoi(value().c_str());
-        else if (a == "--reports-per-day") c.reportsPerDay = std::atoi(value().c_str());
-        else if (a == "--drain-seconds") c.drainSeconds = std::atoi(value().c_str());
-        else if (a == "--max-streams-per-session") c.maxStreamsPerSession = std::atoi(value().c_str());
-        else if (a == "--header-timeout-seconds") c.headerTimeoutSeconds = std::atoi(value().c_str());
-        else if (a == "--io-timeout-seconds") c.ioTimeoutSeconds = std::atoi(value().c_str());
-        else if (a == "--tls-cert") c.tlsCertificate = value();
-        else if (a == "--tls-key") c.tlsKey = value();
-        else if (a == "--no-access-log") c.accessLog = false;
+        else if (a == "--public-url") c.app.publicUrl = value();
+        else if (a == "--mailbox") c.mail.mailbox = value();
+        else if (a == "--smtp-url") c.mail.smtpUrl = value();
+        else if (a == "--smtp-user") c.mail.smtpUser = value();
+        else if (a == "--mail-from") c.mail.from = value();
+        else if (a == "--threads") c.server.ioThreads = number();
+        else if (a == "--access-token-seconds") c.app.accessTtl = number();
+        else if (a == "--recent-login-seconds") c.app.recentLoginWindow = number();
+        else if (a == "--stream-heartbeat-seconds") c.heartbeatSeconds = number();
+        else if (a == "--trust-proxy") c.app.proxyHops = std::max(c.app.proxyHops, 1);
+        else if (a == "--proxy-hops") c.app.proxyHops = number();
+        else if (a == "--argon2-memory-kib") c.app.passwordLimits.memLimit = count(8) * 1024;
+        else if (a == "--argon2-iterations") c.app.passwordLimits.opsLimit = count(1);
+        else if (a == "--hash-threads") c.app.hashThreads = number();
+        else if (a == "--hash-queue") c.app.hashQueue = count(1);
+        else if (a == "--hash-requests-per-minute") c.app.hashRequestsPerMinute = number();
+        else if (a == "--max-connections") c.server.maxConnections = number();
+        else if (a == "--max-connections-per-address") c.server.maxConnectionsPerAddress = number();
+        else if (a == "--writes-per-minute") c.app.writesPerMinute = number();
+        else if (a == "--reports-per-day") c.app.reportsPerDay = number();
+        else if (a == "--drain-seconds") c.server.drainTimeout = std::chrono::seconds(number());
+        else if (a == "--max-streams-per-session") c.maxStreamsPerSession = number();
+        else if (a == "--header-timeout-seconds") c.server.headerTimeout = std::chrono::seconds(number());
+        else if (a == "--io-timeout-seconds") c.server.readTimeout = std::chrono::seconds(number());
+        else if (a == "--tls-cert") c.server.tlsCertificate = value();
+        else if (a == "--tls-key") c.server.tlsKey = value();
+        else if (a == "--no-access-log") c.server.accessLog = false;
         else if (a == "--test-only-fast-password-hashing") c.testOnlyFastPasswordHashing = true;
         else c.rest.push_back(a);
     }
     if (c.store.empty())
         c.store = "sqlite:" + dataFolder() + "/velmora.db";
-    if (c.mailbox.empty())
-        c.mailbox = dataFolder() + "/mailbox";
-    if (c.threads <= 0)
-        c.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (c.accessTokenSeconds < 1 || c.recentLoginSeconds < 0 || c.heartbeatSeconds < 1)
+    if (c.mail.mailbox.empty())
+        c.mail.mailbox = dataFolder() + "/mailbox";
+    if (c.server.ioThreads <= 0)
+        c.server.ioThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (c.app.accessTtl < 1 || c.app.recentLoginWindow < 0 || c.heartbeatSeconds < 1)
         throw std::invalid_argument("token lifetimes and the heartbeat interval must be positive numbers of seconds");
-    if (c.proxyHops < 0 || c.hashThreads < 0 || c.hashQueue < 1 || c.hashRequestsPerMinute < 1 || c.maxConnections < 1
-        || c.maxStreamsPerSession < 1 || c.headerTimeoutSeconds < 1 || c.ioTimeoutSeconds < 1)
+    if (c.app.proxyHops < 0 || c.app.hashThreads < 0 || c.app.hashQueue < 1 || c.app.hashRequestsPerMinute < 1
+        || c.server.maxConnections < 1 || c.maxStreamsPerSession < 1 || c.server.headerTimeout.count() < 1
+        || c.server.readTimeout.count() < 1)
         throw std::invalid_argument("limits, counts and timeouts must be positive numbers");
-    if (c.writesPerMinute < 0 || c.reportsPerDay < 0 || c.drainSeconds < 0)
+    if (c.app.writesPerMinute < 0 || c.app.reportsPerDay < 0 || c.server.drainTimeout.count() < 0)
         throw std::invalid_argument("write limits and the drain time must be 0 or more");
     // libsodium's argon2id bounds: at least 8 KiB of memory and one pass.
-    if (c.argon2MemoryKiB < 8 || c.argon2Iterations < 1)
+    if (c.app.passwordLimits.memLimit < 8 * 1024 || c.app.passwordLimits.opsLimit < 1)
         throw std::invalid_argument("argon2 needs at least 8 KiB of memory and one iteration");
-    if (c.maxConnectionsPerAddress < 0)
-        c.maxConnectionsPerAddress = c.proxyHops > 0 ? 0 : 256; // behind a proxy every peer is the proxy
-    for (char ch : c.mailFrom)
+    if (c.testOnlyFastPasswordHashing)
+        c.app.passwordLimits = PasswordLimits::testOnlyMinimum();
+    if (c.server.maxConnectionsPerAddress < 0)
+        c.server.maxConnectionsPerAddress = c.app.proxyHops > 0 ? 0 : 256; // behind a proxy every peer is the proxy
+    for (char ch : c.mail.from)
         if (ch == '\r' || ch == '\n')
             throw std::invalid_argument("the mail sender address must be on one line");
     return c;

@@ -1,42 +1,25 @@
 #pragma once
 // Settings from command-line options and the environment; options win.
+#include "http/HttpServer.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace velmora::server {
 
+// Each setting lives in the options of the part it tunes, so a new one is added there and parsed
+// in load(), and main hands the parts down as they are.
 struct Config {
-    std::string listen = "127.0.0.1:8787";
-    std::string store;     // default: sqlite under the user's data folder
-    std::string publicUrl; // default: http://<listen address>
-    std::string mailbox;
-    std::string smtpUrl;
-    std::string smtpUser;
-    std::string smtpPassword;
-    std::string mailFrom = "Velmora <no-reply@localhost>";
-    int threads = 0;
-    int accessTokenSeconds = 15 * 60;
-    int recentLoginSeconds = 5 * 60;
+    std::string listen = "127.0.0.1:8787"; // main binds it into server.host and server.port
+    std::string store;                     // default: sqlite under the user's data folder
     int heartbeatSeconds = 15;
-    int proxyHops = 0; // proxies in front that append to X-Forwarded-For
-    int argon2MemoryKiB = 19 * 1024;
-    int argon2Iterations = 2;
-    int hashThreads = 0;
-    int hashQueue = 32;
-    int hashRequestsPerMinute = 30;
-    int maxConnections = 20000;
-    int maxConnectionsPerAddress = -1; // -1: 256, or unlimited behind a proxy
     int maxStreamsPerSession = 5;
-    int writesPerMinute = 30;
-    int reportsPerDay = 50;
-    int drainSeconds = 10;
-    int headerTimeoutSeconds = 10;
-    int ioTimeoutSeconds = 30;
-    std::string tlsCertificate;
-    std::string tlsKey;
-    bool accessLog = true;
     bool testOnlyFastPasswordHashing = false;
+    MailSettings mail;
+    // ioThreads 0: one per core; maxConnectionsPerAddress -1: 256, or no cap behind a proxy.
+    ServerOptions server{.ioThreads = 0, .maxConnectionsPerAddress = -1};
+    AppSettings app; // publicUrl empty: main uses the address it bound
     std::vector<std::string> rest; // arguments left for a subcommand
 
     static std::string dataFolder();

@@ -41,7 +41,7 @@ HttpResponse App::callFunction(const HttpRequest& request, const std::string& na
         std::error_code ec;
         json::value v = json::parse(request.body, ec);
         if (ec || !v.is_object())
-            throw ApiError{400, "invalid-json", "The request body is not a valid JSON object."};
+            throw kBodyNotJsonObject;
         auto& o = v.as_object();
         if (auto it = o.find("data"); it != o.end() && !it->value().is_null()) {
             if (!it->value().is_object())
@@ -53,7 +53,7 @@ HttpResponse App::callFunction(const HttpRequest& request, const std::string& na
         if (!kv.value().is_string())
             throw ApiError{400, "invalid-argument", "The payload must be a dictionary of texts."};
         if (kv.value().as_string().find('\0') != json::string::npos)
-            throw ApiError{400, "invalid-argument", "Text must not contain NUL characters."};
+            throw kNulInText;
     }
     return jsonResponse(200, json::object{{"result", runFunction(name, session, data)}});
 }
@@ -62,7 +62,7 @@ json::object App::runFunction(const std::string& name, const SessionInfo& sessio
 {
     auto user = session.user ? session.user : m_store.userById(session.uid);
     if (!user)
-        throw ApiError{401, "unauthenticated", "You are not signed in, or your session has expired. Please sign in again."};
+        throw kUnauthenticated;
     // Every function that writes is paced per account, so one account cannot fill the store.
     static const std::set<std::string, std::less<>> kWrites{"saveUserData", "changeEmail", "deleteAccount",
                                                             "submitReport", "agreeNotice"};

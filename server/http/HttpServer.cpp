@@ -501,7 +501,7 @@ private:
             if (ec == http::error::header_limit)
                 return writeResponse(errorResponse({431, "invalid-argument", "The request headers are too large."}));
             if (ec.category() == beast::error_code(http::error::bad_target).category())
-                return writeResponse(errorResponse({400, "invalid-argument", "The request could not be read."}));
+                return writeResponse(errorResponse(kUnreadableRequest));
             return close(ec);
         }
         auto& req = m_parser->get();
@@ -513,7 +513,7 @@ private:
             m_path.clear();
             return writeResponse(te == TransferCoding::Unsupported
                                      ? errorResponse({501, "not-implemented", "Transfer codings other than chunked are not supported."})
-                                     : errorResponse({400, "invalid-argument", "The request could not be read."}));
+                                     : errorResponse(kUnreadableRequest));
         }
         m_keepAlive = req.keep_alive();
         m_version = req.version();

@@ -2,6 +2,7 @@
 #include "store/Database.h"
 
 #include "app/Address.h"
+#include "app/Text.h"
 
 #include <cstdio>
 
@@ -18,14 +19,6 @@ std::int64_t toInt(const std::optional<std::string>& v)
 // Accounts whose address became a twin of an older account's when keys were normalised keep their
 // old key under this prefix; a lookup by the exact old spelling still finds them.
 const std::string kLegacyKey = "legacy:";
-
-std::string asciiLowered(std::string s)
-{
-    for (auto& ch : s)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return s;
-}
 
 std::int64_t nowSeconds()
 {
@@ -182,7 +175,7 @@ public:
         auto c = m_pool.acquire();
         auto rows = c->query("SELECT uid, email, verified, password_hash, created_at, email_key FROM users "
                              "WHERE email_key = $1 OR email_key = $2",
-                             {addressKey(email), kLegacyKey + asciiLowered(email)});
+                             {addressKey(email), kLegacyKey + asciiLower(email)});
         if (rows.empty())
             return std::nullopt;
         for (const auto& r : rows)

@@ -367,6 +367,38 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
+    if (handleUnsuccessfulAnswer(turnId, reply, status, body))
+        return;
+    const std::optional<cc::Completion> completion = readCompletion(turnId, reply, body);
+    if (!completion)
+        return;
+
+    Turn& turn = *m_turns.at(turnId);
+    turn.messages.append(completion->assistantMessage);
+    if (!completion->content.isEmpty())
+        turn.roundTexts << completion->content;
+    if (completion->toolCalls.isEmpty()) {
+        LanguageModelResponse response;
+        response.ok = true;
+        response.content = turn.roundTexts.join(QStringLiteral("\n\n"));
+        response.cutShort = completion->cutShort;
+        finish(turnId, response);
+        return;
+    }
+    reportProgress(turnId);
+
+    if (++turn.toolRounds > m_options.maxToolRounds) {
+        fail(turnId, QStringLiteral("The model kept calling tools for more than %1 rounds without answering.")
+                         .arg(m_options.maxToolRounds));
+        return;
+    }
+    if (const auto planned = planToolCalls(turnId, completion->toolCalls))
+        runTools(turnId, *planned);
+}
+
+bool LanguageModelSession::handleUnsuccessfulAnswer(quint64 turnId, QNetworkReply* reply, int status,
+                                                    const QByteArray& body)
+{
     if (status == 0) {
         const QString description = describeNetworkFailure(reply, false, reply->url(), m_options.requestTimeout);
         // A server found by looking may have gone away; look again on the next respond.
@@ -375,7 +407,7 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
             m_modelName.clear();
         }
         fail(turnId, description);
-        return;
+        return true;
     }
     Turn& turn = *m_turns.at(turnId);
     if (cc::isLoadingAnswer(status, body)) {
@@ -391,39 +423,44 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
                 if (m_turns.count(turnId))
                     sendRound(turnId);
             });
-            return;
+            return true;
         }
     }
     if (status == 401 || status == 403) {
         fail(turnId, ModelServerDiscovery::keyDescription(m_apiRoot, !m_model.apiKey().isEmpty()));
-        return;
+        return true;
     }
-    if (status < 200 || status > 299) {
-        const QString message = cc::serverErrorMessage(body);
-        if (turn.stream && cc::refusesStreaming(message)) {
-            m_streamingRefused = true;
-            sendRound(turnId);
-            return;
-        }
-        if (turn.offeredTools && cc::refusesTools(message)) {
-            // The model (or the server as started) cannot take tools: ask again without them,
-            // quietly; the chat's facts are in the instructions anyway.
-            m_toolsRefused = true;
-            sendRound(turnId);
-            return;
-        }
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        QString description = QStringLiteral("The model server answered with HTTP %1").arg(status);
-        if (!reason.isEmpty())
-            description += QStringLiteral(" (%1)").arg(reason);
-        if (!message.isEmpty())
-            description += QStringLiteral(": ") + message;
-        else
-            description += QLatin1Char('.');
-        fail(turnId, description);
-        return;
+    if (status >= 200 && status <= 299)
+        return false;
+    const QString message = cc::serverErrorMessage(body);
+    if (turn.stream && cc::refusesStreaming(message)) {
+        m_streamingRefused = true;
+        sendRound(turnId);
+        return true;
     }
+    if (turn.offeredTools && cc::refusesTools(message)) {
+        // The model (or the server as started) cannot take tools: ask again without them,
+        // quietly; the chat's facts are in the instructions anyway.
+        m_toolsRefused = true;
+        sendRound(turnId);
+        return true;
+    }
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    QString description = QStringLiteral("The model server answered with HTTP %1").arg(status);
+    if (!reason.isEmpty())
+        description += QStringLiteral(" (%1)").arg(reason);
+    if (!message.isEmpty())
+        description += QStringLiteral(": ") + message;
+    else
+        description += QLatin1Char('.');
+    fail(turnId, description);
+    return true;
+}
 
+std::optional<cc::Completion> LanguageModelSession::readCompletion(quint64 turnId, QNetworkReply* reply,
+                                                                   const QByteArray& body)
+{
+    Turn& turn = *m_turns.at(turnId);
     const QString callIdPrefix = QStringLiteral("call_%1_%2_").arg(turnId).arg(turn.toolRounds);
     cc::Completion completion;
     if (turn.stream) {
@@ -433,12 +470,12 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
                  QStringLiteral("The model server at %1 broke off the answer: %2.")
                      .arg(serverOf(m_apiRoot), reply->errorString()),
                  turn.textSoFar());
-            return;
+            return std::nullopt;
         }
         completion = turn.stream->finish(callIdPrefix, turn.offeredTools);
         if (completion.brokenOff) {
             fail(turnId, completion.error, turn.textSoFar());
-            return;
+            return std::nullopt;
         }
         turn.stream.reset();
     } else {
@@ -446,31 +483,19 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
     }
     if (!completion.error.isEmpty()) {
         fail(turnId, completion.error);
-        return;
+        return std::nullopt;
     }
-    turn.messages.append(completion.assistantMessage);
-    if (!completion.content.isEmpty())
-        turn.roundTexts << completion.content;
-    if (completion.toolCalls.isEmpty()) {
-        LanguageModelResponse response;
-        response.ok = true;
-        response.content = turn.roundTexts.join(QStringLiteral("\n\n"));
-        response.cutShort = completion.cutShort;
-        finish(turnId, response);
-        return;
-    }
-    reportProgress(turnId);
+    return completion;
+}
 
-    if (++turn.toolRounds > m_options.maxToolRounds) {
-        fail(turnId, QStringLiteral("The model kept calling tools for more than %1 rounds without answering.")
-                         .arg(m_options.maxToolRounds));
-        return;
-    }
+std::optional<std::vector<LanguageModelSession::PlannedCall>>
+LanguageModelSession::planToolCalls(quint64 turnId, const QList<cc::ToolCall>& calls)
+{
     QStringList toolNames;
     for (const auto& t : m_tools)
         toolNames << QStringLiteral("\"%1\"").arg(t->name());
     std::vector<PlannedCall> planned;
-    for (const cc::ToolCall& call : completion.toolCalls) {
+    for (const cc::ToolCall& call : calls) {
         PlannedCall p;
         p.callId = call.id;
         for (const auto& t : m_tools) {
@@ -491,7 +516,7 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
             const cc::DecodedArguments decoded = cc::decodeArguments(*p.tool, call.arguments);
             if (decoded.missingProperty) {
                 fail(turnId, decoded.error);
-                return;
+                return std::nullopt;
             }
             if (!decoded.error.isEmpty()) {
                 QStringList properties;
@@ -506,7 +531,7 @@ void LanguageModelSession::onCompletion(quint64 turnId, QNetworkReply* reply)
         }
         planned.push_back(std::move(p));
     }
-    runTools(turnId, planned);
+    return planned;
 }
 
 void LanguageModelSession::runTools(quint64 turnId, const std::vector<PlannedCall>& calls)

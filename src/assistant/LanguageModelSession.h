@@ -48,6 +48,11 @@ class QTimer;
 
 namespace velmora {
 
+namespace chat_completions {
+struct Completion;
+struct ToolCall;
+} // namespace chat_completions
+
 struct LanguageModelResponse {
     bool ok = false;
     QString content;          // the answer's text when ok
@@ -131,7 +136,18 @@ private:
     void sendRound(quint64 turnId);
     void onStreamData(quint64 turnId, QNetworkReply* reply);
     void reportProgress(quint64 turnId);
+    // A finished round: failures, retries and refusals first, then the answer or the next tools.
     void onCompletion(quint64 turnId, QNetworkReply* reply);
+    // Deals with every answer that is not a usable 2xx (fails, waits for a loading model, or asks
+    // again without streaming or tools); false when the answer is to be read.
+    bool handleUnsuccessfulAnswer(quint64 turnId, QNetworkReply* reply, int status, const QByteArray& body);
+    // The round's completion from the stream or body; nullopt when the turn failed.
+    std::optional<chat_completions::Completion> readCompletion(quint64 turnId, QNetworkReply* reply,
+                                                               const QByteArray& body);
+    // Matches the model's calls to tools and decodes their arguments; a slip becomes an error
+    // text for the model, a missing property fails the turn (nullopt).
+    std::optional<std::vector<PlannedCall>> planToolCalls(quint64 turnId,
+                                                          const QList<chat_completions::ToolCall>& calls);
     void runTools(quint64 turnId, const std::vector<PlannedCall>& calls);
     void finish(quint64 turnId, const LanguageModelResponse& response);
     void fail(quint64 turnId, const QString& description, const QString& partialText = {});

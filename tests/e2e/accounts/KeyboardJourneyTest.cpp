@@ -30,11 +30,11 @@ class HomeCleaner : public CleaningFileSystem {
 public:
     explicit HomeCleaner(const TempHome& home) : CleaningFileSystem(pathsFor(home)) {}
     fs::path busyPath;
-    std::optional<DeletionError> deleteItem(const fs::path& path) override
+    RemovalOutcome removeItem(const CleanableItem& item) override
     {
-        if (!busyPath.empty() && path == busyPath)
-            return DeletionError{16, "busy"};
-        return CleaningFileSystem::deleteItem(path);
+        if (!busyPath.empty() && item.path == busyPath)
+            return RemovalOutcome{DeletionError{16, "busy"}};
+        return CleaningFileSystem::removeItem(item);
     }
 
 private:

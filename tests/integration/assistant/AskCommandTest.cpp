@@ -102,7 +102,7 @@ TEST(AskCommand, AMetricAndACheckAreDiscussedWithTheirModesInstructionsAndTool)
     const CliRun metric = cli(home, server.address(), {"--metric", "cpuOptimize", "Is my CPU busy?"});
     EXPECT_EQ(metric.exitCode, 0) << metric.err.toStdString();
     EXPECT_EQ(metric.out, QString("Your processor is fine.\n"));
-    EXPECT_TRUE(systemOf(server).startsWith("You are a helpful macOS performance expert.")) << systemOf(server).toStdString();
+    EXPECT_TRUE(systemOf(server).startsWith("You are a helpful Linux performance expert.")) << systemOf(server).toStdString();
     EXPECT_EQ(toolOf(server), QString("analyze_performance_metric"));
 
     ScriptedModelServer second;

@@ -194,7 +194,7 @@ TEST(PerformanceAnalysisTool, ReportAddsReferenceTextsOnlyForAnExactTitle)
     EXPECT_EQ(network.size(), 7);
     for (const char* line : {"metricType: Network", "status: Good", "currentValue: 2 interfaces",
                              "details: Wi-Fi and VPN", "importance: High - affects connectivity and download speeds",
-                             "commonIssues: Slow WiFi, VPN issues, bandwidth congestion",
+                             "commonIssues: Slow Wi-Fi, VPN issues, bandwidth congestion", // this build speaks Linux
                              "ourSolution: Our Network Analyzer identifies connection issues"})
         EXPECT_TRUE(network.contains(line)) << line;
     for (const char* other : {"network", "Network ", "Battery"}) {

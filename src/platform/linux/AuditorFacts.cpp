@@ -32,27 +32,6 @@ QByteArray readFile(const QString& path, bool* readable = nullptr)
     return ok ? f.read(4 << 20) : QByteArray();
 }
 
-QString modeText(mode_t mode)
-{
-    QString s(10, u'-');
-    if (S_ISDIR(mode))
-        s[0] = u'd';
-    else if (S_ISLNK(mode))
-        s[0] = u'l';
-    const char* rwx = "rwxrwxrwx";
-    for (int i = 0; i < 9; ++i) {
-        if (mode & (0400 >> i))
-            s[i + 1] = QLatin1Char(rwx[i]);
-    }
-    if (mode & S_ISUID)
-        s[3] = (mode & S_IXUSR) ? u's' : u'S';
-    if (mode & S_ISGID)
-        s[6] = (mode & S_IXGRP) ? u's' : u'S';
-    if (mode & S_ISVTX)
-        s[9] = (mode & S_IXOTH) ? u't' : u'T';
-    return s;
-}
-
 // Account and group names of the tree (its /etc/passwd and /etc/group), not of this process.
 struct Accounts {
     QHash<uint, QString> users;
@@ -326,13 +305,13 @@ void judgeJob(const QString& root, const Accounts& accounts, CronJob& job, const
     if (!crontabWriters.isEmpty()) {
         struct stat st {};
         stat(QFile::encodeName(under(root, crontab)).constData(), &st);
-        job.writable << CronWritableFile{crontab, accounts.user(st.st_uid), modeText(st.st_mode), QStringLiteral("the crontab is ") + crontabWriters};
+        job.writable << CronWritableFile{crontab, accounts.user(st.st_uid), modeString(st.st_mode), QStringLiteral("the crontab is ") + crontabWriters};
     }
     for (const QString& file : job.files) {
         struct stat st {};
         const QString reason = replaceableBy(root, file, runAs, accounts, &st);
         if (!reason.isEmpty())
-            job.writable << CronWritableFile{file, accounts.user(st.st_uid), modeText(st.st_mode), reason};
+            job.writable << CronWritableFile{file, accounts.user(st.st_uid), modeString(st.st_mode), reason};
     }
 }
 
@@ -646,7 +625,7 @@ PathFacts findWritablePathEntries(const QString& root, const QString& path, uid_
         struct stat own {};
         const QString folderReason = replaceableBy(root, entry, user, accounts, &own);
         if (!folderReason.isEmpty())
-            facts.writable << PathWritableEntry{entry, entry, true, accounts.user(own.st_uid), modeText(own.st_mode), folderReason};
+            facts.writable << PathWritableEntry{entry, entry, true, accounts.user(own.st_uid), modeString(own.st_mode), folderReason};
         const auto names = listFolder(under(root, entry));
         for (const QString& name : names.value_or(QStringList())) {
             if (facts.filesChecked >= fileLimit) {
@@ -660,7 +639,7 @@ PathFacts findWritablePathEntries(const QString& root, const QString& path, uid_
                 continue;
             const QString reason = writersOf(fs, user, accounts, {});
             if (!reason.isEmpty())
-                facts.writable << PathWritableEntry{entry + u'/' + name, entry, false, accounts.user(fs.st_uid), modeText(fs.st_mode), reason};
+                facts.writable << PathWritableEntry{entry + u'/' + name, entry, false, accounts.user(fs.st_uid), modeString(fs.st_mode), reason};
         }
     }
     return facts;

@@ -490,41 +490,7 @@ std::optional<fs::path> parseUserDirsValue(const std::string& key, const std::st
 
 std::optional<fs::path> parseUserDirsDownload(const std::string& text, const fs::path& home)
 {
-    std::istringstream lines(text);
-    std::string line;
-    std::optional<fs::path> found;
-    while (std::getline(lines, line)) {
-        const auto start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
-            continue;
-        const std::string key = "XDG_DOWNLOAD_DIR=";
-        if (line.compare(start, key.size(), key) != 0)
-            continue;
-        std::string value = line.substr(start + key.size());
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-            value.pop_back();
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-            continue;
-        value = value.substr(1, value.size() - 2);
-        fs::path dir;
-        if (value.rfind("$HOME", 0) == 0) {
-            const std::string rest = value.substr(5);
-            if (!rest.empty() && rest.front() != '/')
-                continue;
-            dir = fs::path(home.native() + rest);
-        } else if (!value.empty() && value.front() == '/') {
-            dir = value;
-        } else {
-            continue;
-        }
-        dir = withoutTrailingSlash(dir);
-        // The home folder itself means "no download folder".
-        if (dir == withoutTrailingSlash(home))
-            found.reset();
-        else
-            found = dir;
-    }
-    return found;
+    return parseUserDirsValue("XDG_DOWNLOAD_DIR=", text, home);
 }
 
 LinuxCleaningPaths::Choice LinuxCleaningPaths::chooseDownloadFolder() const

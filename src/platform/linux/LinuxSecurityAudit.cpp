@@ -241,7 +241,6 @@ QSet<QByteArray> DpkgDatabase::divertedPaths() const
 
 // ---- Helpers --------------------------------------------------------------------------------
 
-namespace {
 QString modeString(mode_t mode)
 {
     QString s(10, u'-');
@@ -262,6 +261,8 @@ QString modeString(mode_t mode)
         s[9] = (mode & S_IXOTH) ? u't' : u'T';
     return s;
 }
+
+namespace {
 
 QByteArray md5Of(const QString& path, std::chrono::steady_clock::time_point deadline, bool& readable, bool& timedOut)
 {

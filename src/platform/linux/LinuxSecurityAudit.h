@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <optional>
+#include <sys/types.h>
 
 namespace velmora {
 
@@ -24,6 +25,9 @@ namespace velmora {
 QString displayPath(const QByteArray& path);
 QString shellQuoteBytes(const QByteArray& path);
 bool isValidUtf8(const QByteArray& bytes);
+
+// A file mode as `ls -l` prints it ("-rwsr-xr-x", "drwxrwxrwt").
+QString modeString(mode_t mode);
 
 // Where the audit keeps what it learned between runs (file verdicts, the dpkg index, apt's last
 // answer): $XDG_CACHE_HOME/velmora or ~/.cache/velmora; for root always root's own home, so a

@@ -5,6 +5,7 @@
 // its model. The model server, model and key are the window's assistant settings unless the
 // environment names them.
 
+#include "CommandParser.h"
 #include "Commands.h"
 
 #include "accounts/ConsoleLog.h"
@@ -35,12 +36,9 @@ int failure(const QString& message)
     return 1;
 }
 
-const char* const kAskUsage =
-    "usage: velmora-cli ask (--scan TYPE [--item PATH] | --metric KIND | --check KIND) QUESTION\n"
-    "\n"
-    "Asks the assistant one question about a scan result (or one item of it), a performance metric\n"
-    "or a security check, with the same facts and tool as the window's chat. The answer is printed\n"
-    "on standard output as it arrives; errors and notes go to standard error.\n"
+const char* const kAskNotes =
+    "QUESTION is every other word. The assistant gets the same facts and tool as the window's chat.\n"
+    "The answer is printed on standard output as it arrives; errors and notes go to standard error.\n"
     "\n"
     "The model server is looked for on this computer: Ollama (port 11434), llama-server or LocalAI\n"
     "(8080), LM Studio (1234), vLLM (8000) and Jan (1337), unless the assistant settings of the\n"
@@ -163,44 +161,34 @@ void loadApiKey()
 
 int runAskCommand(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        std::fputs(kAskUsage, stdout);
-        return 0;
-    }
-    std::optional<QString> scan, metric, check, item;
-    QStringList words;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        std::optional<QString>* target = nullptr;
-        if (arg == QLatin1String("--scan"))
-            target = &scan;
-        else if (arg == QLatin1String("--metric"))
-            target = &metric;
-        else if (arg == QLatin1String("--check"))
-            target = &check;
-        else if (arg == QLatin1String("--item"))
-            target = &item;
-        else if (arg == QLatin1String("--")) {
-            words << args.mid(i + 1);
-            break;
-        } else if (arg.startsWith(QLatin1String("--")))
-            return usageError(QStringLiteral("unknown option '%1'").arg(arg));
-        else {
-            words << arg;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return usageError(QStringLiteral("%1 needs a value").arg(arg));
-        *target = args[++i];
-    }
+    CommandParser parser(QStringLiteral("ask"));
+    const auto subject = [&parser](const char* name, const char* valueName, const char* description) {
+        parser.addValue(QString::fromLatin1(name), QString::fromLatin1(valueName), QString::fromUtf8(description),
+                        QStringLiteral("--%1 needs a value").arg(QLatin1String(name)));
+    };
+    subject("scan", "TYPE", "About the result of this scan type (as for scan --type).");
+    subject("item", "PATH", "About this one item of that result.");
+    subject("metric", "KIND", "About this performance metric (as for metric).");
+    subject("check", "KIND", "About this security check (as for check).");
+    parser.addArgument(QStringLiteral("QUESTION"), QStringLiteral("The question, in one or more words."), QStringLiteral("QUESTION"));
+    parser.setEpilogue(QString::fromUtf8(kAskNotes));
+    if (const auto done = parser.parse(args))
+        return *done;
+    // The last of a repeated option counts.
+    const auto given = [&parser](const char* name) -> std::optional<QString> {
+        const QString key = QString::fromLatin1(name);
+        return parser.isSet(key) ? std::optional<QString>(parser.value(key)) : std::nullopt;
+    };
+    const std::optional<QString> scan = given("scan"), metric = given("metric"), check = given("check"), item = given("item");
+    const QStringList& words = parser.arguments();
     const int subjects = int(scan.has_value()) + int(metric.has_value()) + int(check.has_value());
     if (subjects != 1)
-        return usageError(QStringLiteral("ask needs exactly one of --scan TYPE, --metric KIND or --check KIND"));
+        return parser.usageError(QStringLiteral("ask needs exactly one of --scan TYPE, --metric KIND or --check KIND"));
     if (item && !scan)
-        return usageError(QStringLiteral("--item goes with --scan"));
+        return parser.usageError(QStringLiteral("--item goes with --scan"));
     const QString question = words.join(QLatin1Char(' ')).trimmed();
     if (question.isEmpty())
-        return usageError(QStringLiteral("ask needs a question"));
+        return parser.usageError(QStringLiteral("ask needs a question"));
     loadApiKey();
 
     if (scan) {
@@ -208,7 +196,7 @@ int runAskCommand(const QStringList& args)
         if (!type)
             type = scanTypeFrom(*scan);
         if (!type)
-            return usageError(QStringLiteral("unknown scan type '%1'").arg(*scan));
+            return parser.usageError(QStringLiteral("unknown scan type '%1'").arg(*scan));
         const ScanResult result = CleaningFileSystem::shared()->runScan(*type, nullptr, nullptr);
         if (item) {
             const QString wanted = QDir::cleanPath(QDir::current().absoluteFilePath(*item));
@@ -234,7 +222,7 @@ int runAskCommand(const QStringList& args)
         if (!type)
             type = performanceTypeFromTitle(*metric);
         if (!type)
-            return usageError(QStringLiteral("unknown metric kind '%1'").arg(*metric));
+            return parser.usageError(QStringLiteral("unknown metric kind '%1'").arg(*metric));
         ProcessCommandRunner runner;
         LinuxSystemFacts facts(runner);
         const MetricReading reading = PerformanceSystemStats(facts).collectMetric(*type);
@@ -249,7 +237,7 @@ int runAskCommand(const QStringList& args)
 
     const auto type = checkKindFrom(*check);
     if (!type)
-        return usageError(QStringLiteral("unknown check '%1'").arg(*check));
+        return parser.usageError(QStringLiteral("unknown check '%1'").arg(*check));
     const std::shared_ptr<SecurityFacts> facts = makeMachineSecurityFacts();
     const ProtectionCheckResult result = ProtectionSystemStats(*facts).runCheck(*type);
     ProtectionCheckItem checked;

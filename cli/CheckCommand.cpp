@@ -1,3 +1,4 @@
+#include "CommandParser.h"
 #include "Commands.h"
 
 #include "protection/MachineSecurityFacts.h"
@@ -12,15 +13,17 @@
 namespace velmora::cli {
 
 namespace {
+// The checks' case names, in the order of allProtectionTypes().
+const char* const kCaseNames[] = {"malwareCheck",     "suspiciousFiles", "networkThreats",   "privacyLeaks",
+                                  "browserSecurity",  "quarantineFiles", "adwareCheck",      "usbDevices",
+                                  "bluetoothDevices", "systemIntegrity", "firmwareSecurity", "hardwareSensors"};
+
 // A kind by its case name ("malwareCheck") or its title ("Malware Check").
 std::optional<ProtectionType> kindFromArgument(const QString& text)
 {
-    static const char* const caseNames[] = {"malwareCheck",  "suspiciousFiles",  "networkThreats",  "privacyLeaks",
-                                            "browserSecurity", "quarantineFiles", "adwareCheck",     "usbDevices",
-                                            "bluetoothDevices", "systemIntegrity", "firmwareSecurity", "hardwareSensors"};
     const auto all = allProtectionTypes();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (text == QLatin1String(caseNames[i]))
+        if (text == QLatin1String(kCaseNames[i]))
             return all[i];
     }
     return protectionTypeFromRawValue(text);
@@ -74,21 +77,23 @@ void printText(const ProtectionCheckResult& r)
 
 int runCheckCommand(const QStringList& args)
 {
-    bool json = false;
-    QString kind = QStringLiteral("all");
-    bool kindGiven = false;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--json")) {
-            json = true;
-        } else if (arg.startsWith(u'-')) {
-            return usageError(QStringLiteral("unknown option '%1'").arg(arg));
-        } else if (!kindGiven) {
-            kind = arg;
-            kindGiven = true;
-        } else {
-            return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
-        }
+    CommandParser parser(QStringLiteral("check"));
+    parser.addFlag(QStringLiteral("json"), QStringLiteral("Print the results as JSON (one object for one check)."));
+    parser.addArgument(QStringLiteral("KIND"), QStringLiteral("The check to run; all of them when not given."),
+                       QStringLiteral("[KIND|all]"));
+    parser.setEpilogue(listedNames(QStringLiteral("KIND is a case name or a title (\"Malware Check\")"),
+                                   QStringList(std::begin(kCaseNames), std::end(kCaseNames))));
+    if (const auto done = parser.parse(args))
+        return *done;
+    const bool json = parser.isSet(QStringLiteral("json"));
+    // Only -h is a short option; another word with a leading dash is still no kind.
+    for (const QString& word : parser.arguments()) {
+        if (word.startsWith(u'-'))
+            return parser.usageError(QStringLiteral("unknown option '%1'").arg(word));
     }
+    const QString kind = parser.arguments().value(0, QStringLiteral("all"));
+    if (parser.arguments().size() > 1)
+        return parser.usageError(QStringLiteral("unexpected argument '%1'").arg(parser.arguments().at(1)));
     QList<ProtectionType> kinds;
     if (kind == QLatin1String("all")) {
         for (ProtectionType t : allProtectionTypes())
@@ -96,7 +101,7 @@ int runCheckCommand(const QStringList& args)
     } else if (const auto t = kindFromArgument(kind)) {
         kinds << *t;
     } else {
-        return usageError(QStringLiteral("unknown check '%1'").arg(kind));
+        return parser.usageError(QStringLiteral("unknown check '%1'").arg(kind));
     }
 
     // The checks share no state, so they run side by side; results are printed in kind order.

@@ -1,5 +1,6 @@
 // velmora-cli scan / clean: the Cleaning scan and deletion without a window.
 
+#include "CommandParser.h"
 #include "Commands.h"
 
 #include "cleaning/CleaningFileSystem.h"
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <string>
 #include <unistd.h>
+#include <variant>
 
 namespace velmora::cli {
 
@@ -34,8 +36,9 @@ struct Options {
 };
 
 // The bytes of argument `index` of `args` (a tail of the process's arguments) as the shell gave
-// them: a file name that is not valid UTF-8 survives, which the decoded text does not.
-std::string rawArgument(const QStringList& args, int index)
+// them, without its first `skip` characters (ASCII ones, such as "--select="): a file name that is
+// not valid UTF-8 survives, which the decoded text does not.
+std::string rawArgument(const QStringList& args, int index, int skip)
 {
     const QStringList all = QCoreApplication::arguments();
     const int at = static_cast<int>(all.size()) - static_cast<int>(args.size()) + index;
@@ -45,15 +48,15 @@ std::string rawArgument(const QStringList& args, int index)
         raw.push_back(part);
     if (raw.size() == static_cast<std::size_t>(all.size()) && at >= 0 && at < static_cast<int>(raw.size()) &&
         QString::fromLocal8Bit(raw[static_cast<std::size_t>(at)]) == args[index])
-        return raw[static_cast<std::size_t>(at)];
-    const QByteArray bytes = args[index].toLocal8Bit();
+        return raw[static_cast<std::size_t>(at)].substr(static_cast<std::size_t>(skip));
+    const QByteArray bytes = args[index].mid(skip).toLocal8Bit();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // A path argument: its bytes, or a `file://` URI (as `pathUri` in the JSON output) decoded to them.
-std::filesystem::path pathArgument(const QStringList& args, int index)
+std::filesystem::path pathArgument(const QStringList& args, int index, int skip = 0)
 {
-    std::string text = rawArgument(args, index);
+    std::string text = rawArgument(args, index, skip);
     if (text.rfind("file://", 0) != 0)
         return text;
     const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(text.substr(7)));
@@ -74,53 +77,56 @@ bool isValidUtf8(const std::string& text)
     return !decoder.hasError();
 }
 
-// Parses the flags a command allows; nothing (after printing the usage error) on a bad one.
-std::optional<Options> parseOptions(const QStringList& args, bool forClean, int& exitCode)
+QStringList scanTypeNames()
 {
+    QStringList names;
+    for (const auto& c : kScanTypeCaseNames)
+        names << QString::fromUtf16(c.raw);
+    return names;
+}
+
+// Parses the flags a command allows; the exit code instead when it is done (help, usage error).
+std::variant<Options, int> parseOptions(const QStringList& args, bool forClean)
+{
+    CommandParser parser(forClean ? QStringLiteral("clean") : QStringLiteral("scan"));
+    parser.addValue(QStringLiteral("type"), QStringLiteral("TYPE"), QStringLiteral("The scan type (default all)."),
+                    QStringLiteral("--type needs a scan type"));
+    parser.addFlag(QStringLiteral("json"), QStringLiteral("Print the result as JSON."));
+    // A clean lists no excluded paths, but has always taken the flag along with the scan's.
+    parser.addFlag(QStringLiteral("show-excluded"), QStringLiteral("Also list the \"Never clean\" paths."), forClean);
+    if (forClean) {
+        parser.addFlag(QStringLiteral("dry-run"), QStringLiteral("Only list what would be deleted."));
+        parser.addFlag(QStringLiteral("yes"), QStringLiteral("Delete without asking (needed when standard input is not a terminal)."));
+        parser.addList(QStringLiteral("select"), QStringLiteral("PATH..."),
+                       QStringLiteral("Delete exactly these items of the scan's list (the words up to the next option), "
+                                      "whatever starts selected; nothing if one is not listed."),
+                       QStringLiteral("--select needs one or more PATHs"));
+    }
+    parser.setEpilogue(listedNames(QStringLiteral("TYPE is a scan type's case name or its title (\"Quick Clean\")"), scanTypeNames()) +
+                       QStringLiteral("On Linux only caches, logs and trash start selected; your own files (Downloads, Large Files,\n"
+                                      "Old Files) are deleted only when chosen with --select. A PATH may be a file:// URI (pathUri).\n"));
+    if (const auto done = parser.parse(args))
+        return *done;
+    if (!parser.arguments().isEmpty())
+        return parser.usageError(QStringLiteral("unexpected argument '%1'").arg(parser.arguments().first()));
+
     Options options;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        QString typeText;
-        if (arg == QLatin1String("--type")) {
-            if (i + 1 >= args.size()) {
-                exitCode = usageError(QStringLiteral("--type needs a scan type"));
-                return std::nullopt;
-            }
-            typeText = args[++i];
-        } else if (arg.startsWith(QLatin1String("--type="))) {
-            typeText = arg.mid(7);
-        } else if (arg == QLatin1String("--json")) {
-            options.json = true;
-            continue;
-        } else if (arg == QLatin1String("--show-excluded")) {
-            options.showExcluded = true;
-            continue;
-        } else if (forClean && arg == QLatin1String("--dry-run")) {
-            options.dryRun = true;
-            continue;
-        } else if (forClean && arg == QLatin1String("--yes")) {
-            options.yes = true;
-            continue;
-        } else if (forClean && arg == QLatin1String("--select")) {
-            if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
-                exitCode = usageError(QStringLiteral("--select needs one or more PATHs"));
-                return std::nullopt;
-            }
-            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
-                options.select.push_back(pathArgument(args, ++i));
-            continue;
-        } else {
-            exitCode = usageError(QStringLiteral("unknown option '%1'").arg(arg));
-            return std::nullopt;
-        }
+    options.json = parser.isSet(QStringLiteral("json"));
+    options.showExcluded = parser.isSet(QStringLiteral("show-excluded"));
+    options.dryRun = forClean && parser.isSet(QStringLiteral("dry-run"));
+    options.yes = forClean && parser.isSet(QStringLiteral("yes"));
+    // The last --type counts; each given must name a scan type.
+    for (const QString& typeText : parser.values(QStringLiteral("type"))) {
         auto type = fromRawValue(kScanTypeCaseNames, typeText);
         if (!type)
             type = scanTypeFrom(typeText);
-        if (!type) {
-            exitCode = usageError(QStringLiteral("unknown scan type '%1'").arg(typeText));
-            return std::nullopt;
-        }
+        if (!type)
+            return parser.usageError(QStringLiteral("unknown scan type '%1'").arg(typeText));
         options.type = *type;
+    }
+    if (forClean) {
+        for (const CommandParser::Position& at : parser.listPositions())
+            options.select.push_back(pathArgument(args, at.index, at.skip));
     }
     return options;
 }
@@ -283,10 +289,10 @@ bool confirmed(const ScanOutcome& outcome, bool yes, bool& refused)
 
 int runScanCommand(const QStringList& args)
 {
-    int exitCode = 0;
-    const auto options = parseOptions(args, false, exitCode);
-    if (!options)
-        return exitCode;
+    const auto parsed = parseOptions(args, false);
+    if (const int* exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    const Options* options = &std::get<Options>(parsed);
     const ScanOutcome outcome = scan(*CleaningFileSystem::shared(), options->type);
     const std::vector<std::filesystem::path> excluded = ExclusionStore().paths();
     if (options->json) {
@@ -312,10 +318,10 @@ int runScanCommand(const QStringList& args)
 
 int runCleanCommand(const QStringList& args)
 {
-    int exitCode = 0;
-    const auto options = parseOptions(args, true, exitCode);
-    if (!options)
-        return exitCode;
+    const auto parsed = parseOptions(args, true);
+    if (const int* exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    const Options* options = &std::get<Options>(parsed);
     CleaningFileSystem& cleaner = *CleaningFileSystem::shared();
     ScanOutcome outcome = scan(cleaner, options->type);
     if (!options->select.empty()) {
@@ -362,7 +368,7 @@ int runCleanCommand(const QStringList& args)
     bool refused = false;
     if (!confirmed(outcome, options->yes, refused)) {
         if (refused)
-            return usageError(QStringLiteral("clean deletes files for good: confirm with --yes (standard input is not a terminal)"));
+            return usageError(QStringLiteral("clean"), QStringLiteral("clean deletes files for good: confirm with --yes (standard input is not a terminal)"));
         std::fputs("Nothing deleted.\n", stderr);
         return 0;
     }
@@ -413,9 +419,18 @@ int runCleanCommand(const QStringList& args)
 
 int runExcludeCommand(const QStringList& args, bool exclude)
 {
-    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
-        return usageError(exclude ? QStringLiteral("exclude needs one PATH") : QStringLiteral("include needs one PATH"));
-    const std::filesystem::path path = pathArgument(args, 0);
+    const QString command = exclude ? QStringLiteral("exclude") : QStringLiteral("include");
+    CommandParser parser(command);
+    parser.addArgument(QStringLiteral("PATH"),
+                       exclude ? QStringLiteral("A file or folder; stored with its links resolved, and only if it exists.")
+                               : QStringLiteral("A path on the \"Never clean this\" list."),
+                       QStringLiteral("PATH"));
+    parser.setEpilogue(QStringLiteral("A PATH may be a file:// URI (pathUri in the JSON of scan).\n"));
+    if (const auto done = parser.parse(args))
+        return *done;
+    if (parser.arguments().size() != 1)
+        return parser.usageError(QStringLiteral("%1 needs one PATH").arg(command));
+    const std::filesystem::path path = pathArgument(args, parser.argumentIndexes().front());
     const QString given = printable(displayText(path));
     ExclusionStore store;
     const ExclusionStore::Change change = exclude ? store.add(path) : store.remove(path);

@@ -19,7 +19,17 @@ int runAskCommand(const QStringList& args);
 // Exits 0 when nothing needs attention, 1 when something does, 2 on a usage error.
 int runOverviewCommand(const QStringList& args);
 
-// Prints "velmora-cli: <message>" and the usage hint to standard error; returns 2.
-int usageError(const QString& message);
+// A command as its usage line and help show it.
+struct CommandInfo {
+    const char* name;
+    const char* synopsis; // what follows "velmora-cli NAME" in the usage line
+    const char* summary;  // one sentence for the top of the command's help
+};
+// Nothing for a name that is no command.
+const CommandInfo* commandInfo(const QString& name);
+
+// Prints "velmora-cli: <message>", the command's usage line and the hint to its --help to
+// standard error (the program's when `command` is empty); returns 2.
+int usageError(const QString& command, const QString& message);
 
 } // namespace velmora::cli

@@ -1,3 +1,4 @@
+#include "CommandParser.h"
 #include "Commands.h"
 
 #include "performance/MetricReadingJson.h"
@@ -33,18 +34,20 @@ void printTable(const MetricReading& r)
 
 int runMetricCommand(const QStringList& args)
 {
-    bool json = false;
-    QString kind;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--json"))
-            json = true;
-        else if (a.startsWith(QLatin1String("--")))
-            return usageError(QStringLiteral("unknown option '%1'").arg(a));
-        else if (!kind.isEmpty())
-            return usageError(QStringLiteral("more than one metric kind given"));
-        else
-            kind = a;
-    }
+    CommandParser parser(QStringLiteral("metric"));
+    parser.addFlag(QStringLiteral("json"), QStringLiteral("Print the readings as JSON (one object for one kind)."));
+    parser.addArgument(QStringLiteral("KIND"), QStringLiteral("The metric to measure; all of them when not given."),
+                       QStringLiteral("[KIND|all]"));
+    QStringList kinds;
+    for (PerformanceType t : kAllPerformanceTypes)
+        kinds << caseNameOf(t);
+    parser.setEpilogue(listedNames(QStringLiteral("KIND is a case name or a title (\"CPU Usage\")"), kinds));
+    if (const auto done = parser.parse(args))
+        return *done;
+    const bool json = parser.isSet(QStringLiteral("json"));
+    if (parser.arguments().size() > 1)
+        return parser.usageError(QStringLiteral("more than one metric kind given"));
+    const QString kind = parser.arguments().value(0);
 
     std::vector<PerformanceType> types;
     if (kind.isEmpty() || kind == QLatin1String("all")) {
@@ -52,7 +55,7 @@ int runMetricCommand(const QStringList& args)
     } else if (auto t = performanceTypeFromCaseName(kind) ? performanceTypeFromCaseName(kind) : performanceTypeFromTitle(kind)) {
         types.push_back(*t);
     } else {
-        return usageError(QStringLiteral("unknown metric kind '%1' (a case name such as cpuOptimize, or a title such as \"CPU Usage\")").arg(kind));
+        return parser.usageError(QStringLiteral("unknown metric kind '%1' (a case name such as cpuOptimize, or a title such as \"CPU Usage\")").arg(kind));
     }
 
     const std::shared_ptr<SystemFacts> machine = makeMachineSystemFacts();

@@ -1,3 +1,4 @@
+#include "CommandParser.h"
 #include "Commands.h"
 
 #include "cleaning/CleaningViewModel.h"
@@ -33,13 +34,16 @@ QJsonObject toJson(const OverviewFinding& f)
 
 int runOverviewCommand(const QStringList& args)
 {
-    bool json = false;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--json"))
-            json = true;
-        else
-            return usageError(QStringLiteral("unknown argument '%1'").arg(a));
-    }
+    CommandParser parser(QStringLiteral("overview"));
+    parser.addFlag(QStringLiteral("json"), QStringLiteral("Print the headline and the findings as JSON."));
+    parser.setUnknownOptionMessage(QStringLiteral("unknown argument '%1'"));
+    parser.setEpilogue(QStringLiteral("Runs a Quick Clean scan, every metric and every check at once.\n"
+                                      "Exit status: 0 nothing needs attention, 1 something does, 2 wrong usage.\n"));
+    if (const auto done = parser.parse(args))
+        return *done;
+    if (!parser.arguments().isEmpty())
+        return parser.usageError(QStringLiteral("unknown argument '%1'").arg(parser.arguments().first()));
+    const bool json = parser.isSet(QStringLiteral("json"));
 
     // The same three view models and the same overview as the window, on this machine's ports
     // unless a factory was installed (as the window's tests do).

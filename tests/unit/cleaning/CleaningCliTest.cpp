@@ -385,3 +385,23 @@ TEST(CleaningCli, ANameThatIsNotUtf8TravelsAsAUriAndComesBack)
     EXPECT_FALSE(exists(home, "Downloads/caf\xe9.txt"));
     EXPECT_TRUE(exists(home, "Downloads/plain.txt"));
 }
+
+// The same name given as its bytes, after "--select" or joined to it with "=": the one file goes.
+TEST(CleaningCli, ANameThatIsNotUtf8IsChosenByItsBytesInEitherSelectForm)
+{
+    for (const bool joined : {false, true}) {
+        TempHome home;
+        home.file("Downloads/caf\xe9.txt", 4000);
+        home.file("Downloads/caf\xe8.txt", 3000);
+        const std::string path = home.path("Downloads/caf\xe9.txt").native();
+        const std::vector<std::string> select = joined ? std::vector<std::string>{"--select=" + path}
+                                                       : std::vector<std::string>{"--select", path};
+        std::vector<std::string> args{"clean"};
+        args.insert(args.end(), select.begin(), select.end());
+        args.push_back("--yes");
+        const CommandOutput out = cli(home, args);
+        EXPECT_EQ(out.exitCode, 0) << joined << ": " << out.output.toStdString();
+        EXPECT_FALSE(exists(home, "Downloads/caf\xe9.txt")) << joined;
+        EXPECT_TRUE(exists(home, "Downloads/caf\xe8.txt")) << joined;
+    }
+}

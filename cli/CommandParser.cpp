@@ -68,6 +68,11 @@ std::optional<int> CommandParser::parse(const QStringList& args)
     m_argumentIndexes.clear();
     m_listPositions.clear();
     std::optional<QString> problem;
+    // The first wrong word is the one named; the walk goes on only to find a --help.
+    const auto fail = [&problem](const QString& message) {
+        if (!problem)
+            problem = message;
+    };
     bool help = false;
     const int count = static_cast<int>(args.size());
     for (int i = 0; i < count; ++i) {
@@ -91,11 +96,6 @@ std::optional<int> CommandParser::parse(const QStringList& args)
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
         const Option* option = find(name);
-        // The first wrong word is the one named; the walk goes on only to find a --help.
-        const auto fail = [&problem](const QString& message) {
-            if (!problem)
-                problem = message;
-        };
         if (!option) {
             fail(m_unknownOption.arg(word));
         } else if (option->kind == Option::flag) {

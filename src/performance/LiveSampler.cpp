@@ -63,7 +63,7 @@ LiveSampler::LiveSampler(std::shared_ptr<SystemFacts> facts, QObject* parent, in
 
 LiveSampler::~LiveSampler()
 {
-    *m_alive = false;
+    m_alive->store(false, std::memory_order_release);
     m_worker.waitForDone();
 }
 
@@ -93,7 +93,7 @@ void LiveSampler::tick()
     auto alive = m_alive;
     QtConcurrent::run(&m_worker, [this, facts, alive, at] {
         const LiveCounterReading reading = readLiveCounters(*facts, at);
-        if (!*alive)
+        if (!alive->load(std::memory_order_acquire))
             return;
         QMetaObject::invokeMethod(this, [this, reading] { takeReading(reading); }, Qt::QueuedConnection);
     });

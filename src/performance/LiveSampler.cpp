@@ -1,6 +1,5 @@
 #include "performance/LiveSampler.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -91,7 +90,7 @@ void LiveSampler::tick()
     const qint64 at = m_clock.elapsed();
     auto facts = m_facts;
     auto alive = m_alive;
-    QtConcurrent::run(&m_worker, [this, facts, alive, at] {
+    m_worker.start([this, facts, alive, at] {
         const LiveCounterReading reading = readLiveCounters(*facts, at);
         if (!alive->load(std::memory_order_acquire))
             return;

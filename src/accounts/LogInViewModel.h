@@ -67,6 +67,7 @@ signals:
 private:
     void startNetworkMonitor();
     void onAuthState(const std::optional<BackendUser>& user);
+    void applySignedIn(bool verified);
     void afterVerification();
     void startNoticesListener();
     void setLoggedIn(bool v);
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<NetworkMonitor> m_networkMonitor;
     std::atomic<bool> m_isOnline{false};
     std::optional<int> m_noticesListener;
+    QString m_noticesUid; // whose notices the registration follows
+    int m_signInsInFlight = 0;
 };
 
 } // namespace velmora

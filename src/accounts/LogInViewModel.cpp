@@ -158,28 +158,28 @@ void LogInViewModel::signIn()
         self->setVerified(user->emailVerified);
         if (user->emailVerified) {
             self->setErrorMessage(QString());
-            self->afterVerification();
+            // The auth-state report of this sign-in came first and opened the stream already.
+            self->afterVerification(/*keepFollowing=*/true);
         } else {
             self->setErrorMessage(QStringLiteral("Please verify your email before logging in."));
         }
     });
 }
 
-void LogInViewModel::afterVerification()
+void LogInViewModel::afterVerification(bool keepFollowing)
 {
     // Only when the network is there now; a later return of the network starts nothing.
     if (m_isOnline.load())
-        startNoticesListener();
+        startNoticesListener(keepFollowing);
 }
 
-void LogInViewModel::startNoticesListener()
+void LogInViewModel::startNoticesListener(bool keepFollowing)
 {
     const auto user = m_backend->currentUser();
     if (!user)
         return;
-    // A registration that already follows this user stays: the auth-state report and the
-    // completion of one sign-in both get here, and reopening would cost a second stream.
-    if (m_noticesListener && m_noticesUid == user->uid)
+    // Reopening a registration that already follows this user would only cost a second stream.
+    if (keepFollowing && m_noticesListener && m_noticesUid == user->uid)
         return;
     stopListeners();
     QPointer<LogInViewModel> self(this);

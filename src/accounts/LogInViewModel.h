@@ -68,8 +68,9 @@ private:
     void startNetworkMonitor();
     void onAuthState(const std::optional<BackendUser>& user);
     void applySignedIn(bool verified);
-    void afterVerification();
-    void startNoticesListener();
+    // `keepFollowing` keeps a notices registration that already follows the current user.
+    void afterVerification(bool keepFollowing = false);
+    void startNoticesListener(bool keepFollowing);
     void setLoggedIn(bool v);
     void setVerified(bool v);
     void setChecking(bool v);

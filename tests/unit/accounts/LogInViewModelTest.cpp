@@ -131,8 +131,8 @@ TEST(LogInViewModel, OneSignInCostsOneRequestAndAtMostOneNoticesStream)
 }
 
 // A report the view model did not cause (a remembered session, a return from offline) still
-// reloads, and an open stream for the same user is kept rather than reopened.
-TEST(LogInViewModel, LaterReportsReloadButKeepTheOpenStream)
+// reloads the user and starts the notices again, as before.
+TEST(LogInViewModel, ReportsOfNoSignInStillReloadAndRestartTheNotices)
 {
     Session s(kVerified);
     ASSERT_TRUE(s.backend.finish("reloadUser"));
@@ -140,14 +140,8 @@ TEST(LogInViewModel, LaterReportsReloadButKeepTheOpenStream)
     s.backend.notifyAuth();
     EXPECT_EQ(s.backend.count("reloadUser"), 2);
     ASSERT_TRUE(s.backend.finish("reloadUser"));
-    EXPECT_EQ(s.backend.noticesUids.size(), 1) << "no second open";
-    EXPECT_EQ(s.backend.noticesRegistrations(), 1);
-
-    s.backend.setUser(BackendUser{QStringLiteral("u2"), QStringLiteral("bob@example.org"), true});
-    ASSERT_TRUE(s.backend.finish("reloadUser"));
-    EXPECT_EQ(s.backend.noticesUids, (QStringList{QStringLiteral("u1"), QStringLiteral("u2")}))
-        << "another user gets a stream of their own";
-    EXPECT_EQ(s.backend.noticesRegistrations(), 1);
+    EXPECT_EQ(s.backend.noticesUids.size(), 2);
+    EXPECT_EQ(s.backend.noticesRegistrations(), 1) << "the old registration is removed first";
 }
 
 TEST(LogInViewModel, OfflineAtVerificationStartsNoNoticesEvenWhenTheNetworkReturns)

@@ -111,6 +111,11 @@ void LogInViewModel::onAuthState(const std::optional<BackendUser>& user)
         stopListeners();
         return;
     }
+    if (m_signInsInFlight > 0) {
+        // The report of our own sign-in: its answer carried the verified flag, no reload needed.
+        applySignedIn(user->emailVerified);
+        return;
+    }
     QPointer<LogInViewModel> self(this);
     const BackendUser reported = *user;
     m_backend->reloadUser(this, [self, reported](const std::optional<BackendError>&) {
@@ -118,59 +123,67 @@ void LogInViewModel::onAuthState(const std::optional<BackendUser>& user)
             return;
         const auto current = self->m_backend->currentUser();
         const bool verified = current && current->uid == reported.uid ? current->emailVerified : reported.emailVerified;
-        self->setLoggedIn(true);
-        self->setVerified(verified);
-        self->setChecking(false);
-        if (verified)
-            self->afterVerification();
+        self->applySignedIn(verified);
     });
+}
+
+void LogInViewModel::applySignedIn(bool verified)
+{
+    setLoggedIn(true);
+    setVerified(verified);
+    setChecking(false);
+    if (verified)
+        afterVerification();
 }
 
 void LogInViewModel::signIn()
 {
     QPointer<LogInViewModel> self(this);
+    ++m_signInsInFlight;
     m_backend->signIn(m_model.email, m_model.password, this, [self](const std::optional<BackendError>& error) {
         if (!self)
             return;
+        --self->m_signInsInFlight;
         // Every attempt, whatever its outcome, leaves no password behind in the form.
         self->setPassword(QString());
         if (error) {
             self->setErrorMessage(error->description);
             return;
         }
-        if (!self->m_backend->currentUser())
+        // The sign-in answer made the user current with the server's verified flag as of now, so
+        // it needs no reload (which would cost a second request).
+        const auto user = self->m_backend->currentUser();
+        if (!user)
             return;
-        self->m_backend->reloadUser(self, [self](const std::optional<BackendError>&) {
-            if (!self)
-                return;
-            const auto user = self->m_backend->currentUser();
-            if (!user)
-                return;
-            self->setVerified(user->emailVerified);
-            if (user->emailVerified) {
-                self->setErrorMessage(QString());
-                self->afterVerification();
-            } else {
-                self->setErrorMessage(QStringLiteral("Please verify your email before logging in."));
-            }
-        });
+        self->setVerified(user->emailVerified);
+        if (user->emailVerified) {
+            self->setErrorMessage(QString());
+            // The auth-state report of this sign-in came first and opened the stream already.
+            self->afterVerification(/*keepFollowing=*/true);
+        } else {
+            self->setErrorMessage(QStringLiteral("Please verify your email before logging in."));
+        }
     });
 }
 
-void LogInViewModel::afterVerification()
+void LogInViewModel::afterVerification(bool keepFollowing)
 {
     // Only when the network is there now; a later return of the network starts nothing.
     if (m_isOnline.load())
-        startNoticesListener();
+        startNoticesListener(keepFollowing);
 }
 
-void LogInViewModel::startNoticesListener()
+void LogInViewModel::startNoticesListener(bool keepFollowing)
 {
     const auto user = m_backend->currentUser();
     if (!user)
         return;
+    // Reopening a registration that already follows this user would only cost a second stream.
+    if (keepFollowing && m_noticesListener && m_noticesUid == user->uid)
+        return;
     stopListeners();
     QPointer<LogInViewModel> self(this);
+    m_noticesUid = user->uid;
     m_noticesListener = m_backend->addNoticesListener(
         user->uid, this, [self](const QList<QJsonObject>& documents, const std::optional<BackendError>& error) {
             if (!self)
@@ -190,6 +203,7 @@ void LogInViewModel::stopListeners()
 {
     if (m_noticesListener)
         m_backend->removeNoticesListener(*std::exchange(m_noticesListener, std::nullopt));
+    m_noticesUid.clear();
 }
 
 void LogInViewModel::agreeToNotice(const QString& noticeId)

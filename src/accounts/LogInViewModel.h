@@ -67,8 +67,10 @@ signals:
 private:
     void startNetworkMonitor();
     void onAuthState(const std::optional<BackendUser>& user);
-    void afterVerification();
-    void startNoticesListener();
+    void applySignedIn(bool verified);
+    // `keepFollowing` keeps a notices registration that already follows the current user.
+    void afterVerification(bool keepFollowing = false);
+    void startNoticesListener(bool keepFollowing);
     void setLoggedIn(bool v);
     void setVerified(bool v);
     void setChecking(bool v);
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<NetworkMonitor> m_networkMonitor;
     std::atomic<bool> m_isOnline{false};
     std::optional<int> m_noticesListener;
+    QString m_noticesUid; // whose notices the registration follows
+    int m_signInsInFlight = 0;
 };
 
 } // namespace velmora

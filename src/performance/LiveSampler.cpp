@@ -1,6 +1,5 @@
 #include "performance/LiveSampler.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -63,7 +62,7 @@ LiveSampler::LiveSampler(std::shared_ptr<SystemFacts> facts, QObject* parent, in
 
 LiveSampler::~LiveSampler()
 {
-    *m_alive = false;
+    m_alive->store(false, std::memory_order_release);
     m_worker.waitForDone();
 }
 
@@ -91,9 +90,9 @@ void LiveSampler::tick()
     const qint64 at = m_clock.elapsed();
     auto facts = m_facts;
     auto alive = m_alive;
-    QtConcurrent::run(&m_worker, [this, facts, alive, at] {
+    m_worker.start([this, facts, alive, at] {
         const LiveCounterReading reading = readLiveCounters(*facts, at);
-        if (!*alive)
+        if (!alive->load(std::memory_order_acquire))
             return;
         QMetaObject::invokeMethod(this, [this, reading] { takeReading(reading); }, Qt::QueuedConnection);
     });

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -97,7 +98,9 @@ private:
     bool m_pending = false;
     std::optional<LiveCounterReading> m_previous;
     std::deque<LiveSample> m_samples;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Cleared on the GUI thread when the sampler goes, read by the worker before it posts a
+    // reading back; shared so a worker still running never reads freed memory.
+    std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);
 };
 
 } // namespace velmora

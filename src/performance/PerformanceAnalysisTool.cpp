@@ -11,19 +11,34 @@ QString PerformanceAnalysisTool::name() const
     return QStringLiteral("analyze_performance_metric");
 }
 
+namespace {
+// "A, B, or C": the kinds' titles in table order, so the model is told of every kind there is.
+QString metricTitlesInWords()
+{
+    QStringList titles;
+    for (const PerformanceType type : kAllPerformanceTypes)
+        titles << titleOf(type);
+    const QString last = titles.takeLast();
+    return titles.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last;
+}
+} // namespace
+
 QString PerformanceAnalysisTool::description() const
 {
+    QStringList kinds;
+    for (const PerformanceType type : kAllPerformanceTypes)
+        kinds << titleOf(type) + QStringLiteral(" (") + subtitleOf(type) + QLatin1Char(')');
     return QStringLiteral("Look up reference facts about a performance metric of this computer: why it matters, its common "
                           "issues and how this app can help, together with the metric's current status, value "
-                          "and details.");
+                          "and details. The metrics: ")
+           + kinds.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 QList<ToolArgumentProperty> PerformanceAnalysisTool::argumentProperties() const
 {
     return {
         {QStringLiteral("metricType"),
-         QStringLiteral("The type of performance metric (CPU Usage, Memory Usage, Startup Info, Battery Health, "
-                        "Network, Disk I/O, or Temperature)")},
+         QStringLiteral("The type of performance metric (") + metricTitlesInWords() + QLatin1Char(')')},
         {QStringLiteral("status"),
          QStringLiteral("Current status of the metric (Excellent, Good, Fair, Poor, or Analyzing)")},
         {QStringLiteral("currentValue"), QStringLiteral("Current value of the metric")},

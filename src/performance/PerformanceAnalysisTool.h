@@ -2,7 +2,8 @@
 
 // The tool the performance chat offers the model: "analyze_performance_metric" echoes the facts
 // the model passes and adds the three reference texts of the metric kind when the kind's title
-// matches exactly.
+// matches exactly. Its description and the metricType property name every kind of the metric table
+// (PerformanceTypes), so a kind added there reaches the model without touching this tool.
 
 #include "assistant/Tool.h"
 

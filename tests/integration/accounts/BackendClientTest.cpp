@@ -1,6 +1,8 @@
+#include "../../unit/accounts/FakeNetworkMonitor.h"
 #include "MemoryTokenStore.h"
 #include "ServerProcess.h"
 #include "accounts/HttpBackend.h"
+#include "accounts/LogInViewModel.h"
 
 #include <QJsonArray>
 #include <QNetworkReply>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
+using velmora::testing::FakeNetworkMonitor;
 using velmora::testing::MemoryTokenStore;
 using velmora::testing::ServerProcess;
 using velmora::testing::SharedTokenStore;
@@ -236,4 +239,42 @@ TEST_F(BackendClient, ServerMessagesAndAnUnreachableServerReadAsDescriptions)
     const auto unreachable = run([&](auto done) { offline.signIn(QStringLiteral("x@example.org"), kPassword, nullptr, done); });
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->description, HttpBackend::unreachableDescription());
+}
+
+// What the window's sign-in costs on the wire: the sign-in request and one notices stream that
+// stays open. A reload would show as a finished GET /v1/auth/user, a stream stopped for a second
+// one as a finished /v1/notices/stream.
+TEST_F(BackendClient, ASignInIsOneRequestAndOneStream)
+{
+    const QString email = QStringLiteral("lin@example.org");
+    {
+        auto setup = client();
+        EXPECT_FALSE(run([&](auto done) { setup->createUser(email, kPassword, nullptr, done); }));
+        EXPECT_FALSE(run([&](auto done) { setup->sendEmailVerification(nullptr, done); }));
+        const QString link = server.latestLink(email, QStringLiteral("verify-email"));
+        ASSERT_FALSE(link.isEmpty()) << "no verification mail in " << server.mailbox().toStdString();
+        follow(link);
+        EXPECT_FALSE(run([&](auto done) { setup->signOut(nullptr, done); }));
+    }
+
+    auto backend = client();
+    QStringList finished;
+    QObject::connect(backend->network(), &QNetworkAccessManager::finished, backend.get(),
+                     [&](QNetworkReply* reply) { finished << reply->url().path(); });
+    LogInViewModel vm(backend.get(), std::make_unique<FakeNetworkMonitor>(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isCheckingAuthState(); }, 5000));
+    ASSERT_FALSE(vm.isUserLoggedIn());
+    finished.clear();
+
+    vm.setEmail(email);
+    vm.setPassword(kPassword);
+    vm.signIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.isEmailVerified() && vm.hasNoticesListener(); }, 5000))
+        << vm.errorMessage().toStdString();
+    EXPECT_TRUE(vm.isUserLoggedIn());
+    // The stream is live: a notice posted now arrives through it.
+    ASSERT_EQ(server.admin({"post-notice", "--to", email, "--title", "Welcome", "--message", "Hello"}), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.pendingNotices().size() == 1; }, 5000));
+    EXPECT_EQ(finished.join(QLatin1Char(' ')).toStdString(), "/v1/auth/signin");
+    vm.stopListeners();
 }

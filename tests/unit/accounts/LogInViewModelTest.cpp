@@ -103,6 +103,47 @@ TEST(LogInViewModel, UnverifiedSignInAsksToVerifyAndVerifiedSignInOpensAndStarts
     EXPECT_EQ(s.backend.noticesUids.last(), QStringLiteral("u1"));
 }
 
+// One sign-in is one backend request: the answer already carries the verified flag, so neither the
+// auth-state report nor the completion reloads the user, and the notices stream opens once.
+TEST(LogInViewModel, OneSignInCostsOneRequestAndAtMostOneNoticesStream)
+{
+    struct Case {
+        BackendUser user;
+        int streams;
+    };
+    for (const Case& c : {Case{kUnverified, 0}, Case{kVerified, 1}}) {
+        SCOPED_TRACE(c.user.emailVerified ? "verified" : "unverified");
+        Session s(std::nullopt);
+        s.vm->setEmail(QStringLiteral("ada@example.org"));
+        s.vm->setPassword(QStringLiteral("Secret-123"));
+        s.signInAs(c.user);
+        QCoreApplication::processEvents();
+        QStringList ops;
+        for (const auto& call : s.backend.history)
+            ops << call.op;
+        EXPECT_EQ(ops, QStringList{QStringLiteral("signIn")});
+        EXPECT_EQ(s.backend.noticesUids.size(), c.streams) << "streams opened";
+        EXPECT_EQ(s.backend.noticesRegistrations(), c.streams) << "streams still open";
+        EXPECT_TRUE(s.vm->isUserLoggedIn());
+        EXPECT_FALSE(s.vm->isCheckingAuthState());
+        EXPECT_EQ(s.vm->isEmailVerified(), c.user.emailVerified);
+    }
+}
+
+// A report the view model did not cause (a remembered session, a return from offline) still
+// reloads the user and starts the notices again, as before.
+TEST(LogInViewModel, ReportsOfNoSignInStillReloadAndRestartTheNotices)
+{
+    Session s(kVerified);
+    ASSERT_TRUE(s.backend.finish("reloadUser"));
+    ASSERT_EQ(s.backend.noticesUids.size(), 1);
+    s.backend.notifyAuth();
+    EXPECT_EQ(s.backend.count("reloadUser"), 2);
+    ASSERT_TRUE(s.backend.finish("reloadUser"));
+    EXPECT_EQ(s.backend.noticesUids.size(), 2);
+    EXPECT_EQ(s.backend.noticesRegistrations(), 1) << "the old registration is removed first";
+}
+
 TEST(LogInViewModel, OfflineAtVerificationStartsNoNoticesEvenWhenTheNetworkReturns)
 {
     Session s(std::nullopt, /*online=*/false);

@@ -1,9 +1,12 @@
 #include "ScriptedModelServer.h"
+#include "assistant/ChatCompletions.h"
 #include "performance/PerformanceAnalysisTool.h"
 #include "performance/PerformanceChatSession.h"
 #include "performance/darwin/DarwinPerformanceTexts.h"
 #include "performance/linux/LinuxPerformanceTexts.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -207,4 +210,46 @@ TEST(PerformanceAnalysisTool, ReportAddsReferenceTextsOnlyForAnExactTitle)
     for (const auto& p : tool.argumentProperties())
         names << p.name;
     EXPECT_EQ(names, (QStringList{"metricType", "status", "currentValue", "details", "metrics"}));
+}
+
+// The model only asks about kinds it is told of: the schema sent to it names every kind of the
+// metric table, each one the tool answers with reference texts.
+TEST(PerformanceAnalysisTool, SchemaNamesEveryMetricKindTheToolAnswers)
+{
+    PerformanceAnalysisTool tool;
+    const QJsonObject function =
+        QJsonDocument::fromJson(chat_completions::toolSchema(tool)).object().value("function").toObject();
+    const QString description = function.value("description").toString();
+    const QString metricType = function.value("parameters")
+                                   .toObject()
+                                   .value("properties")
+                                   .toObject()
+                                   .value("metricType")
+                                   .toObject()
+                                   .value("description")
+                                   .toString();
+    const QString prefix = QStringLiteral("The type of performance metric (");
+    ASSERT_TRUE(metricType.startsWith(prefix) && metricType.endsWith(')')) << metricType.toStdString();
+    QString list = metricType.mid(prefix.size(), metricType.size() - prefix.size() - 1);
+    list.replace(QStringLiteral(", or "), QStringLiteral(", "));
+    const QStringList named = list.split(QStringLiteral(", "));
+
+    QStringList titles;
+    for (const PerformanceType type : kAllPerformanceTypes) {
+        const QString title = titleOf(type);
+        titles << title;
+        EXPECT_TRUE(description.contains(title + " (" + subtitleOf(type) + ")")) << title.toStdString();
+    }
+    ASSERT_EQ(titles.size(), 14);
+    EXPECT_EQ(named, titles) << "every kind, in table order, and nothing else";
+
+    for (const QString& title : named) {
+        const QStringList report = tool.call(ToolArguments({{"metricType", title},
+                                                            {"status", "Good"},
+                                                            {"currentValue", "1"},
+                                                            {"details", "d"},
+                                                            {"metrics", ""}}))
+                                       .split('\n');
+        EXPECT_EQ(report.size(), 7) << "no reference texts for " << title.toStdString();
+    }
 }

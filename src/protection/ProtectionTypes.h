@@ -67,6 +67,9 @@ struct ProtectionCheckResult {
     QList<ProtectionThreatEntry> threats;
     ProtectionFacts additionalInfo;
     bool partial = false;  // never `clean` then; see ProtectionSystemStats::partialStatus
+    // What the check left unverified goes on in the background in this process (see
+    // ProtectionViewModel::followSystemFilePass).
+    bool continuesInBackground = false;
 };
 
 QString threatStatusLabel(ThreatStatus status);

@@ -159,8 +159,12 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
         shouts += t(id(s.id, "shout").constData());
     }
     for (const ChangedSystemFile& change : integrity.changedFiles.mid(0, 10)) {
-        result.threats << ProtectionThreatEntry::make(change.file.path, change.file.path + "  |  Package: " + change.package + "  |  Risk: Changed since the package installed it",
-                                                      "High", t("integrity.changedFile.advice", {{"path", change.file.path}, {"package", change.package}, {"packageWord", shellWord(change.package)}}));
+        ProtectionThreatEntry entry = ProtectionThreatEntry::make(
+            change.file.path, change.file.path + "  |  Package: " + change.package + "  |  Risk: Changed since the package installed it", "High",
+            t("integrity.changedFile.advice", {{"path", change.file.path}, {"package", change.package}, {"packageWord", shellWord(change.package)}}));
+        entry.group = QStringLiteral("changed packaged files");
+        entry.groupTotal = static_cast<int>(integrity.changedFiles.size());
+        result.threats << entry;
     }
     if (!integrity.changedFiles.isEmpty())
         shouts += t("integrity.changedFile.shout");

@@ -74,7 +74,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { text: root.item.title; color: Theme.primary; font.pointSize: Theme.headlineSize; font.weight: Font.DemiBold }
+                Text { objectName: "protectionRowTitle"; text: root.item.title; color: Theme.primary; font.pointSize: Theme.headlineSize; font.weight: Font.DemiBold }
                 Text { text: root.subtitle; color: Theme.secondary; font.pointSize: Theme.captionSize }
             }
             Button {
@@ -171,7 +171,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: root.item.additionalInfo.length > 0
             spacing: 6
-            Text { text: "Scan Results"; color: Theme.primary; font.pointSize: Theme.captionSize; font.weight: Font.DemiBold }
+            Text { objectName: "protectionFactsHeading"; text: "Scan Results"; color: Theme.primary; font.pointSize: Theme.captionSize; font.weight: Font.DemiBold }
             GridLayout {
                 Layout.fillWidth: true
                 columns: 2

@@ -2,7 +2,10 @@
 
 #include "cleaning/FileSizeFormat.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace velmora {
@@ -41,6 +44,15 @@ const DiagnosticFinding* leadingFinding(const QList<DiagnosticFinding>& findings
     return best;
 }
 
+std::optional<OverviewLevel> threatLevel(const QString& severity)
+{
+    if (severity == QLatin1String("High"))
+        return OverviewLevel::high;
+    if (severity == QLatin1String("Medium"))
+        return OverviewLevel::medium;
+    return std::nullopt;
+}
+
 QString oneLine(QString text)
 {
     text.replace(u'\n', u' ');
@@ -57,20 +69,38 @@ std::vector<OverviewFinding> rankOverviewFindings(const OverviewInputs& inputs)
     const auto kinds = allProtectionTypes();
     for (const OverviewCheckInput& check : inputs.checks) {
         const int kindOrder = int(std::find(kinds.begin(), kinds.end(), check.type) - kinds.begin());
+        // Findings of one kind and level (changed packaged files) share one row: how many, and
+        // the first few by name; the check's own list keeps every one of them.
+        QHash<QPair<QString, int>, QList<const ProtectionThreatEntry*>> groups;
+        QList<QPair<const ProtectionThreatEntry*, OverviewLevel>> shown;
         for (const ProtectionThreatEntry& threat : check.threats) {
-            OverviewLevel level;
-            if (threat.severity == QLatin1String("High"))
-                level = OverviewLevel::high;
-            else if (threat.severity == QLatin1String("Medium"))
-                level = OverviewLevel::medium;
-            else
+            const std::optional<OverviewLevel> level = threatLevel(threat.severity);
+            if (!level)
                 continue;
+            if (!threat.group.isEmpty())
+                groups[{threat.group, int(*level)}] << &threat;
+            shown << qMakePair(&threat, *level);
+        }
+        for (const auto& [threat, level] : shown) {
+            const QList<const ProtectionThreatEntry*> group = threat->group.isEmpty() ? QList<const ProtectionThreatEntry*>() : groups.value({threat->group, int(level)});
+            if (group.size() > 1 && group.first() != threat)
+                continue;  // given by its group's row
             Ranked r;
             r.finding.mode = OverviewMode::protection;
             r.finding.level = level;
             r.finding.needsAttention = true;
-            r.finding.title = rawValue(check.type) + QStringLiteral(": ") + oneLine(threat.name);
-            r.finding.reason = oneLine(threat.recommendation.isEmpty() ? threat.path : threat.recommendation);
+            if (group.size() > 1) {
+                const int total = std::max<int>(int(group.size()), threat->groupTotal);
+                QStringList names;
+                for (const ProtectionThreatEntry* member : group.mid(0, kGroupNamesShown))
+                    names << oneLine(member->name);
+                r.finding.title = rawValue(check.type) + QStringLiteral(": ") + QString::number(total) + u' ' + threat->group;
+                r.finding.reason = names.join(QStringLiteral(", "))
+                                   + (total > names.size() ? QStringLiteral(" and ") + QString::number(total - names.size()) + QStringLiteral(" more") : QString());
+            } else {
+                r.finding.title = rawValue(check.type) + QStringLiteral(": ") + oneLine(threat->name);
+                r.finding.reason = oneLine(threat->recommendation.isEmpty() ? threat->path : threat->recommendation);
+            }
             r.finding.target = rawValue(check.type);
             r.finding.kind = static_cast<int>(check.type);
             r.modeOrder = 0;

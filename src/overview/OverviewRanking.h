@@ -63,11 +63,16 @@ struct OverviewFinding {
 // Categories holding at least this much are worth a look on their own.
 inline constexpr std::int64_t kReclaimAttentionBytes = 1'000'000'000;
 
+// Names a row of grouped findings shows before "and N more".
+inline constexpr int kGroupNamesShown = 3;
+
 // The ranked list. High before medium before low; within a level protection before performance
 // before cleaning; threats keep check order then their own order; metrics with a critical finding
 // come before the rest, then kind order; reclaimable space largest first. Threats rated Low,
 // metrics without a warning or critical finding (whatever their rating) and empty categories give
-// no row. A metric with a critical finding, or rated Poor, is high; one with a warning medium.
+// no row. Findings of a check that share a group and level give one row, where the first of them
+// stands: "System Integrity: 57 changed packaged files", naming the first few. A metric with a
+// critical finding, or rated Poor, is high; one with a warning medium.
 std::vector<OverviewFinding> rankOverviewFindings(const OverviewInputs& inputs);
 
 int attentionCount(const std::vector<OverviewFinding>& findings);

@@ -253,7 +253,15 @@ struct SystemFileCoverage {
     qint64 total = 0;
     qint64 unreadable = 0;
     bool stoppedEarly = false;
-    bool continuingInBackground = false;  // a pass verifying the rest is running
+    bool continuingInBackground = false;  // a pass verifying the rest goes on in this process
+};
+
+// A pass verifying the rest of the packaged system files after a check returned: how far it got.
+// `running` false once it ended (every file verified, or stopped); its verdicts are kept either way.
+struct SystemFilePassProgress {
+    bool running = false;
+    qint64 checked = 0;
+    qint64 total = 0;
 };
 
 struct SystemIntegrityFacts {
@@ -370,6 +378,8 @@ public:
     virtual QList<BluetoothPairing> listBluetoothPairings() = 0;
 
     virtual SystemIntegrityFacts readSystemIntegrity() = 0;
+    // The pass a check left verifying system files in this process; nothing where none was started.
+    virtual std::optional<SystemFilePassProgress> readSystemFilePass() { return std::nullopt; }
     virtual QList<KernelExtension> listKernelExtensions() = 0;
     virtual QList<LaunchItem> listStartupItems() = 0;
     virtual std::optional<ScheduledJobsFacts> readScheduledJobs() = 0;

@@ -3,6 +3,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/linux/LinuxSecurityFacts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace velmora {
@@ -19,6 +20,10 @@ struct MachineFacts {
 std::shared_ptr<SecurityFacts> makeMachineSecurityFacts()
 {
     auto holder = std::make_shared<MachineFacts>();
+    // A window stays open after its checks, so what a check's budget left can be verified in the
+    // background; the command line (a plain QCoreApplication) ends with its checks.
+    const QCoreApplication* app = QCoreApplication::instance();
+    holder->facts.setKeepsRunning(app && app->inherits("QGuiApplication"));
     return std::shared_ptr<SecurityFacts>(holder, &holder->facts);
 }
 

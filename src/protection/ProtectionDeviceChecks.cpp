@@ -15,10 +15,7 @@ QString num(qsizetype n)
 
 QString grouped(qint64 n)
 {
-    QString digits = QString::number(n);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return digits;
+    return groupedDigits(n);
 }
 
 bool isHexNameCharacter(QChar c)
@@ -162,8 +159,12 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
         shouts += t(id(s.id, "shout").constData());
     }
     for (const ChangedSystemFile& change : integrity.changedFiles.mid(0, 10)) {
-        result.threats << ProtectionThreatEntry::make(change.file.path, change.file.path + "  |  Package: " + change.package + "  |  Risk: Changed since the package installed it",
-                                                      "High", t("integrity.changedFile.advice", {{"path", change.file.path}, {"package", change.package}, {"packageWord", shellWord(change.package)}}));
+        ProtectionThreatEntry entry = ProtectionThreatEntry::make(
+            change.file.path, change.file.path + "  |  Package: " + change.package + "  |  Risk: Changed since the package installed it", "High",
+            t("integrity.changedFile.advice", {{"path", change.file.path}, {"package", change.package}, {"packageWord", shellWord(change.package)}}));
+        entry.group = QStringLiteral("changed packaged files");
+        entry.groupTotal = static_cast<int>(integrity.changedFiles.size());
+        result.threats << entry;
     }
     if (!integrity.changedFiles.isEmpty())
         shouts += t("integrity.changedFile.shout");
@@ -245,8 +246,12 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
         }
         partial = c.databaseFound && (c.checked < c.total || c.unreadable > 0);
         addFact(result.additionalInfo, t("integrity.files.key"), value);
-        if (partial)
-            result.additionalInfo.insert(t("integrity.coverage.key"), grouped(c.checked) + " of " + grouped(c.total) + (c.stoppedEarly ? QStringLiteral(" (the rest next time)") : QString()));
+        if (partial) {
+            const QString rest = c.continuingInBackground ? QStringLiteral(" (the rest in the background)")
+                               : c.stoppedEarly           ? QStringLiteral(" (the rest next time)")
+                                                          : QString();
+            result.additionalInfo.insert(t("integrity.coverage.key"), grouped(c.checked) + " of " + grouped(c.total) + rest);
+        }
     }
     addFact(result.additionalInfo, t("integrity.extensions.key"), num(extensions.size()));
     if (cron) {
@@ -276,6 +281,7 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
                           + (c.continuingInBackground ? QStringLiteral("verifying the rest in the background.") : QStringLiteral("the rest next time.")))
                              .trimmed();
         result.partial = true;
+        result.continuesInBackground = c.continuingInBackground;
     }
     // User crontabs need administrator rights: what could not be read is said, not assumed clean.
     if (cron && !cron->unreadable.isEmpty()) {

@@ -208,11 +208,11 @@ ProtectionThreatEntry ProtectionSystemStats::makeSetIDThreat(const SetIDEntry& f
                              {"kind", file.setUid && file.setGid ? QStringLiteral("set-UID and set-GID") : file.setUid ? QStringLiteral("set-UID") : QStringLiteral("set-GID")},
                              {"bits", file.setUid && file.setGid ? QStringLiteral("u-s,g-s") : file.setUid ? QStringLiteral("u-s") : QStringLiteral("g-s")},
                              {"privileges", file.setUid ? QStringLiteral("its owner's") : QStringLiteral("its group's")}};
-    if (file.changed)
-        return ProtectionThreatEntry::make(name, where, "High", t("setid.changed.advice", args));
-    if (inTemporaryFolder(file.file.path))
-        return ProtectionThreatEntry::make(name, where, m_texts.rules().setIDInTemporaryFolder, t("setid.temporary.advice", args));
-    return ProtectionThreatEntry::make(name, where, "Medium", t("setid.advice", args));
+    ProtectionThreatEntry entry = file.changed                          ? ProtectionThreatEntry::make(name, where, "High", t("setid.changed.advice", args))
+                                : inTemporaryFolder(file.file.path) ? ProtectionThreatEntry::make(name, where, m_texts.rules().setIDInTemporaryFolder, t("setid.temporary.advice", args))
+                                                                    : ProtectionThreatEntry::make(name, where, "Medium", t("setid.advice", args));
+    entry.group = QStringLiteral("set-ID files");
+    return entry;
 }
 
 ProtectionCheckResult ProtectionSystemStats::suspiciousFilesCheck()

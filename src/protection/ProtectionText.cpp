@@ -6,6 +6,14 @@
 
 namespace velmora {
 
+QString groupedDigits(qint64 n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype i = digits.size() - (n < 0 ? 4 : 3); i > 0; i -= 3)
+        digits.insert(i + (n < 0 ? 1 : 0), u',');
+    return digits;
+}
+
 QString firstCharacters(const QString& text, int n)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

@@ -9,6 +9,9 @@ namespace velmora {
 // The first `n` characters as a reader sees them (grapheme clusters); a shorter text whole.
 QString firstCharacters(const QString& text, int n);
 
+// A count with its thousands marked by commas ("49,416").
+QString groupedDigits(qint64 n);
+
 // The last component of a path ("/a/b/" gives "b").
 QString lastPathComponent(const QString& path);
 

@@ -21,6 +21,11 @@ struct ProtectionThreatEntry {
     QString path;
     QString severity;
     QString recommendation;
+    // Findings of one kind that a summary gathers into one line: their plural noun ("changed
+    // packaged files"); empty for a finding that stands alone. `groupTotal`: how many there are in
+    // all when the check lists only the first of them (0: as many as it lists).
+    QString group;
+    int groupTotal = 0;
 
     static ProtectionThreatEntry make(QString name, QString path, QString severity, QString recommendation)
     {
@@ -67,6 +72,9 @@ struct ProtectionCheckResult {
     QList<ProtectionThreatEntry> threats;
     ProtectionFacts additionalInfo;
     bool partial = false;  // never `clean` then; see ProtectionSystemStats::partialStatus
+    // What the check left unverified goes on in the background in this process (see
+    // ProtectionViewModel::followSystemFilePass).
+    bool continuesInBackground = false;
 };
 
 QString threatStatusLabel(ThreatStatus status);

@@ -3,6 +3,7 @@
 #include "core/BackgroundTask.h"
 #include "protection/MachineSecurityFacts.h"
 #include "protection/ProtectionSystemStats.h"
+#include "protection/ProtectionText.h"
 
 #include <QQmlEngine>
 
@@ -17,6 +18,7 @@ ProtectionViewModel::ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, Q
     : ProtectionViewModel(CheckRunner([facts](ProtectionType type) { return ProtectionSystemStats(*facts).runCheck(type); }), parent, nullptr,
                           &facts->texts())
 {
+    setSystemFilePassReader([facts] { return facts->readSystemFilePass(); });
 }
 
 ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QThreadPool* pool, const SecurityTexts* texts)
@@ -24,6 +26,8 @@ ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QT
       m_texts(texts ? texts : &machineSecurityTexts())
 {
     m_checks.setTexts(m_texts);
+    m_passTimer.setInterval(kSystemFilePassInterval);
+    connect(&m_passTimer, &QTimer::timeout, this, &ProtectionViewModel::followSystemFilePass);
 }
 
 ProtectionViewModel::~ProtectionViewModel() = default;
@@ -32,6 +36,13 @@ void ProtectionViewModel::scanCheck(ProtectionType type)
 {
     if (!isKnown(type))
         return;
+    if (type == ProtectionType::systemIntegrity)
+        m_passRefreshed = false;
+    startCheck(type);
+}
+
+void ProtectionViewModel::startCheck(ProtectionType type)
+{
     if (m_currentlyScanningType && rawValue(*m_currentlyScanningType) == rawValue(type))
         return;
     const ProtectionCheckItem placeholder = ProtectionCheckItem::scanningPlaceholder(type);
@@ -73,6 +84,65 @@ void ProtectionViewModel::applyCheckResult(ProtectionType type, const Protection
     if (m_currentlyScanningType && rawValue(*m_currentlyScanningType) == rawValue(type))
         setCurrentlyScanningType(std::nullopt);
     updateOverallThreatLevel();
+    // A result that left the rest of the system files to a background pass follows that pass;
+    // one that did not ends any following (the pass it followed is over or not ours to show).
+    if (type == ProtectionType::systemIntegrity) {
+        const bool wasFollowing = m_followingPass;
+        m_followingPass = result.continuesInBackground && m_passReader;
+        if (m_followingPass) {
+            const std::optional<SystemFilePassProgress> pass = m_passReader();
+            m_passFirstChecked = pass ? pass->checked : 0;
+            m_pass.running = false;
+            followSystemFilePass();
+        } else if (wasFollowing || m_pass.running) {
+            m_passTimer.stop();
+            m_pass = {};
+            emit systemFilePassChanged();
+        }
+    }
+}
+
+void ProtectionViewModel::followSystemFilePass()
+{
+    const std::optional<SystemFilePassProgress> pass = m_passReader ? m_passReader() : std::nullopt;
+    if (pass && pass->running) {
+        if (!m_followingPass)
+            return;
+        const bool changed = !m_pass.running || pass->checked != m_pass.checked || pass->total != m_pass.total;
+        m_pass = *pass;
+        if (!m_passTimer.isActive())
+            m_passTimer.start();
+        if (changed)
+            emit systemFilePassChanged();
+        return;
+    }
+    m_passTimer.stop();
+    if (!m_followingPass)
+        return;
+    m_followingPass = false;
+    const bool progressed = pass && pass->checked > m_passFirstChecked;
+    m_pass = pass.value_or(SystemFilePassProgress{});
+    m_pass.running = false;
+    emit systemFilePassChanged();
+    if (progressed || !m_passRefreshed) {
+        m_passRefreshed = true;
+        startCheck(ProtectionType::systemIntegrity);
+    }
+}
+
+QString ProtectionViewModel::systemFilePassText() const
+{
+    if (!m_pass.running)
+        return {};
+    return QStringLiteral("Checked ") + groupedDigits(m_pass.checked) + QStringLiteral(" of ") + groupedDigits(m_pass.total)
+           + QStringLiteral(" packaged files; verifying the rest in the background.");
+}
+
+QVariantMap ProtectionViewModel::backgroundWork() const
+{
+    if (!m_pass.running)
+        return {};
+    return {{QString::number(static_cast<int>(ProtectionType::systemIntegrity)), systemFilePassText()}};
 }
 
 void ProtectionViewModel::updateOverallThreatLevel()

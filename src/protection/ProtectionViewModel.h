@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <atomic>
@@ -32,9 +33,19 @@ class ProtectionViewModel : public QObject {
     Q_PROPERTY(QString selectedCheckForChatId READ selectedCheckForChatId NOTIFY selectedCheckForChatChanged)
     // [{type, title, icon}] per kind, in declaration order.
     Q_PROPERTY(QVariantList allTypes READ allTypes CONSTANT)
+    // The pass verifying the packaged system files that System Integrity's budget left: whether it
+    // still runs here and how far it got ("Checked 23,456 of 49,416 packaged files; …").
+    Q_PROPERTY(bool systemFilePassRunning READ systemFilePassRunning NOTIFY systemFilePassChanged)
+    Q_PROPERTY(QString systemFilePassText READ systemFilePassText NOTIFY systemFilePassChanged)
+    // What goes on in the background after a kind's check returned, keyed by its ProtectionType value.
+    Q_PROPERTY(QVariantMap backgroundWork READ backgroundWork NOTIFY systemFilePassChanged)
 public:
     // Runs one check to its end; called on a background thread.
     using CheckRunner = std::function<ProtectionCheckResult(ProtectionType)>;
+    // How far the background pass over system files got; nothing when none was started.
+    using SystemFilePassReader = std::function<std::optional<SystemFilePassProgress>()>;
+    // How often a running pass is asked how far it got.
+    static constexpr std::chrono::milliseconds kSystemFilePassInterval{1000};
 
     // Checks ask `facts`, which must be usable from several threads at once.
     explicit ProtectionViewModel(std::shared_ptr<SecurityFacts> facts, QObject* parent = nullptr);
@@ -52,6 +63,15 @@ public:
 
     // Writes a finished check's result into the item of its kind.
     void applyCheckResult(ProtectionType type, const ProtectionCheckResult& result);
+
+    void setSystemFilePassReader(SystemFilePassReader reader) { m_passReader = std::move(reader); }
+    // Asks the pass a System Integrity result left running how far it got (a timer does so every
+    // kSystemFilePassInterval); once it ended, checks System Integrity again so the result covers
+    // what it verified.
+    void followSystemFilePass();
+    bool systemFilePassRunning() const { return m_pass.running; }
+    QString systemFilePassText() const;
+    QVariantMap backgroundWork() const;
     void updateOverallThreatLevel();
 
     // For the screens, which name kinds by ProtectionTypes values and items by their ids. A value
@@ -79,8 +99,12 @@ signals:
     void currentlyScanningTypeChanged();
     void protectionChecksChanged();
     void selectedCheckForChatChanged();
+    void systemFilePassChanged();
 
 private:
+    // Starts a check; `scanCheck` is the user's (or the overview's) request, the refresh after a
+    // background pass calls this directly.
+    void startCheck(ProtectionType type);
     void setCurrentlyScanningType(std::optional<ProtectionType> type);
     ProtectionThreatListModel* threatModelOf(ProtectionType type);
 
@@ -92,6 +116,15 @@ private:
     std::optional<ProtectionType> m_currentlyScanningType;
     std::optional<ProtectionCheckItem> m_selectedCheckForChat;
     const SecurityTexts* m_texts;
+
+    SystemFilePassReader m_passReader;
+    QTimer m_passTimer;
+    SystemFilePassProgress m_pass;   // as last read while followed; `running` while followed
+    bool m_followingPass = false;
+    qint64 m_passFirstChecked = 0;   // its count when the result that left it was applied
+    // Whether System Integrity was refreshed for a pass since the user last started it: a pass
+    // that verified nothing new (a file replaced over and over) refreshes it once, not in a loop.
+    bool m_passRefreshed = false;
 };
 
 } // namespace velmora

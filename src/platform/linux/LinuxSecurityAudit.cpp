@@ -12,11 +12,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -342,6 +344,39 @@ QString LinuxSecurityFacts::userDir(const QString& key, const QString& fallback)
 
 // ---- System integrity -----------------------------------------------------------------------
 
+namespace {
+// Passes verifying the packaged files a check's budget left, at most one per cache folder, with
+// how far each got. Never destroyed: a pass still running when the process exits must not find
+// them gone.
+QMutex& systemFilePassMutex = *new QMutex;
+QHash<QString, SystemFilePassProgress>& systemFilePasses = *new QHash<QString, SystemFilePassProgress>;
+
+void startSystemFilePass(const QString& root, const QString& cacheDir, const IntegrityFacts& sofar)
+{
+    if (cacheDir.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&systemFilePassMutex);
+        SystemFilePassProgress& pass = systemFilePasses[cacheDir];
+        if (pass.running)
+            return;
+        pass = SystemFilePassProgress{true, sofar.verified, sofar.recorded};
+    }
+    // Its verdicts land in the cache every few seconds, so even a pass cut short by the end of
+    // the process leaves less for the next check.
+    std::thread([root, cacheDir] {
+        IntegrityOptions options;
+        options.progress = [cacheDir](const IntegrityFacts& facts) {
+            QMutexLocker lock(&systemFilePassMutex);
+            systemFilePasses[cacheDir] = SystemFilePassProgress{true, facts.verified, facts.recorded};
+        };
+        const IntegrityFacts facts = verifyPackagedFiles(root, cacheDir, *DpkgIndex::load(root, cacheDir), options);
+        QMutexLocker lock(&systemFilePassMutex);
+        systemFilePasses[cacheDir] = SystemFilePassProgress{false, facts.verified, facts.recorded};
+    }).detach();
+}
+} // namespace
+
 IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
 {
     // Files unchanged since their last verdict cost a stat; the budget goes to the rest, outdated
@@ -350,10 +385,23 @@ IntegrityFacts LinuxSecurityFacts::verifyPackagedSystemFiles()
     IntegrityOptions options;
     options.budget = m_verifyBudget;
     IntegrityFacts facts = verifyPackagedFiles(m_root, cacheDir, *DpkgIndex::load(m_root, cacheDir), options);
-    // What the budget left goes on in the background, saving as it goes, for the next reads.
-    if (facts.remaining() > 0 && (m_root.isEmpty() || m_root == u"/"))
-        startIntegrityPassInBackground(m_root, cacheDir);
+    // What the budget left goes on in the background, saving as it goes, for the next reads. A
+    // fixture tree gets one only when its test asks for a process that keeps running.
+    if (facts.remaining() > 0 && (m_keepsRunning || m_root.isEmpty() || m_root == u"/"))
+        startSystemFilePass(m_root, cacheDir, facts);
     return facts;
+}
+
+std::optional<SystemFilePassProgress> LinuxSecurityFacts::readSystemFilePass()
+{
+    // A command-line run ends with its checks and takes its pass along: nothing to follow there.
+    if (!m_keepsRunning)
+        return std::nullopt;
+    QMutexLocker lock(&systemFilePassMutex);
+    const auto it = systemFilePasses.constFind(defaultAuditCacheDir(m_root, m_home));
+    if (it == systemFilePasses.cend())
+        return std::nullopt;
+    return *it;
 }
 
 QList<AptTrustIssue> LinuxSecurityFacts::findUnauthenticatedAptSources()

@@ -611,8 +611,9 @@ SystemIntegrityFacts LinuxSecurityFacts::readSystemIntegrity()
         out.changedFiles << ChangedSystemFile{shownBytes(change.path), change.package};
     for (const AptTrustIssue& issue : apt)
         out.untrustedSources << UntrustedSource{issue.file, issue.line};
+    const std::optional<SystemFilePassProgress> pass = readSystemFilePass();
     out.coverage = SystemFileCoverage{integrity.databaseFound, integrity.verified, integrity.recorded, integrity.unreadable,
-                                      integrity.timeLimitReached || integrity.stopped, false};
+                                      integrity.timeLimitReached || integrity.stopped, integrity.remaining() > 0 && pass && pass->running};
 
     out.safeguards << Safeguard{QStringLiteral("aptSignatures"), SafeguardState::shownOnly, {},
                                 apt.isEmpty() ? QStringLiteral("Enabled ✓ (APT signatures required)") : QStringLiteral("DISABLED ⚠️ (unsigned APT sources)")};

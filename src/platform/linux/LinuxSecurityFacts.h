@@ -29,6 +29,10 @@ public:
     // Entries the set-ID search may look at in all, and its time (a safety net), before it stops.
     void setSetIDEntryLimit(qint64 limit) { m_setIDEntryLimit = limit; }
     void setSetIDTimeLimit(std::chrono::milliseconds limit) { m_setIDTimeLimit = limit; }
+    // Whether this process stays open after its checks (the window): the packaged files a check's
+    // budget left are then verified in the background here, and the check says so. A command-line
+    // run ends with its checks, so they say "the rest next time". Off by default.
+    void setKeepsRunning(bool keepsRunning) { m_keepsRunning = keepsRunning; }
     // The command search path judged for writable folders (this process's PATH by default).
     void setSearchPath(const QString& path) { m_searchPath = path; }
 
@@ -91,6 +95,7 @@ public:
     std::optional<bool> readUSBStoragePolicy() override { return usbStorageBlocked(); }
     QList<BluetoothPairing> listBluetoothPairings() override;
     SystemIntegrityFacts readSystemIntegrity() override;
+    std::optional<SystemFilePassProgress> readSystemFilePass() override;
     QList<KernelExtension> listKernelExtensions() override;
     QList<LaunchItem> listStartupItems() override;
     QString readOSVersion() override;
@@ -134,6 +139,7 @@ private:
     QList<SysUsbDevice> readSysUsbDevices() const;
 
     bool m_administrator = false;
+    bool m_keepsRunning = false;
     std::chrono::milliseconds m_verifyBudget{1000};
     // A budget of entries, not of time, so the answer does not depend on the machine's load.
     qint64 m_setIDEntryLimit = kSetIDEntryBudget;

@@ -17,6 +17,8 @@ Rectangle {
     property ProtectionThreatListModel threats
     property bool isChatting: false
     property bool isScanning: false
+    // What goes on in the background after the check returned (how far it got); empty when nothing.
+    property string backgroundText: ""
     signal chatAction()
     signal rescanAction()
     // The palette colour for a colour name of the view model ("green", "red", ...).
@@ -38,7 +40,7 @@ Rectangle {
     objectName: "protectionCheckRow"
     Accessible.role: Accessible.Grouping
     Accessible.name: (root.item.title || "") + ": " + (root.item.statusLabel || "")
-    Accessible.description: root.item.details || ""
+    Accessible.description: (root.item.details || "") + (root.backgroundText !== "" ? " " + root.backgroundText : "")
     Binding { target: root.threats; property: "displayLimit"; value: 10; when: root.threats !== null }
     implicitHeight: column.implicitHeight + 32
     radius: 12
@@ -72,7 +74,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { text: root.item.title; color: Theme.primary; font.pointSize: Theme.headlineSize; font.weight: Font.DemiBold }
+                Text { objectName: "protectionRowTitle"; text: root.item.title; color: Theme.primary; font.pointSize: Theme.headlineSize; font.weight: Font.DemiBold }
                 Text { text: root.subtitle; color: Theme.secondary; font.pointSize: Theme.captionSize }
             }
             Button {
@@ -150,11 +152,26 @@ Rectangle {
             font.pointSize: Theme.subheadlineSize
         }
 
+        RowLayout {
+            objectName: "protectionBackgroundWork"
+            Layout.fillWidth: true
+            visible: root.backgroundText !== "" && !root.scanning
+            spacing: 6
+            ProtectionSpinner { size: Theme.captionSize; color: Theme.blue }
+            ProtectionSelectableText {
+                objectName: "protectionBackgroundWorkText"
+                Layout.fillWidth: true
+                text: root.backgroundText
+                color: Theme.blue
+                font.pointSize: Theme.captionSize
+            }
+        }
+
         ColumnLayout {
             Layout.fillWidth: true
             visible: root.item.additionalInfo.length > 0
             spacing: 6
-            Text { text: "Scan Results"; color: Theme.primary; font.pointSize: Theme.captionSize; font.weight: Font.DemiBold }
+            Text { objectName: "protectionFactsHeading"; text: "Scan Results"; color: Theme.primary; font.pointSize: Theme.captionSize; font.weight: Font.DemiBold }
             GridLayout {
                 Layout.fillWidth: true
                 columns: 2

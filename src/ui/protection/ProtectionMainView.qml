@@ -225,6 +225,7 @@ Item {
                         threats: root.viewModel.threatModel(root.selectedType)
                         isChatting: !!root.selectedItem && root.viewModel.selectedCheckForChatId !== "" && root.viewModel.selectedCheckForChatId === root.selectedItem.itemId
                         isScanning: root.scanningType === root.selectedTitle
+                        backgroundText: root.viewModel.backgroundWork[root.selectedType] || ""
                         onRescanAction: root.viewModel.scanCheck(root.selectedType)
                         onChatAction: if (root.selectedItem) root.discuss(root.selectedItem.itemId)
                     }

@@ -4,6 +4,7 @@
 #include "protection/ProtectionViewModel.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -194,4 +195,81 @@ TEST_F(ProtectionScreen, DiscussSelectsTheItemAndOpensTheSheet)
     ASSERT_TRUE(h->click("chatCloseButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm->selectedCheckForChat().has_value(); }));
     EXPECT_FALSE(QQmlProperty::read(h->find("protectionMainView"), "showProtectionChatSheet").toBool());
+}
+
+namespace {
+// An item's rectangle in window coordinates.
+QRectF sceneRect(QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+} // namespace
+
+// The first result shown in the window: heading, details, facts and findings one below the other.
+TEST_F(ProtectionScreen, MalwareResultOnFirstDisplayStacksWithoutOverlap)
+{
+    facts->malware.signaturesUpdated = QDateTime::currentDateTime().addDays(-30);
+    facts->updates = PendingSecurityUpdates{true, {"openssl", "libssl3", "linux-image-6.1.0-28-amd64", "linux-headers-6.1.0-28-common", "firefox-esr",
+                                                   "thunderbird", "libc6", "libc-bin", "chromium"}, std::nullopt, false};
+    facts->wording = &linuxSecurityTexts();
+    // At the narrowest window the details, advice and package list wrap onto several lines.
+    h->window()->resize(800, 600);
+    WindowHarness::settle(100);
+    // The check ran while another mode was shown (the overview's "Check Everything"): the
+    // result's first display is when the user comes back.
+    auto* vm = qobject_cast<ProtectionViewModel*>(viewModel());
+    ASSERT_NE(vm, nullptr);
+    ASSERT_TRUE(h->click("modePickerButton_Overview"));
+    WindowHarness::settle(100);
+    vm->scanCheck(ProtectionType::malwareCheck);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !vm->protectionChecks().isEmpty() && vm->protectionChecks()[0].status == ThreatStatus::medium; }));
+    ASSERT_TRUE(h->click("modePickerButton_Protection"));
+    ASSERT_TRUE(waitForStatus("Medium Risk"));
+    h->screenshot("protection-malware-first-result");
+    WindowHarness::waitFor([&] { return visibleItems("protectionThreatRow").size() == 2; });
+
+    QQuickItem* heading = h->item("protectionThreatsHeading");
+    ASSERT_NE(heading, nullptr);
+    const QList<QQuickItem*> rows = visibleItems("protectionThreatRow");
+    ASSERT_EQ(rows.size(), 2);
+    const QList<QQuickItem*> details = visibleItems("protectionDetails");
+    ASSERT_EQ(details.size(), 1);
+    const QList<QQuickItem*> title = visibleItems("protectionRowTitle");
+    ASSERT_EQ(title.size(), 1);
+    // Each part starts below the end of the one above it.
+    const QList<QQuickItem*> stack{title[0], details[0], h->item("protectionFactsHeading"), heading, rows[0], rows[1]};
+    for (qsizetype i = 1; i < stack.size(); ++i) {
+        ASSERT_NE(stack[i], nullptr) << i;
+        EXPECT_GT(stack[i]->height(), 0) << stack[i]->objectName().toStdString();
+        EXPECT_GE(sceneRect(stack[i]).top(), sceneRect(stack[i - 1]).bottom())
+            << stack[i]->objectName().toStdString() << " overlaps " << stack[i - 1]->objectName().toStdString();
+    }
+    // The card holds all of it.
+    EXPECT_GE(sceneRect(h->item("protectionCheckRow")).bottom(), sceneRect(rows[1]).bottom());
+}
+
+// The packaged files System Integrity's budget left are verified in the background: the screen
+// says how far that got, and shows the new result once it ended.
+TEST_F(ProtectionScreen, BackgroundPassProgressThenTheRefreshedResult)
+{
+    facts->wording = &linuxSecurityTexts();
+    facts->coverage = SystemFileCoverage{true, 1200, 49416, 0, true, true};
+    facts->setFilePass(SystemFilePassProgress{true, 1200, 49416});
+    ASSERT_TRUE(h->click("protectionCategory_System Integrity"));
+    ASSERT_TRUE(waitForStatus("Incomplete"));
+    QObject* progress = h->find("protectionBackgroundWorkText");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(textOf(progress), QString("Checked 1,200 of 49,416 packaged files; verifying the rest in the background."));
+    EXPECT_TRUE(h->item("protectionBackgroundWork")->isVisible());
+
+    facts->setFilePass(SystemFilePassProgress{true, 30500, 49416});
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return textOf(progress).contains("30,500 of 49,416"); }, 10000));
+    h->screenshot("protection-integrity-background-pass");
+
+    facts->coverage = SystemFileCoverage{true, 49416, 49416, 0, false, false};
+    facts->setFilePass(SystemFilePassProgress{false, 49416, 49416});
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return textOf(h->find("protectionStatusLabel")) == "Clean"; }, 10000));
+    EXPECT_FALSE(h->item("protectionBackgroundWork")->isVisible());
+    EXPECT_EQ(textOf(h->find("protectionFactValue_Packaged System Files")), QString("Verified ✓ (49,416 packaged files)"));
+    h->screenshot("protection-integrity-after-background-pass");
 }

@@ -1,4 +1,6 @@
+#include "FakeSecurityFacts.h"
 #include "overview/OverviewRanking.h"
+#include "protection/ProtectionSystemStats.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,57 @@ TEST(OverviewRankingRows, CarryAOneLineReasonAndTheQuestionOfTheMostSevereFindin
     EXPECT_EQ(rows[2].reason, QString("1 item found by Quick Clean"));
     EXPECT_EQ(rows[2].bytes, 2'400'000'000);
     EXPECT_EQ(rows[2].kind, -1);
+}
+
+// A check's many findings of one kind, as its rules make them, give one row naming the count and
+// the first few; the check itself still lists them one by one.
+TEST(OverviewRankingRows, ManyFindingsOfOneKindShareARow)
+{
+    velmora::testing::FakeSecurityFacts facts;
+    facts.wording = &linuxSecurityTexts();
+    facts.coverage = SystemFileCoverage{true, 49416, 49416, 0, false, false};
+    for (int i = 0; i < 57; ++i)
+        facts.changedFiles << ChangedSystemFile{{QString("/usr/lib/node_modules/npm/lib/file-%1.js").arg(i), {}}, "nodejs"};
+    for (int i = 0; i < 4; ++i)
+        facts.setIDBinaries << QString("/usr/local/libexec/helper-%1").arg(i);
+    ProtectionSystemStats stats(facts);
+    const ProtectionCheckResult integrity = stats.systemIntegrityCheck();
+    const ProtectionCheckResult suspicious = stats.suspiciousFilesCheck();
+    ASSERT_EQ(integrity.threats.size(), 10);  // the check lists the first ten files
+
+    OverviewInputs in;
+    in.checks.push_back({ProtectionType::systemIntegrity, integrity.threats});
+    in.checks.push_back({ProtectionType::suspiciousFiles, suspicious.threats});
+    in.checks.push_back({ProtectionType::usbDevices, {threat("keyboard", "High")}});
+    const auto rows = rankOverviewFindings(in);
+    EXPECT_EQ(shape(rows), (std::vector<std::string>{"Protection/High/USB Devices", "Protection/High/System Integrity",
+                                                     "Protection/Medium/Suspicious Files"}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].title, QString("System Integrity: 57 changed packaged files"));
+    EXPECT_EQ(rows[1].reason, QString("/usr/lib/node_modules/npm/lib/file-0.js, /usr/lib/node_modules/npm/lib/file-1.js, "
+                                      "/usr/lib/node_modules/npm/lib/file-2.js and 54 more"));
+    EXPECT_EQ(rows[1].target, QString("System Integrity"));  // where the full list stays
+    EXPECT_EQ(rows[1].kind, static_cast<int>(ProtectionType::systemIntegrity));
+    EXPECT_EQ(rows[2].title, QString("Suspicious Files: 4 set-ID files"));
+    EXPECT_EQ(rows[2].reason, QString("helper-0, helper-1, helper-2 and 1 more"));
+    EXPECT_EQ(attentionCount(rows), 3);
+
+    // One finding of a kind keeps its own row; findings of one kind at two levels are two rows.
+    OverviewInputs few;
+    ProtectionThreatEntry changed = threat("/usr/bin/xxd", "High");
+    changed.group = QStringLiteral("changed packaged files");
+    ProtectionThreatEntry temporary = threat("helper", "High");
+    temporary.group = QStringLiteral("set-ID files");
+    ProtectionThreatEntry local = threat("tool", "Medium");
+    local.group = temporary.group;
+    few.checks.push_back({ProtectionType::systemIntegrity, {changed}});
+    few.checks.push_back({ProtectionType::suspiciousFiles, {temporary, local}});
+    const auto single = rankOverviewFindings(few);
+    ASSERT_EQ(single.size(), 3u);
+    EXPECT_EQ(single[0].title, QString("Suspicious Files: helper"));
+    EXPECT_EQ(single[1].title, QString("System Integrity: /usr/bin/xxd"));
+    EXPECT_EQ(single[1].reason, QString("Remove /usr/bin/xxd"));
+    EXPECT_EQ(single[2].title, QString("Suspicious Files: tool"));
 }
 
 TEST(OverviewRankingRows, AttentionTextCountsInEnglish)

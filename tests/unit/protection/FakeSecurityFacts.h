@@ -53,6 +53,13 @@ public:
     // What a platform that compares system files with its packages would add.
     std::optional<SystemFileCoverage> coverage;
     QList<ChangedSystemFile> changedFiles;
+    // The pass over system files a check left running; guarded, as the screens read it meanwhile.
+    void setFilePass(std::optional<SystemFilePassProgress> pass)
+    {
+        std::lock_guard lock(m_mutex);
+        m_filePass = pass;
+    }
+    PendingSecurityUpdates updates;
     const SecurityTexts* wording = &darwinSecurityTexts();
 
     // Holds every call of readMalwareFacts/listNetworkListeners/readSystemIntegrity until open() while closed.
@@ -73,7 +80,7 @@ public:
     const SecurityTexts& texts() const override { return *wording; }
     bool hasAdministratorRights() const override { return true; }
     MalwareFacts readMalwareFacts() override { wait(); return malware; }
-    PendingSecurityUpdates readPendingUpdates() override { return {}; }
+    PendingSecurityUpdates readPendingUpdates() override { return updates; }
     SetIDSearch findSetIDFiles() override
     {
         SetIDSearch search;
@@ -160,6 +167,11 @@ public:
         facts.changedFiles = changedFiles;
         return facts;
     }
+    std::optional<SystemFilePassProgress> readSystemFilePass() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_filePass;
+    }
     QList<KernelExtension> listKernelExtensions() override
     {
         QList<KernelExtension> out;
@@ -203,6 +215,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_open = true;
+    std::optional<SystemFilePassProgress> m_filePass;
 };
 
 } // namespace velmora::testing

@@ -697,6 +697,44 @@ TEST(LinuxIntegrityCoverage, APassStoppedByItsBudgetNeverReadsIntact)
     EXPECT_EQ(r.status, ThreatStatus::high);
     EXPECT_TRUE(r.partial);
     EXPECT_TRUE(r.details.contains("verifying the rest in the background")) << r.details.toStdString();
+    EXPECT_TRUE(r.continuesInBackground);
+    EXPECT_EQ(r.additionalInfo["Packaged Files Verified"], QString("12,400 of 49,959 (the rest in the background)"));
+}
+
+// What the check's budget left: a process that ends with its checks says "the rest next time"
+// and follows nothing; one that keeps running verifies the rest in the background, says how far
+// that got, and the next check covers every file.
+TEST_F(Desktop, PackagedFilesLeftByTheBudgetAreVerifiedInTheBackground)
+{
+    QByteArray library(24 << 20, 'x');  // hashing it takes longer than the budget
+    package("libbig1", "/usr/lib/x86_64-linux-gnu/libbig.so.1", library, 0644);
+    facts.setVerifyBudget(std::chrono::milliseconds(1));
+
+    auto r = stats.systemIntegrityCheck();
+    ASSERT_TRUE(r.partial) << r.details.toStdString();
+    EXPECT_FALSE(r.continuesInBackground);
+    EXPECT_TRUE(r.details.contains("the rest next time.")) << r.details.toStdString();
+    EXPECT_FALSE(facts.readSystemFilePass().has_value());
+
+    facts.setKeepsRunning(true);
+    r = stats.systemIntegrityCheck();
+    ASSERT_TRUE(r.partial) << r.details.toStdString();
+    EXPECT_NE(r.status, ThreatStatus::clean);
+    EXPECT_TRUE(r.continuesInBackground);
+    EXPECT_TRUE(r.details.contains("verifying the rest in the background.")) << r.details.toStdString();
+    ASSERT_TRUE(facts.readSystemFilePass().has_value());
+    for (int i = 0; i < 6000 && facts.readSystemFilePass()->running; ++i)
+        usleep(10000);
+    const SystemFilePassProgress pass = *facts.readSystemFilePass();
+    ASSERT_FALSE(pass.running);
+    EXPECT_EQ(pass.checked, pass.total);
+    EXPECT_GE(pass.total, 5);  // ls, cat, sshd, cupsd and the library at least
+
+    facts.setVerifyBudget(std::chrono::milliseconds(1000));
+    r = stats.systemIntegrityCheck();
+    EXPECT_FALSE(r.partial) << r.details.toStdString();
+    EXPECT_FALSE(r.continuesInBackground);
+    EXPECT_EQ(r.additionalInfo["Packaged System Files"], "Verified ✓ (" + QString::number(pass.total) + " packaged files)");
 }
 
 TEST_F(Desktop, UsbSummaryNeverCallsUnrecognizedVendorsRecognized)

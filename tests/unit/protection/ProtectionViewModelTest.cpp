@@ -1,10 +1,13 @@
+#include "protection/ProtectionText.h"
 #include "protection/ProtectionViewModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QThread>
 #include <condition_variable>
+#include <deque>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -238,4 +241,135 @@ TEST(ThreatListModel, DisplayLimitCapsRowsButKeepsTheTotal)
     EXPECT_EQ(model.totalCount(), 12);
     EXPECT_EQ(model.data(model.index(0), ProtectionThreatListModel::SeverityColorRole).toString(), QString("red"));
     EXPECT_EQ(model.data(model.index(1), ProtectionThreatListModel::SeverityColorRole).toString(), QString("yellow"));
+}
+
+namespace {
+// A view model whose System Integrity results come in the order a test queues them, with the
+// background pass the facts would report set by the test.
+struct PassedChecks {
+    QThreadPool pool;
+    std::mutex mutex;
+    std::deque<ProtectionCheckResult> results;
+    int integrityChecks = 0;
+    std::optional<SystemFilePassProgress> pass;
+    std::unique_ptr<ProtectionViewModel> model = [this] {
+        auto m = std::make_unique<ProtectionViewModel>(
+            [this](ProtectionType type) {
+                std::lock_guard lock(mutex);
+                ++integrityChecks;
+                ProtectionCheckResult r = results.empty() ? ProtectionCheckResult{} : results.front();
+                if (!results.empty())
+                    results.pop_front();
+                r.type = type;
+                return r;
+            },
+            nullptr, &pool);
+        m->setSystemFilePassReader([this] { return pass; });
+        return m;
+    }();
+    ~PassedChecks() { pool.waitForDone(); }
+
+    // What a check hands back after checking `checked` of `total` files.
+    static ProtectionCheckResult integrity(qint64 checked, qint64 total, bool inBackground)
+    {
+        ProtectionCheckResult r;
+        r.partial = checked < total;
+        r.status = r.partial ? ThreatStatus::partial : ThreatStatus::clean;
+        r.continuesInBackground = inBackground;
+        r.details = r.partial ? "Checked " + groupedDigits(checked) + " of " + groupedDigits(total) + " packaged files" : "All verified";
+        return r;
+    }
+    void queue(const ProtectionCheckResult& r)
+    {
+        std::lock_guard lock(mutex);
+        results.push_back(r);
+    }
+    int checksRun()
+    {
+        std::lock_guard lock(mutex);
+        return integrityChecks;
+    }
+    const ProtectionCheckItem& item() { return model->protectionChecks().at(0); }
+    bool waitForResult(int checks)
+    {
+        return waitUntil([&] { return checksRun() == checks && item().status != ThreatStatus::scanning; });
+    }
+};
+} // namespace
+
+TEST_F(ViewModel, BackgroundPassShowsHowFarItGotAndRefreshesTheCheckWhenItEnds)
+{
+    PassedChecks c;
+    QSignalSpy changes(c.model.get(), &ProtectionViewModel::systemFilePassChanged);
+    const QString key = QString::number(static_cast<int>(ProtectionType::systemIntegrity));
+    c.pass = SystemFilePassProgress{true, 1200, 49416};
+    c.queue(PassedChecks::integrity(1200, 49416, true));
+    c.model->scanCheck(ProtectionType::systemIntegrity);
+    ASSERT_TRUE(c.waitForResult(1));
+    EXPECT_TRUE(c.model->systemFilePassRunning());
+    EXPECT_EQ(c.model->systemFilePassText(), QString("Checked 1,200 of 49,416 packaged files; verifying the rest in the background."));
+    EXPECT_EQ(c.model->backgroundWork().value(key).toString(), c.model->systemFilePassText());
+    // While the rest is unverified the check is neither clean nor the level all clear.
+    EXPECT_EQ(c.item().status, ThreatStatus::partial);
+    EXPECT_EQ(c.model->overallThreatLevel(), QString("No Risk Found (partial)"));
+
+    const qsizetype before = changes.size();
+    c.pass = SystemFilePassProgress{true, 30500, 49416};
+    c.model->followSystemFilePass();
+    EXPECT_EQ(c.model->systemFilePassText(), QString("Checked 30,500 of 49,416 packaged files; verifying the rest in the background."));
+    EXPECT_EQ(changes.size(), before + 1);
+    c.model->followSystemFilePass();  // no news, no signal
+    EXPECT_EQ(changes.size(), before + 1);
+    EXPECT_EQ(c.checksRun(), 1);
+
+    // The pass ends: its progress goes, and the check runs again to cover what it verified.
+    c.pass = SystemFilePassProgress{false, 49416, 49416};
+    c.queue(PassedChecks::integrity(49416, 49416, false));
+    c.model->followSystemFilePass();
+    EXPECT_FALSE(c.model->systemFilePassRunning());
+    EXPECT_TRUE(c.model->systemFilePassText().isEmpty());
+    EXPECT_TRUE(c.model->backgroundWork().isEmpty());
+    ASSERT_TRUE(c.waitForResult(2));
+    EXPECT_EQ(c.item().status, ThreatStatus::clean);
+    EXPECT_EQ(c.model->overallThreatLevel(), QString("All Clear"));
+    c.model->followSystemFilePass();  // nothing followed any more: no further check
+    EXPECT_EQ(c.checksRun(), 2);
+}
+
+TEST_F(ViewModel, BackgroundPassIsFollowedOnlyWhenTheResultLeftItAndRefreshesOnceWhenItAddsNothing)
+{
+    struct Case {
+        const char* what;
+        std::optional<SystemFilePassProgress> pass;
+        bool inBackground;
+        int checks;  // checks run once the result is applied and followed
+        bool running;
+    };
+    const Case cases[] = {
+        // The command line's facts: the rest is for next time, and no pass is followed.
+        {"no pass", std::nullopt, false, 1, false},
+        {"a pass the result did not leave", SystemFilePassProgress{true, 10, 20}, false, 1, false},
+        {"a pass still running", SystemFilePassProgress{true, 10, 20}, true, 1, true},
+        // It ended between the check and its result: the result's "in the background" is out of
+        // date, so the check runs once more.
+        {"a pass that ended meanwhile", SystemFilePassProgress{false, 20, 20}, true, 2, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PassedChecks c;
+        c.pass = k.pass;
+        for (int i = 0; i < 3; ++i)
+            c.queue(PassedChecks::integrity(10, 20, k.inBackground));
+        c.model->scanCheck(ProtectionType::systemIntegrity);
+        ASSERT_TRUE(c.waitForResult(k.checks));
+        EXPECT_EQ(c.model->systemFilePassRunning(), k.running);
+        // A pass that keeps ending without verifying more (a file replaced over and over) gives
+        // one refresh, not a loop.
+        for (int i = 0; i < 3; ++i)
+            c.model->followSystemFilePass();
+        c.pool.waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.checksRun(), k.checks);
+        EXPECT_EQ(c.item().status, ThreatStatus::partial);
+    }
 }

@@ -3,13 +3,11 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -285,35 +283,6 @@ IntegrityFacts verifyPackagedFiles(const QString& rootPrefix, const QString& cac
     if (options.progress)
         options.progress(facts);
     return facts;
-}
-
-namespace {
-// Never destroyed: a pass still running when the process exits must not find them gone.
-QMutex& passMutex = *new QMutex;
-QSet<QString>& passRunning = *new QSet<QString>;
-} // namespace
-
-void startIntegrityPassInBackground(const QString& root, const QString& cacheDir)
-{
-    if (cacheDir.isEmpty())
-        return;
-    {
-        QMutexLocker lock(&passMutex);
-        if (passRunning.contains(cacheDir))
-            return;
-        passRunning.insert(cacheDir);
-    }
-    std::thread([root, cacheDir] {
-        verifyPackagedFiles(root, cacheDir, *DpkgIndex::load(root, cacheDir));
-        QMutexLocker lock(&passMutex);
-        passRunning.remove(cacheDir);
-    }).detach();
-}
-
-bool integrityPassRunning(const QString& cacheDir)
-{
-    QMutexLocker lock(&passMutex);
-    return passRunning.contains(cacheDir);
 }
 
 } // namespace velmora

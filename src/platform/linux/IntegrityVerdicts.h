@@ -31,10 +31,4 @@ struct IntegrityOptions {
 // ones; within each, set-ID files, then programs, then libraries.
 IntegrityFacts verifyPackagedFiles(const QString& root, const QString& cacheDir, const DpkgIndex& index, const IntegrityOptions& options = {});
 
-// One pass over every file without a time limit on a thread of its own, at most one per cache
-// folder at a time; its verdicts land in the cache (every few seconds) for the next reads, so a
-// cold first run is followed by warm ones. Returns at once.
-void startIntegrityPassInBackground(const QString& root, const QString& cacheDir);
-bool integrityPassRunning(const QString& cacheDir);
-
 } // namespace velmora

@@ -7,22 +7,6 @@
 
 namespace velmora {
 
-QStringList knownAdwarePaths()
-{
-    return {
-        QStringLiteral("~/Library/Application Support/VSearch"),
-        QStringLiteral("~/Library/Application Support/Conduit"),
-        QStringLiteral("~/Library/Application Support/MPlayerX"),
-        QStringLiteral("/Library/Internet Plug-Ins/JavaAppletPlugin.plugin"),
-        QStringLiteral("~/Library/Application Support/searchme"),
-        QStringLiteral("/Applications/MacKeeper.app"),
-        QStringLiteral("/Applications/MacCleaner Pro.app"),
-        QStringLiteral("~/Library/LaunchAgents/com.vsearch.agent.plist"),
-        QStringLiteral("~/Library/LaunchAgents/com.conduit.plist"),
-        QStringLiteral("~/Library/LaunchAgents/com.searchme.plist"),
-    };
-}
-
 QString expandTilde(const QString& path, const QString& home)
 {
     if (path == u"~")

@@ -399,9 +399,6 @@ public:
     virtual QString readUptimeText() = 0;
 };
 
-// The paths of the known adware list, in order.
-QStringList knownAdwarePaths();
-
 // Expands a leading "~" to `home`.
 QString expandTilde(const QString& path, const QString& home);
 

@@ -22,6 +22,23 @@ bool allDigits(const QString& text)
     return true;
 }
 
+// The known adware paths, in the order the check reports them.
+QStringList knownAdwarePaths()
+{
+    return {
+        QStringLiteral("~/Library/Application Support/VSearch"),
+        QStringLiteral("~/Library/Application Support/Conduit"),
+        QStringLiteral("~/Library/Application Support/MPlayerX"),
+        QStringLiteral("/Library/Internet Plug-Ins/JavaAppletPlugin.plugin"),
+        QStringLiteral("~/Library/Application Support/searchme"),
+        QStringLiteral("/Applications/MacKeeper.app"),
+        QStringLiteral("/Applications/MacCleaner Pro.app"),
+        QStringLiteral("~/Library/LaunchAgents/com.vsearch.agent.plist"),
+        QStringLiteral("~/Library/LaunchAgents/com.conduit.plist"),
+        QStringLiteral("~/Library/LaunchAgents/com.searchme.plist"),
+    };
+}
+
 } // namespace
 
 DarwinSecurityFacts::DarwinSecurityFacts(CommandRunner& runner, QString home, QString root)

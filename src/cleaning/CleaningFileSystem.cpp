@@ -208,7 +208,15 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
     // Hidden entries are never listed, except a Trash folder.
     std::erase_if(names, [](const std::string& name) { return name[0] == '.' && name != ".Trash"; });
 
-    const std::vector<fs::path> excludedEntries = m_paths->excludedEntries();
+    // Entries never listed on their own, as names of this folder (compared without building a
+    // path per entry).
+    std::vector<std::string> excludedNames;
+    const fs::path normalP = normalFolder(p);
+    for (const fs::path& e : m_paths->excludedEntries()) {
+        const fs::path normalE = normalFolder(e);
+        if (normalE.has_parent_path() && normalE.parent_path() == normalP)
+            excludedNames.push_back(normalE.filename().native());
+    }
     std::vector<std::optional<EntryFacts>> facts(names.size());
     std::atomic<int> refused{0};
     parallelFor(names.size(), options.workers, [&](std::size_t i) {
@@ -221,13 +229,13 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
                 refused.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        const fs::path full = p / names[i];
-        for (const fs::path& e : excludedEntries) {
-            if (normalFolder(full) == normalFolder(e))
+        if (std::find(excludedNames.begin(), excludedNames.end(), names[i]) != excludedNames.end())
+            return;
+        if (!options.exclusions.empty() || keepNames) {
+            const fs::path full = p / names[i];
+            if (isExcluded(full, resolvedFolder) || isProtected(full))
                 return;
         }
-        if (isExcluded(full, resolvedFolder) || isProtected(full))
-            return;
         facts[i] = measureEntry(dirFd.get(), name, options.crossMounts, keepNames);
     });
     *unreadable += refused.load();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <future>
 #include <iterator>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -278,10 +279,23 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
         if (progress)
             progress(ScanProgress{fraction, examined.load()});
     };
+    // The next category's sources are found while this one is measured: finding them reads
+    // folders too (log folders are read through), which would otherwise leave the other cores idle.
+    auto findSources = [this](CleanCategory category) {
+        return std::async(std::launch::async | std::launch::deferred,
+                          [this, category] { return m_paths->sources(areaOf(category)); });
+    };
+    std::future<std::vector<CleaningSource>> nextSources;
+    if (!categories.empty())
+        nextSources = findSources(categories.front());
     for (std::size_t i = 0; i < categories.size(); ++i) {
         const CleanCategory category = categories[i];
         std::size_t foundHere = 0;
-        const std::vector<CleaningSource> sources = m_paths->sources(areaOf(category));
+        if (!nextSources.valid())
+            return result; // stopped before this category's sources were looked for
+        const std::vector<CleaningSource> sources = nextSources.get();
+        if (i + 1 < categories.size() && !(stop && stop->load()))
+            nextSources = findSources(categories[i + 1]);
         // A single-entry source (a cache or log folder found inside an application's folder) is
         // measured by itself: those are measured side by side, as a folder's entries are.
         std::vector<std::optional<std::vector<CleanableItem>>> found(sources.size());

@@ -425,12 +425,12 @@ QString CleaningFileSystem::deletionReason(const DeletionError& error)
         return otherOwner;
     if (error.failure != RemovalFailure::systemError)
         return error.description;
-    // 4 is the platform file manager's "no such file".
+    // `errorNumber` is an errno: removal goes through the system calls on every platform, so
+    // only ENOENT means the entry is gone (4 is EINTR here, not a file manager's "no such file").
     switch (error.errorNumber) {
     case EPERM:
         return noPermission;
     case ENOENT:
-    case 4:
         return QStringLiteral("File no longer exists (already deleted)");
     case EBUSY:
         return QStringLiteral("File is in use by another process (quit the owning app and retry)");

@@ -321,7 +321,7 @@ TEST(CleaningSettings, CacheHomeSetToTheHomeCleansNothingOfTheUsersAndSaysWhy)
     EXPECT_TRUE(fs::exists(home.path("Pictures/cat.jpg")));
 }
 
-TEST(LogFolders, AFolderIsALogFolderOnlyWhenEveryFileBelowHasALogNameWithinItsLimits)
+TEST(CleaningLogFolders, AFolderIsALogFolderOnlyWhenEveryFileBelowHasALogNameWithinItsLimits)
 {
     struct Case {
         const char* what;

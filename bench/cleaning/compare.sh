@@ -15,7 +15,10 @@
 #
 # Environment: FILES DEPTH APPS (tree), DUP_FILES DUP_BYTES TWIN_PAIRS NEAR_SHARE (dups), RUNS,
 # BUILD_DIR, CLI and PHASES (to time other builds of the two programs), NO_BUILD=1 (use the
-# programs as they are), KEEP=1 to keep the generated trees (they are deleted at the end otherwise).
+# programs as they are), KEEP=1 to keep the generated trees (they are deleted at the end otherwise),
+# PRIORITY=1 to run every timed command under `chrt -f 10` (as root): on a machine others keep
+# busy, the commands then get the cores as on an idle one, so their wall times can be compared
+# with the goals (they still share caches and memory bandwidth with the rest).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -34,6 +37,10 @@ KEEP=${KEEP:-0}
 CLI=${CLI:-$BUILD_DIR/cli/velmora-cli}
 GEN=$BUILD_DIR/bench/cleaning/velmora-bench-home
 PHASES=${PHASES:-$BUILD_DIR/bench/cleaning/velmora-bench-scan-phases}
+
+PRIORITY=${PRIORITY:-0}
+RUN_AS=()
+[ "$PRIORITY" = 1 ] && RUN_AS=(chrt -f 10)
 
 for tool in jq jdupes du /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
@@ -66,7 +73,7 @@ race() {
     one() { # prints "wall rss cpu" of one run of "$@"
         local t0 t1
         t0=$EPOCHREALTIME
-        /usr/bin/time -f "%M %U %S" -o "$WORK/time" "$@" >/dev/null 2>&1 || true
+        "${RUN_AS[@]}" /usr/bin/time -f "%M %U %S" -o "$WORK/time" "$@" >/dev/null 2>&1 || true
         t1=$EPOCHREALTIME
         tail -1 "$WORK/time" | awk -v w="$(awk "BEGIN{printf \"%.3f\", $t1 - $t0}")" '{printf "%s %s %.2f\n", w, $1, $2 + $3}'
     }
@@ -88,9 +95,10 @@ race() {
     RATIO=$(awk "BEGIN{printf \"%.2f\", $wallA / $wallB}")
     printf "  %-52s wall %7ss  cpu %5ss  %8d KiB\n" "$labelA" "$wallA" "$cpuA" "$rssA"
     printf "  %-52s wall %7ss  cpu %5ss  %8d KiB\n" "$labelB" "$wallB" "$cpuB" "$rssB"
-    printf "  ratio %s / %s: wall %s, cpu %s   (best of %s; load average before: %s, after: %s)\n" \
+    printf "  ratio %s / %s: wall %s, cpu %s   (best of %s%s; load average before: %s, after: %s)\n" \
         "${labelA%% *}" "${labelB%% *}" "$RATIO" \
-        "$(awk "BEGIN{if ($cpuB > 0) printf \"%.2f\", $cpuA / $cpuB; else print \"-\"}")" "$RUNS" "$before" "$(load)"
+        "$(awk "BEGIN{if ($cpuB > 0) printf \"%.2f\", $cpuA / $cpuB; else print \"-\"}")" "$RUNS" \
+        "$([ "$PRIORITY" = 1 ] && echo ", under chrt -f 10")" "$before" "$(load)"
 }
 
 quick() {
@@ -118,7 +126,7 @@ quick() {
     A=("${scan[@]}")
     B=(du -sb --apparent-size --files0-from="$WORK/entries0")
     race "velmora-cli scan --type quickClean --json" "du -sb --apparent-size <same entries>"
-    echo "  goal velmora-cli <= 0.6 x du: $(awk "BEGIN{print ($RATIO <= 0.6) ? \"met\" : \"not met\"}")"
+    echo "  goal velmora-cli <= 0.5 x du: $(awk "BEGIN{print ($RATIO <= 0.5) ? \"met\" : \"not met\"}")"
     A=("$PHASES" "$ROOT" quickClean)
     B=(du -sb --apparent-size --files0-from="$WORK/entries0")
     race "velmora-bench-scan-phases quickClean (in-process)" "du -sb --apparent-size <same entries>"
@@ -161,7 +169,7 @@ dups() {
     A=("${scan[@]}")
     B=(jdupes -r -q "$DUPS/Downloads")
     race "velmora-cli scan --type duplicates --json" "jdupes -r -q <Downloads>"
-    echo "  goal velmora-cli <= 1.1 x jdupes: $(awk "BEGIN{print ($RATIO <= 1.1) ? \"met\" : \"not met\"}")"
+    echo "  goal velmora-cli <= 1.0 x jdupes: $(awk "BEGIN{print ($RATIO <= 1.0) ? \"met\" : \"not met\"}")"
     A=("$PHASES" "$DUPS" duplicates)
     B=(jdupes -r -q "$DUPS/Downloads")
     race "velmora-bench-scan-phases duplicates (in-process)" "jdupes -r -q <Downloads>"

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <future>
 #include <iterator>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -208,7 +209,15 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
     // Hidden entries are never listed, except a Trash folder.
     std::erase_if(names, [](const std::string& name) { return name[0] == '.' && name != ".Trash"; });
 
-    const std::vector<fs::path> excludedEntries = m_paths->excludedEntries();
+    // Entries never listed on their own, as names of this folder (compared without building a
+    // path per entry).
+    std::vector<std::string> excludedNames;
+    const fs::path normalP = normalFolder(p);
+    for (const fs::path& e : m_paths->excludedEntries()) {
+        const fs::path normalE = normalFolder(e);
+        if (normalE.has_parent_path() && normalE.parent_path() == normalP)
+            excludedNames.push_back(normalE.filename().native());
+    }
     std::vector<std::optional<EntryFacts>> facts(names.size());
     std::atomic<int> refused{0};
     parallelFor(names.size(), options.workers, [&](std::size_t i) {
@@ -221,13 +230,13 @@ std::vector<CleanableItem> CleaningFileSystem::listSource(const CleaningSource& 
                 refused.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        const fs::path full = p / names[i];
-        for (const fs::path& e : excludedEntries) {
-            if (normalFolder(full) == normalFolder(e))
+        if (std::find(excludedNames.begin(), excludedNames.end(), names[i]) != excludedNames.end())
+            return;
+        if (!options.exclusions.empty() || keepNames) {
+            const fs::path full = p / names[i];
+            if (isExcluded(full, resolvedFolder) || isProtected(full))
                 return;
         }
-        if (isExcluded(full, resolvedFolder) || isProtected(full))
-            return;
         facts[i] = measureEntry(dirFd.get(), name, options.crossMounts, keepNames);
     });
     *unreadable += refused.load();
@@ -270,10 +279,23 @@ ScanResult CleaningFileSystem::runScan(ScanType type, const ProgressSink& progre
         if (progress)
             progress(ScanProgress{fraction, examined.load()});
     };
+    // The next category's sources are found while this one is measured: finding them reads
+    // folders too (log folders are read through), which would otherwise leave the other cores idle.
+    auto findSources = [this](CleanCategory category) {
+        return std::async(std::launch::async | std::launch::deferred,
+                          [this, category] { return m_paths->sources(areaOf(category)); });
+    };
+    std::future<std::vector<CleaningSource>> nextSources;
+    if (!categories.empty())
+        nextSources = findSources(categories.front());
     for (std::size_t i = 0; i < categories.size(); ++i) {
         const CleanCategory category = categories[i];
         std::size_t foundHere = 0;
-        const std::vector<CleaningSource> sources = m_paths->sources(areaOf(category));
+        if (!nextSources.valid())
+            return result; // stopped before this category's sources were looked for
+        const std::vector<CleaningSource> sources = nextSources.get();
+        if (i + 1 < categories.size() && !(stop && stop->load()))
+            nextSources = findSources(categories[i + 1]);
         // A single-entry source (a cache or log folder found inside an application's folder) is
         // measured by itself: those are measured side by side, as a folder's entries are.
         std::vector<std::optional<std::vector<CleanableItem>>> found(sources.size());
@@ -403,12 +425,12 @@ QString CleaningFileSystem::deletionReason(const DeletionError& error)
         return otherOwner;
     if (error.failure != RemovalFailure::systemError)
         return error.description;
-    // 4 is the platform file manager's "no such file".
+    // `errorNumber` is an errno: removal goes through the system calls on every platform, so
+    // only ENOENT means the entry is gone (4 is EINTR here, not a file manager's "no such file").
     switch (error.errorNumber) {
     case EPERM:
         return noPermission;
     case ENOENT:
-    case 4:
         return QStringLiteral("File no longer exists (already deleted)");
     case EBUSY:
         return QStringLiteral("File is in use by another process (quit the owning app and retry)");

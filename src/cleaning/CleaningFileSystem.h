@@ -10,7 +10,9 @@
 // duplicate group.
 //
 // Threads: runScan and the removal calls may run on a worker thread; setOptions may be called from
-// any thread (a running scan keeps the options it started with).
+// any thread (a running scan keeps the options it started with). A scan measures on up to
+// `ScanOptions::workers` threads and asks the adapter for the next category's sources on one
+// more; progress and warnings are told on the thread that called runScan.
 
 #include "cleaning/CleaningTypes.h"
 #include "cleaning/SafeRemoval.h"

@@ -35,11 +35,22 @@ std::string hexDigest(const unsigned char* digest, unsigned length)
     return out;
 }
 
+// SHA-256 fetched from its provider once: OpenSSL 3 otherwise looks it up again (under a lock)
+// at every digest started, and a scan starts one per probed file.
+const EVP_MD* sha256Method()
+{
+    static const EVP_MD* const method = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return method;
+}
+
 class Sha256 {
 public:
     Sha256() : m_ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
     {
-        m_ok = m_ctx && EVP_DigestInit_ex(m_ctx.get(), EVP_sha256(), nullptr) == 1;
+        m_ok = m_ctx && EVP_DigestInit_ex(m_ctx.get(), sha256Method(), nullptr) == 1;
     }
     void update(const unsigned char* data, std::size_t size)
     {
@@ -177,7 +188,9 @@ std::vector<std::optional<std::string>> digestSideBySide(const std::vector<fs::p
     }
     if (classes[0].members.size() < 2)
         return digests;
-    std::vector<std::vector<unsigned char>> buffers(paths.size(), std::vector<unsigned char>(chunk));
+    std::vector<std::unique_ptr<unsigned char[]>> buffers(paths.size());
+    for (auto& buffer : buffers)
+        buffer.reset(new unsigned char[chunk]);
     const auto total = static_cast<std::size_t>(size);
     for (std::size_t offset = 0; offset < total && !classes.empty(); offset += chunk) {
         const std::size_t n = std::min(chunk, total - offset);
@@ -185,21 +198,28 @@ std::vector<std::optional<std::string>> digestSideBySide(const std::vector<fs::p
         for (ContentClass& c : classes) {
             std::vector<std::vector<std::size_t>> parts;
             for (std::size_t m : c.members) {
-                if (readAt(files[m].get(), buffers[m].data(), n, static_cast<off_t>(offset)) != static_cast<ssize_t>(n))
+                if (readAt(files[m].get(), buffers[m].get(), n, static_cast<off_t>(offset)) != static_cast<ssize_t>(n))
                     continue; // unreadable or changed meanwhile: not a duplicate of anything
                 auto same = std::find_if(parts.begin(), parts.end(), [&](const std::vector<std::size_t>& part) {
-                    return std::memcmp(buffers[part.front()].data(), buffers[m].data(), n) == 0;
+                    return std::memcmp(buffers[part.front()].get(), buffers[m].get(), n) == 0;
                 });
                 if (same != parts.end())
                     same->push_back(m);
                 else
                     parts.push_back({m});
             }
+            // Every part that goes on starts from the class's digest: the last one takes it, the
+            // others copy it (a class that stays whole copies nothing).
+            std::size_t lastKept = parts.size();
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                if (parts[k].size() >= 2)
+                    lastKept = k;
+            }
             for (std::size_t k = 0; k < parts.size(); ++k) {
                 if (parts[k].size() < 2)
                     continue;
-                ContentClass part{std::move(parts[k]), c.sha.copy()};
-                part.sha.update(buffers[part.members.front()].data(), n);
+                ContentClass part{std::move(parts[k]), k == lastKept ? std::move(c.sha) : c.sha.copy()};
+                part.sha.update(buffers[part.members.front()].get(), n);
                 next.push_back(std::move(part));
             }
         }
@@ -245,12 +265,16 @@ std::vector<CleanableItem> DuplicateFinder::find(const std::vector<CleanableItem
         FileClock::time_point modified;
         std::optional<std::string> digest;
     };
-    std::vector<Candidate> candidates;
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    std::vector<std::optional<Candidate>> looked(items.size());
+    parallelFor(items.size(), m_options.workers, [&](std::size_t i) {
         struct stat st {};
-        if (lstat(items[i].path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        candidates.push_back({i, st.st_size, toTimePoint(st.st_mtim), std::nullopt});
+        if (lstat(items[i].path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            looked[i] = Candidate{i, st.st_size, toTimePoint(st.st_mtim), std::nullopt};
+    });
+    std::vector<Candidate> candidates;
+    for (auto& c : looked) {
+        if (c)
+            candidates.push_back(std::move(*c));
     }
     std::unordered_map<std::int64_t, int> sizeCount;
     for (const Candidate& c : candidates)
@@ -315,23 +339,41 @@ std::vector<CleanableItem> DuplicateFinder::find(const std::vector<CleanableItem
     std::sort(groups.begin(), groups.end(),
               [](const auto& x, const auto& y) { return x.second.front()->index < y.second.front()->index; });
 
-    std::vector<CleanableItem> out;
+    // The copy kept of each group: the oldest (ties: the smaller path).
+    std::vector<const Candidate*> keptOf;
     for (const auto& [digest, members] : groups) {
-        const Candidate* kept = *std::min_element(members.begin(), members.end(), [&](const Candidate* a, const Candidate* b) {
+        keptOf.push_back(*std::min_element(members.begin(), members.end(), [&](const Candidate* a, const Candidate* b) {
             if (a->modified != b->modified)
                 return a->modified < b->modified;
             return items[a->index].path < items[b->index].path;
-        });
+        }));
+    }
+    // One copy always stays, so the user's other copies may start selected, unless still
+    // downloading (a lease to try per file, side by side); application data keeps its own default.
+    std::vector<const Candidate*> mayStartSelected;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const Candidate* member : groups[g].second) {
+            const CleanableItem& item = items[member->index];
+            if (member != keptOf[g] && (item.isSelected || item.category == CleanCategory::downloads))
+                mayStartSelected.push_back(member);
+        }
+    }
+    std::vector<char> startsSelected(candidates.size(), 0);
+    parallelFor(mayStartSelected.size(), m_options.workers, [&](std::size_t i) {
+        const Candidate* member = mayStartSelected[i];
+        startsSelected[static_cast<std::size_t>(member - candidates.data())] = !isDownloadInProgress(items[member->index].path);
+    });
+
+    std::vector<CleanableItem> out;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto& [digest, members] = groups[g];
         const QString label = QString::fromLatin1(digest.substr(0, static_cast<std::size_t>(m_options.groupLabelLength)));
         for (const Candidate* member : members) {
             CleanableItem copy = items[member->index];
             copy.isDuplicate = true;
             copy.duplicateGroup = label;
-            copy.isKeptCopy = member == kept;
-            // One copy always stays, so the user's other copies may start selected, unless still
-            // downloading; application data keeps its own default.
-            copy.isSelected = !copy.isKeptCopy && (copy.isSelected || copy.category == CleanCategory::downloads) &&
-                              !isDownloadInProgress(copy.path);
+            copy.isKeptCopy = member == keptOf[g];
+            copy.isSelected = startsSelected[static_cast<std::size_t>(member - candidates.data())] != 0;
             out.push_back(std::move(copy));
         }
     }

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
+#include <vector>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -47,6 +49,18 @@ struct Walk {
     bool crossMounts;
     bool lookForKept;
     EntryFacts& facts;
+    // One listing buffer per level read as it is walked, kept for the level's next folders.
+    std::vector<std::unique_ptr<char[]>> buffers;
+
+    char* bufferAt(int depth)
+    {
+        const auto level = static_cast<std::size_t>(depth);
+        if (buffers.size() <= level)
+            buffers.resize(level + 1);
+        if (!buffers[level])
+            buffers[level].reset(new char[FolderReader::kBufferSize]);
+        return buffers[level].get();
+    }
 };
 
 bool sumTree(FileDescriptor& dir, dev_t dev, ino_t ino, Walk& walk, int depth);
@@ -129,23 +143,15 @@ Step visit(FileDescriptor& dir, dev_t dev, ino_t ino, Walk& walk, int depth, con
 bool sumTree(FileDescriptor& dir, dev_t dev, ino_t ino, Walk& walk, int depth)
 {
     if (depth < kHeldDirectoryLevels) {
-        const int listFd = dup(dir.get());
-        DIR* stream = listFd >= 0 ? fdopendir(listFd) : nullptr;
-        if (!stream) {
-            if (listFd >= 0)
-                ::close(listFd);
-            ++walk.facts.unreadable;
-            return true;
-        }
+        FolderReader reader(dir.get(), walk.bufferAt(depth));
         Step step = Step::next;
-        while (const dirent* entry = readdir(stream)) {
-            if (isDotOrDotDot(entry->d_name))
-                continue;
-            step = visit(dir, dev, ino, walk, depth, entry->d_name, entry->d_type);
+        while (const auto entry = reader.next()) {
+            step = visit(dir, dev, ino, walk, depth, entry->name, entry->type);
             if (step != Step::next)
                 break;
         }
-        closedir(stream);
+        if (step == Step::next && reader.error() != 0)
+            ++walk.facts.unreadable;
         return step != Step::moved;
     }
     const auto entries = folderEntries(dir.get());
@@ -203,22 +209,29 @@ EntryFacts measureEntry(int dirFd, const char* name, bool crossMounts, bool look
         return facts;
     }
     if (const auto mount = mountOf(sub.get())) {
-        Walk walk{*mount, crossMounts, lookForKeptNames, facts};
+        Walk walk{*mount, crossMounts, lookForKeptNames, facts, {}};
         sumTree(sub, st.st_dev, st.st_ino, walk, 1);
     }
     return facts;
 }
 
-bool isDownloadInProgress(int dirFd, const char* name)
+namespace {
+
+bool hasPartialDownloadName(std::string_view name)
 {
-    const std::string_view n(name);
     for (std::string_view suffix : {".part", ".crdownload", ".download", ".opdownload", ".partial"}) {
-        if (n.size() > suffix.size() && n.substr(n.size() - suffix.size()) == suffix)
+        if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
             return true;
     }
-    // A read lease is refused (EAGAIN) while any process has the file open for writing. Where
-    // leases are unavailable (another owner's file, some network file systems) nothing is known.
-    FileDescriptor fd(openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return false;
+}
+
+constexpr int kLeaseOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// A read lease is refused (EAGAIN) while any process has the file open for writing. Where
+// leases are unavailable (another owner's file, some network file systems) nothing is known.
+bool isOpenForWriting(const FileDescriptor& fd)
+{
     struct stat st {};
     if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -229,11 +242,19 @@ bool isDownloadInProgress(int dirFd, const char* name)
     return errno == EAGAIN;
 }
 
+} // namespace
+
+bool isDownloadInProgress(int dirFd, const char* name)
+{
+    return hasPartialDownloadName(name) || isOpenForWriting(FileDescriptor(openat(dirFd, name, kLeaseOpenFlags)));
+}
+
 bool isDownloadInProgress(const std::filesystem::path& path)
 {
-    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    FileDescriptor dir(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir.valid() && isDownloadInProgress(dir.get(), path.filename().c_str());
+    // The file is opened by its path as its folder would be: links in the folders are followed,
+    // never one in its own name.
+    return hasPartialDownloadName(path.filename().native()) ||
+           isOpenForWriting(FileDescriptor(open(path.c_str(), kLeaseOpenFlags)));
 }
 
 } // namespace velmora

@@ -55,6 +55,8 @@ struct CategoryWording {
     std::string safety;
 };
 
+// A scan calls the const members from several threads at once (the next category's sources are
+// found while the entries of one are measured): they must not change shared state.
 class CleaningPaths {
 public:
     virtual ~CleaningPaths() = default;

@@ -1,6 +1,7 @@
 #include "platform/ProtectedData.h"
 
 #include <fnmatch.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -214,7 +215,10 @@ bool equalsNoCase(std::string_view name, std::string_view lower)
 
 std::optional<std::string_view> keptNameInside(std::string_view name, bool isDirectory)
 {
-    // Plain comparisons: this runs for every name a scan measures.
+    // This runs for every name a scan measures: plain comparisons, and for files only those that
+    // can end in the name's last letter.
+    if (name.empty())
+        return std::nullopt;
     if (isDirectory) {
         for (std::string_view folder : {"swap", "undo", "undofile", "undodir", "backup", "keyrings", "password-store",
                                         ".password-store", "gnupg", ".gnupg"}) {
@@ -224,17 +228,65 @@ std::optional<std::string_view> keptNameInside(std::string_view name, bool isDir
         }
         return std::nullopt;
     }
-    if (endsWithNoCase(name, "history"))
-        return "history";
-    if (endsWithNoCase(name, ".swp") || endsWithNoCase(name, ".swo") || endsWithNoCase(name, ".un~") ||
-        (name.size() > 2 && name.front() == '#' && name.back() == '#'))
-        return "editor recovery files";
-    if (endsWithNoCase(name, ".kdbx") || endsWithNoCase(name, ".kdb"))
-        return "password database";
-    for (std::string_view secret : {"token", "stored_tokens", "credentials", "credentials.json", ".git-credentials",
-                                    ".netrc", "id_rsa", "id_ecdsa", "id_ed25519"}) {
-        if (equalsNoCase(name, secret))
+    const auto isSecret = [&](std::initializer_list<std::string_view> secrets) {
+        for (std::string_view secret : secrets) {
+            if (equalsNoCase(name, secret))
+                return true;
+        }
+        return false;
+    };
+    const char last = name.back() >= 'A' && name.back() <= 'Z' ? static_cast<char>(name.back() - 'A' + 'a') : name.back();
+    switch (last) {
+    case 'y':
+        if (endsWithNoCase(name, "history"))
+            return "history";
+        break;
+    case 'p':
+        if (endsWithNoCase(name, ".swp"))
+            return "editor recovery files";
+        break;
+    case 'o':
+        if (endsWithNoCase(name, ".swo"))
+            return "editor recovery files";
+        break;
+    case '~':
+        if (endsWithNoCase(name, ".un~"))
+            return "editor recovery files";
+        break;
+    case '#':
+        if (name.size() > 2 && name.front() == '#')
+            return "editor recovery files";
+        break;
+    case 'x':
+        if (endsWithNoCase(name, ".kdbx"))
+            return "password database";
+        break;
+    case 'b':
+        if (endsWithNoCase(name, ".kdb"))
+            return "password database";
+        break;
+    case 'n':
+        if (isSecret({"token", "credentials.json"}))
             return "credentials";
+        break;
+    case 's':
+        if (isSecret({"stored_tokens", "credentials", ".git-credentials"}))
+            return "credentials";
+        break;
+    case 'c':
+        if (isSecret({".netrc"}))
+            return "credentials";
+        break;
+    case 'a':
+        if (isSecret({"id_rsa", "id_ecdsa"}))
+            return "credentials";
+        break;
+    case '9':
+        if (isSecret({"id_ed25519"}))
+            return "credentials";
+        break;
+    default:
+        break;
     }
     return std::nullopt;
 }

@@ -562,29 +562,76 @@ std::vector<fs::path> LinuxCleaningPaths::excludedEntries() const
     return out;
 }
 
-bool holdsOnlyLogs(const fs::path& folder)
-{
-    // Small folders by nature; a big or deep one is not taken for a log folder.
-    constexpr int kMaxEntries = 10'000;
+namespace {
+
+// Small folders by nature; a big or deep one is not taken for a log folder.
+constexpr int kMaxLogFolderEntries = 10'000;
+constexpr int kMaxLogFolderDepth = 4;
+
+struct LogFolderCheck {
     int seen = 0;
     bool anyFile = false;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
-    if (ec)
+};
+
+// Whether every non-folder entry below the open folder `fd` (entries at `depth`, 0 for its own)
+// has a log name, within the limits above. Folders are told by their directory entry's type
+// (a stat only where the file system does not tell), so this reads names, not files.
+bool onlyLogsBelow(int fd, int depth, LogFolderCheck& check)
+{
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
         return false;
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec || ++seen > kMaxEntries || it.depth() > 4)
-            return false;
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec)
-            return false;
-        if (fs::is_directory(status))
-            continue;
-        if (!isLogName(it->path().filename().native(), false))
-            return false;
-        anyFile = true;
     }
-    return !ec && anyFile;
+    bool ok = true;
+    errno = 0;
+    while (const dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (++check.seen > kMaxLogFolderEntries || depth > kMaxLogFolderDepth) {
+            ok = false;
+            break;
+        }
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                ok = false;
+                break;
+            }
+            isDir = S_ISDIR(st.st_mode);
+        }
+        if (isDir) {
+            // A folder that cannot be entered cannot be vouched for.
+            const int sub = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !onlyLogsBelow(sub, depth + 1, check)) {
+                ok = false;
+                break;
+            }
+        } else if (!isLogName(name, false)) {
+            ok = false;
+            break;
+        } else {
+            check.anyFile = true;
+        }
+        errno = 0;
+    }
+    if (ok && errno != 0)
+        ok = false; // the listing broke off
+    closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+bool holdsOnlyLogs(const fs::path& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    LogFolderCheck check;
+    return onlyLogsBelow(fd, 0, check) && check.anyFile;
 }
 
 std::optional<std::string> LinuxCleaningPaths::unsavedWork(const fs::path& entry) const

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/mount.h>
@@ -321,18 +322,24 @@ TEST(DeletionReason, CodesMapToReasonsAndOthersKeepTheirDescription)
 {
     const QString noPermission = "No permission (read-only, and it could not be made writable)";
     const QString gone = "File no longer exists (already deleted)";
-    const std::vector<std::pair<int, QString>> cases{
-        {1, noPermission},
-        {513, noPermission},
-        {2, gone},
-        {4, gone},
-        {16, "File is in use by another process (quit the owning app and retry)"},
-        {30, "Read-only file system"},
-        {13, "Permission denied"},
-        {39, "Directory not empty"},
+    struct Case {
+        int code;
+        const char* description; // the system's own text, as removal passes it on
+        QString reason;
     };
-    for (const auto& [code, reason] : cases)
-        EXPECT_EQ(CleaningFileSystem::deletionReason({code, code == 13 ? "Permission denied" : code == 39 ? "Directory not empty" : "x"}), reason) << code;
+    const Case cases[] = {
+        {EPERM, "Operation not permitted", noPermission},
+        {513, "x", noPermission},
+        {ENOENT, "No such file or directory", gone},
+        // An interrupted call says so: the entry is not gone.
+        {EINTR, "Interrupted system call", "Interrupted system call"},
+        {EBUSY, "x", "File is in use by another process (quit the owning app and retry)"},
+        {EROFS, "x", "Read-only file system"},
+        {EACCES, "Permission denied", "Permission denied"},
+        {ENOTEMPTY, "Directory not empty", "Directory not empty"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CleaningFileSystem::deletionReason({c.code, c.description}), c.reason) << c.code;
 }
 
 TEST(DeletionReason, NumericCodesMapToTheirFailure)

@@ -248,6 +248,53 @@ TEST(ProtectedData, MatchesByComponentAndWhereTheCandidateLives)
         EXPECT_EQ(c.data.match(c.relative, c.kind).has_value(), c.isProtected) << c.relative;
 }
 
+TEST(ProtectedData, NamesKeptWhereverTheyLieAreFoundWhateverTheirCase)
+{
+    struct Case {
+        const char* name;
+        bool isDirectory;
+        std::optional<std::string_view> kept;
+    };
+    const std::string_view recovery = "editor recovery files", keys = "keys and passwords",
+                           credentials = "credentials", passwords = "password database";
+    const Case cases[] = {
+        {"history", false, "history"},
+        {".zsh_HISTORY", false, "history"},
+        {"history.txt", false, std::nullopt},
+        {"history", true, std::nullopt},  // a folder called history is not a history file
+        {"%home%u%notes.md.swp", false, recovery},
+        {"NOTES.SWO", false, recovery},
+        {"todo.txt.un~", false, recovery},
+        {"#draft.org#", false, recovery},
+        {"##", false, std::nullopt},
+        {"vault.KDBX", false, passwords},
+        {"old.kdb", false, passwords},
+        {"kdb", false, std::nullopt},
+        {"Token", false, credentials},
+        {"tokens", false, std::nullopt},
+        {"stored_tokens", false, credentials},
+        {"credentials", false, credentials},
+        {"CREDENTIALS.json", false, credentials},
+        {".git-credentials", false, credentials},
+        {".netrc", false, credentials},
+        {"id_rsa", false, credentials},
+        {"id_rsa.pub", false, std::nullopt},
+        {"ID_ECDSA", false, credentials},
+        {"id_ed25519", false, credentials},
+        {"Swap", true, recovery},
+        {"swap", false, std::nullopt},     // only the folder
+        {"undodir", true, recovery},
+        {"backup", true, recovery},
+        {".gnupg", true, keys},
+        {"Password-Store", true, keys},
+        {"data_0", false, std::nullopt},
+        {"f123.log", false, std::nullopt},
+        {"", false, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keptNameInside(c.name, c.isDirectory), c.kept) << c.name << (c.isDirectory ? "/" : "");
+}
+
 TEST(DarwinApplicationSupport, AppDataStartsUnselectedCachesSelectedProtectedNeverListed)
 {
     TempHome home;

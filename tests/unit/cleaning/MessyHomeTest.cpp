@@ -321,6 +321,48 @@ TEST(CleaningSettings, CacheHomeSetToTheHomeCleansNothingOfTheUsersAndSaysWhy)
     EXPECT_TRUE(fs::exists(home.path("Pictures/cat.jpg")));
 }
 
+TEST(CleaningLogFolders, AFolderIsALogFolderOnlyWhenEveryFileBelowHasALogNameWithinItsLimits)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::pair<std::string, std::string>> links; // name, target
+        bool onlyLogs;
+    };
+    const Case cases[] = {
+        {"current and rotated logs", {"app.log", "app.log.1", "app.log.2.gz", "old/app.log.old"}, {}, true},
+        {"a hidden lock file beside the logs", {"app.log", ".lock"}, {}, false},
+        {"a journal beside the logs", {"app.log", "journal-2025.txt"}, {}, false},
+        {"folders and no file", {"empty/inner/"}, {}, false},
+        {"nothing", {}, {}, false},
+        {"a log four folders down", {"1/2/3/4/deep.log"}, {}, true},
+        {"a log five folders down", {"1/2/3/4/5/deep.log"}, {}, false},
+        {"a link with a log name", {"app.log.1"}, {{"app.log", "app.log.1"}}, true},
+        {"a link to a folder of logs", {"old/app.log"}, {{"older", "old"}}, false},
+    };
+    for (const Case& c : cases) {
+        TempHome home;
+        home.dir("logs");
+        for (const std::string& f : c.files) {
+            if (f.back() == '/')
+                home.dir("logs/" + f);
+            else
+                home.file("logs/" + f, 100);
+        }
+        for (const auto& [name, target] : c.links)
+            home.symlink("logs/" + name, target);
+        EXPECT_EQ(holdsOnlyLogs(home.path("logs")), c.onlyLogs) << c.what;
+    }
+    // Log folders are small by nature: one of more than 10,000 entries is not taken for one.
+    TempHome home;
+    home.dir("logs");
+    for (int i = 0; i < 10'000; ++i)
+        std::ofstream(home.path("logs/" + std::to_string(i) + ".log").native());
+    EXPECT_TRUE(holdsOnlyLogs(home.path("logs")));
+    std::ofstream(home.path("logs/10000.log").native());
+    EXPECT_FALSE(holdsOnlyLogs(home.path("logs")));
+}
+
 TEST(CleaningSmallThings, TheTrashEmptiesWholeAndVelmorasOwnShaderCacheStays)
 {
     TempHome home;

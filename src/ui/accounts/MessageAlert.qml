@@ -9,6 +9,7 @@ Popup {
     property bool shown: false
     property string text
     signal dismissed()
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
 
     parent: Overlay.overlay
     modal: true

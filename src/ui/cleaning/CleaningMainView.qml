@@ -487,6 +487,7 @@ Item {
             Layout.margins: 16
             spacing: 20
             BarButton {
+                id: scanButton
                 objectName: "scanButton"
                 text: root.isScanning ? "Scanning..." : "Scan Now"
                 symbol: CleaningTypes.scanTypeIcon(root.selectedScanType)
@@ -503,6 +504,7 @@ Item {
                 onClicked: root.viewModel.cancelScan()
             }
             BarButton {
+                id: cleanButton
                 objectName: "cleanButton"
                 prominent: true
                 text: "Clean Selected"
@@ -522,6 +524,7 @@ Item {
     Dialog {
         id: confirmAlert
         objectName: "confirmCleanAlert"
+        readonly property FocusReturn focusReturn: FocusReturn { popup: confirmAlert }
         modal: true
         focus: true
         onOpened: confirmCancel.forceActiveFocus(Qt.TabFocusReason)
@@ -575,6 +578,9 @@ Item {
     DeletionFailureSheet {
         id: failureSheet
         failures: root.viewModel.deletionFailures
+        // The deletion that opened it disabled the button that started it; the focus goes back
+        // to that button, or to "Scan Now" when nothing is left to clean.
+        focusReturn.fallback: cleanButton.enabled ? cleanButton : scanButton
         onClosed: {
             root.viewModel.showFailureSheet = false
         }
@@ -630,6 +636,7 @@ Item {
     Popup {
         id: excludedPopup
         objectName: "excludedPopup"
+        readonly property FocusReturn focusReturn: FocusReturn { popup: excludedPopup }
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 560)
         height: Math.min(parent.height - 64, 110 + root.excludedCount * 32)

@@ -8,6 +8,7 @@ import Velmora
 Popup {
     id: root
     property var failures: []
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
 
     objectName: "deletionFailureSheet"
     modal: true

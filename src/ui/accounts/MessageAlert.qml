@@ -52,6 +52,7 @@ Popup {
         Button {
             id: okButton
             objectName: "sidebarAlertOk"
+            Accessible.name: text
             Layout.fillWidth: true
             text: "OK"
             Keys.onReturnPressed: root.dismissed()

@@ -338,13 +338,12 @@ Item {
                         Repeater {
                             model: [{ map: false, symbol: "list.bullet", name: "listToggle" },
                                     { map: true, symbol: "rectangle.on.rectangle", name: "sizeMapToggle" }]
-                            PlainButton {
+                            PlainRadioButton {
                                 id: toggleButton
                                 required property var modelData
                                 objectName: modelData.name
                                 text: modelData.map ? "Show as size map" : "Show as list"
                                 checked: root.showSizeMap === modelData.map
-                                Accessible.role: Accessible.RadioButton
                                 implicitWidth: 26
                                 implicitHeight: 22
                                 background: Rectangle {

@@ -117,6 +117,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 12
             text: "Dismiss"
+            Accessible.name: text
             contentItem: Text {
                 text: dismiss.text
                 color: "white"

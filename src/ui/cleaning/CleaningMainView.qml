@@ -374,7 +374,7 @@ Item {
                         onClicked: root.viewModel.toggleAll()
                     }
                 }
-                SizeMapView {
+                CleaningSizeMap {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: 8

@@ -60,6 +60,11 @@ Item {
         root.pendingRow = -1
     }
 
+    // `scanning` only makes the list be read again when a scan starts or ends.
+    function foldersOf(type: int, scanning: bool): var {
+        return scanning !== undefined ? root.viewModel.scanFolders(type) : []
+    }
+
     function chatClosed(kind) {
         if (kind === "item") {
             root.showChatSheet = false
@@ -165,7 +170,7 @@ Item {
             Accessible.name: "Scan type"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.bottomMargin: 4
             spacing: 8
             Repeater {
                 model: CleaningTypes.scanTypes
@@ -177,6 +182,27 @@ Item {
                     onClicked: root.selectedScanType = modelData.type
                 }
             }
+        }
+        // The folders the chosen scan type looks in, as the scanner finds them on this machine
+        // (read again after each scan: a folder may have appeared or gone).
+        Text {
+            objectName: "scanFoldersText"
+            readonly property var folders: root.foldersOf(root.selectedScanType, root.isScanning)
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            visible: folders.length > 0
+            text: "Looks in: " + folders.join(", ")
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pointSize: Theme.captionSize
+            color: Theme.secondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Divider {}
 

@@ -550,3 +550,50 @@ TEST_F(CleaningWindow, SizeMapTilesByKeyboardWithRingNameAndCardsBesideTheirLabe
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("sizeMapContextMenu"); }));
     EXPECT_EQ(velmora::testing::focusedItem(*h), focus) << "the focus went to " << velmora::testing::focusedName(*h).toStdString();
 }
+
+// The line under the scan types names the folders the chosen type looks in, and a scan of that
+// type finds its items only below those folders.
+TEST_F(CleaningWindow, EachScanTypeSaysWhichFoldersItLooksIn)
+{
+    // The line writes the home as "~": this test's home is the fixture's.
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.root().native()));
+    struct RestoreHome {
+        QByteArray value;
+        ~RestoreHome() { qputenv("HOME", value); }
+    } restoreHome{savedHome};
+
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        // Not "All Files" first: it is already chosen, and its line was read under the old home.
+        {"Quick Clean", "~/.cache, ~/.config, ~/.local/share, ~/.local/state, ~/.local/share/Trash/files"},
+        {"All Files", "~/.cache, ~/.config, ~/.local/share, ~/.local/state, ~/.local/share/Trash/files, ~/Downloads"},
+        {"Old Files (30+ days)", "~/Downloads, ~/.local/state, ~/.local/share, ~/.config"},
+        {"Duplicate Files", "~/Downloads, ~/.config, ~/.local/share"},
+        {"Temporary Files", "~/.cache, ~/.config, ~/.local/share, ~/.local/state"},
+    };
+    for (const auto& [type, folders] : cases) {
+        ASSERT_TRUE(h->click(QString("scanTypeButton_") + type));
+        EXPECT_TRUE(visible("scanFoldersText")) << type;
+        EXPECT_EQ(text("scanFoldersText"), QString("Looks in: ") + folders) << type;
+    }
+    h->screenshot("cleaning-looks-in");
+
+    // What a scan finds lies below the folders the line names.
+    for (const char* type : {"All Files", "Quick Clean"}) {
+        ASSERT_TRUE(h->click(QString("scanTypeButton_") + type));
+        QStringList named = text("scanFoldersText").mid(QString("Looks in: ").size()).split(", ");
+        for (QString& folder : named)
+            folder.replace(0, 1, QString::fromStdString(home.root().native()));
+        scanNow();
+        ASSERT_FALSE(vm()->cleanableItems().empty()) << type;
+        for (const auto& item : vm()->cleanableItems()) {
+            const QString path = QString::fromStdString(item.path.native());
+            const bool below = std::any_of(named.begin(), named.end(), [&](const QString& f) { return path.startsWith(f + "/"); });
+            EXPECT_TRUE(below) << type << ": " << path.toStdString() << " is in none of " << named.join(", ").toStdString();
+        }
+    }
+    h->window()->resize(800, 600);
+    WindowHarness::settle(150);
+    EXPECT_TRUE(visible("scanFoldersText"));
+    h->screenshot("cleaning-looks-in-800x600");
+}

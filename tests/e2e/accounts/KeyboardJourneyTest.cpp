@@ -217,6 +217,7 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     press(h, Qt::Key_Return);
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, "confirmCleanAlert"); }));
     EXPECT_TRUE(focusReturnedTo(h, "cleanButton")) << "after the alert's Cancel button";
+    h.screenshot("keyboard-focus-back-on-clean-selected");
 
     // The assistant sheet about the whole scan.
     ASSERT_TRUE(tabTo(h, "discussAllButton"));
@@ -261,6 +262,7 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     press(h, Qt::Key_Return);
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, "emailChangePopup"); }));
     EXPECT_TRUE(focusReturnedTo(h, "menuButton_ChangeEmail")) << "after the email sheet's Cancel button";
+    h.screenshot("keyboard-focus-back-on-change-email");
     // The header behind the panel is out of reach while it is open.
     for (int i = 0; i < 15; ++i) {
         press(h, Qt::Key_Tab);

@@ -101,9 +101,15 @@ HttpResponse App::resetPasswordSubmit(const HttpRequest& request)
 
 HttpResponse App::termsPage()
 {
+    // The machine the app runs on, in its own platform's word.
+#if defined(__APPLE__)
+    const std::string machine = "your Mac";
+#else
+    const std::string machine = "your computer";
+#endif
     return page(200, "Velmora Terms of Service",
-                "<p>These terms govern your use of Velmora, the desktop care app for your Mac, and of the Velmora "
-                "account service.</p>"
+                "<p>These terms govern your use of Velmora, the desktop care app for " + machine +
+                ", and of the Velmora account service.</p>"
                 "<section id=\"eula\"><h2>End-User License Agreement</h2>"
                 "<p>Velmora is licensed, not sold, to you for use on computers that you own or control. You may not "
                 "copy, modify or redistribute the app except as the law allows.</p>"

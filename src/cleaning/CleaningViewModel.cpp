@@ -390,4 +390,30 @@ QVariantList CleaningViewModel::categorySizes() const
     return out;
 }
 
+QStringList CleaningViewModel::scanFolders(ScanType type) const
+{
+    const CleaningPaths& paths = m_cleaner->paths();
+    const std::filesystem::path skipped = paths.machineWideLogFolder();
+    QString home = QString::fromStdString(currentHomeDirectory().lexically_normal().native());
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    QStringList out;
+    for (const CleanCategory category : scanTypeCategories(type)) {
+        for (const std::filesystem::path& folder : categoryFolders(paths, category)) {
+            std::error_code ec;
+            if (folder == skipped || !std::filesystem::is_directory(folder, ec))
+                continue;
+            QString text = QString::fromStdString(folder.lexically_normal().native());
+            while (text.size() > 1 && text.endsWith(QLatin1Char('/')))
+                text.chop(1);
+            if (!home.isEmpty() && home != QLatin1String("/")
+                && (text == home || text.startsWith(home + QLatin1Char('/'))))
+                text = QLatin1Char('~') + text.mid(home.size());
+            if (!out.contains(text))
+                out << text;
+        }
+    }
+    return out;
+}
+
 } // namespace velmora

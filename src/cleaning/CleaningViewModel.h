@@ -89,6 +89,10 @@ public:
     // Undoes an exclusion (by its place in `excludedPaths`); the next scan lists the path again.
     Q_INVOKABLE void includeExcluded(int index);
     QStringList excludedPathTexts() const;
+    // The folders a scan of `type` looks in, in scan order, as the scanner's platform paths name
+    // them today: only those that exist, the home written as "~", the machine-wide log folder
+    // (which the scan never enters) left out.
+    Q_INVOKABLE QStringList scanFolders(velmora::ScanTypes::ScanType type) const;
     const std::vector<std::filesystem::path>& excludedPaths() const { return m_excluded; }
     // Where the exclusions are kept (tests use their own file).
     void setExclusionStore(ExclusionStore store);

@@ -25,6 +25,7 @@ Rectangle {
         }
         TextField {
             objectName: "deleteAccountPassword"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: "Enter your password to confirm"
             echoMode: TextInput.Password

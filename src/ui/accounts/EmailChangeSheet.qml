@@ -19,6 +19,7 @@ Rectangle {
         Text { Accessible.role: Accessible.Heading; Accessible.name: text; text: "Change Email"; color: Theme.primary; font.pointSize: Theme.headlineSize; font.bold: true }
         TextField {
             objectName: "emailChangeCurrentPassword"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: "Current Password"
             echoMode: TextInput.Password
@@ -29,6 +30,7 @@ Rectangle {
         }
         TextField {
             objectName: "emailChangeNewEmail"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: "New Email Address"
             text: root.newEmail

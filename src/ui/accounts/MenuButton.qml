@@ -3,14 +3,13 @@ import QtQuick.Layouts
 import Velmora
 
 // One row of the account menu: symbol, 12 points of space, title, free space.
-PlainButton {
+PlainMenuItem {
     id: root
     property string symbol
     property string title
     property color tint: Theme.primary
     objectName: "menuButton_" + root.title.replace(/ /g, "")
     text: title
-    Accessible.role: Accessible.MenuItem
     implicitHeight: 36
     Layout.fillWidth: true
     focusRadius: 8

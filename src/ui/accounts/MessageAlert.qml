@@ -9,6 +9,7 @@ Popup {
     property bool shown: false
     property string text
     signal dismissed()
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
 
     parent: Overlay.overlay
     modal: true
@@ -51,6 +52,7 @@ Popup {
         Button {
             id: okButton
             objectName: "sidebarAlertOk"
+            Accessible.name: text
             Layout.fillWidth: true
             text: "OK"
             Keys.onReturnPressed: root.dismissed()

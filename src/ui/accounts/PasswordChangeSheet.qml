@@ -20,6 +20,7 @@ Rectangle {
         Text { Accessible.role: Accessible.Heading; Accessible.name: text; text: "Change Password"; color: Theme.primary; font.pointSize: Theme.headlineSize; font.bold: true }
         TextField {
             objectName: "passwordChangeCurrentField"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: "Current Password"
             echoMode: TextInput.Password
@@ -30,6 +31,7 @@ Rectangle {
         }
         TextField {
             objectName: "passwordChangeNewField"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: "New Password"
             echoMode: TextInput.Password
@@ -39,6 +41,7 @@ Rectangle {
         }
         TextField {
             objectName: "passwordChangeConfirmField"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: "Confirm New Password"
             echoMode: TextInput.Password

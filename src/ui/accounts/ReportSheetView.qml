@@ -19,6 +19,7 @@ Rectangle {
         Text { Accessible.role: Accessible.Heading; Accessible.name: text; text: "Submit Report"; color: Theme.primary; font.pointSize: Theme.headlineSize; font.bold: true }
         TextField {
             objectName: "reportTitleField"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: "Title"
             text: root.title

@@ -22,6 +22,7 @@ Rectangle {
             Button {
                 objectName: "reportsListClose"
                 text: "Close"
+                Accessible.name: text
                 focus: true
                 Keys.onReturnPressed: root.isPresented = false
                 Keys.onEnterPressed: root.isPresented = false

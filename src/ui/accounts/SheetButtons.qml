@@ -20,6 +20,7 @@ RowLayout {
         id: cancelButton
         objectName: root.objectPrefix + "Cancel"
         text: "Cancel"
+        Accessible.name: text
         Keys.onReturnPressed: root.cancel()
         Keys.onEnterPressed: root.cancel()
         onClicked: root.cancel()
@@ -28,6 +29,7 @@ RowLayout {
         id: confirmButton
         objectName: root.objectPrefix + "Confirm"
         text: root.confirmTitle
+        Accessible.name: text
         Accessible.description: root.destructive ? "Cannot be undone" : ""
         palette.buttonText: "white"
         background: Rectangle {

@@ -14,6 +14,7 @@ Popup {
     property int sheetHeight: 300
     property color sheetColor: Theme.sheetBackground
     signal dismissed()
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
 
     parent: Overlay.overlay
     modal: true

@@ -58,16 +58,13 @@ Item {
         anchors.rightMargin: 12
         spacing: 10
 
-        PlainButton {
+        PlainCheckBox {
             objectName: "selectionMark"
             implicitWidth: 22
             implicitHeight: 22
             focusRadius: 14
             text: root.name
             checked: root.isSelected
-            Accessible.role: Accessible.CheckBox
-            Accessible.checkable: true
-            Accessible.checked: root.isSelected
             Accessible.description: "Select to clean"
             onClicked: root.toggleAction()
             contentItem: SymbolIcon {

@@ -60,6 +60,11 @@ Item {
         root.pendingRow = -1
     }
 
+    // `scanning` only makes the list be read again when a scan starts or ends.
+    function foldersOf(type: int, scanning: bool): var {
+        return scanning !== undefined ? root.viewModel.scanFolders(type) : []
+    }
+
     function chatClosed(kind) {
         if (kind === "item") {
             root.showChatSheet = false
@@ -165,7 +170,7 @@ Item {
             Accessible.name: "Scan type"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.bottomMargin: 4
             spacing: 8
             Repeater {
                 model: CleaningTypes.scanTypes
@@ -177,6 +182,27 @@ Item {
                     onClicked: root.selectedScanType = modelData.type
                 }
             }
+        }
+        // The folders the chosen scan type looks in, as the scanner finds them on this machine
+        // (read again after each scan: a folder may have appeared or gone).
+        Text {
+            objectName: "scanFoldersText"
+            readonly property var folders: root.foldersOf(root.selectedScanType, root.isScanning)
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            visible: folders.length > 0
+            text: "Looks in: " + folders.join(", ")
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pointSize: Theme.captionSize
+            color: Theme.secondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Divider {}
 
@@ -338,13 +364,12 @@ Item {
                         Repeater {
                             model: [{ map: false, symbol: "list.bullet", name: "listToggle" },
                                     { map: true, symbol: "rectangle.on.rectangle", name: "sizeMapToggle" }]
-                            PlainButton {
+                            PlainRadioButton {
                                 id: toggleButton
                                 required property var modelData
                                 objectName: modelData.name
                                 text: modelData.map ? "Show as size map" : "Show as list"
                                 checked: root.showSizeMap === modelData.map
-                                Accessible.role: Accessible.RadioButton
                                 implicitWidth: 26
                                 implicitHeight: 22
                                 background: Rectangle {
@@ -375,7 +400,7 @@ Item {
                         onClicked: root.viewModel.toggleAll()
                     }
                 }
-                SizeMapView {
+                CleaningSizeMap {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: 8
@@ -487,6 +512,7 @@ Item {
             Layout.margins: 16
             spacing: 20
             BarButton {
+                id: scanButton
                 objectName: "scanButton"
                 text: root.isScanning ? "Scanning..." : "Scan Now"
                 symbol: CleaningTypes.scanTypeIcon(root.selectedScanType)
@@ -503,6 +529,7 @@ Item {
                 onClicked: root.viewModel.cancelScan()
             }
             BarButton {
+                id: cleanButton
                 objectName: "cleanButton"
                 prominent: true
                 text: "Clean Selected"
@@ -522,6 +549,7 @@ Item {
     Dialog {
         id: confirmAlert
         objectName: "confirmCleanAlert"
+        readonly property FocusReturn focusReturn: FocusReturn { popup: confirmAlert }
         modal: true
         focus: true
         onOpened: confirmCancel.forceActiveFocus(Qt.TabFocusReason)
@@ -575,6 +603,9 @@ Item {
     DeletionFailureSheet {
         id: failureSheet
         failures: root.viewModel.deletionFailures
+        // The deletion that opened it disabled the button that started it; the focus goes back
+        // to that button, or to "Scan Now" when nothing is left to clean.
+        focusReturn.fallback: cleanButton.enabled ? cleanButton : scanButton
         onClosed: {
             root.viewModel.showFailureSheet = false
         }
@@ -630,6 +661,7 @@ Item {
     Popup {
         id: excludedPopup
         objectName: "excludedPopup"
+        readonly property FocusReturn focusReturn: FocusReturn { popup: excludedPopup }
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 560)
         height: Math.min(parent.height - 64, 110 + root.excludedCount * 32)

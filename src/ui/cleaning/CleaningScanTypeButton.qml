@@ -3,7 +3,7 @@ import QtQuick
 import Velmora
 
 // One scan type: its icon above its title in a 90 x 70 tile; blue when selected.
-PlainButton {
+PlainRadioButton {
     id: root
     required property string title
     required property string symbol
@@ -14,7 +14,6 @@ PlainButton {
     implicitHeight: 70
     text: title
     checked: isSelected
-    Accessible.role: Accessible.RadioButton
     Accessible.description: "Scan type"
     focusRadius: 13
 

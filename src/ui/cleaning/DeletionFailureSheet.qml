@@ -8,6 +8,7 @@ import Velmora
 Popup {
     id: root
     property var failures: []
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
 
     objectName: "deletionFailureSheet"
     modal: true
@@ -116,6 +117,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 12
             text: "Dismiss"
+            Accessible.name: text
             contentItem: Text {
                 text: dismiss.text
                 color: "white"

@@ -14,6 +14,7 @@ Popup {
 
     // Emitted after the settings were written.
     signal settingsSaved()
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
 
     readonly property AssistantSettingsViewModel settings: AssistantSettingsViewModel {
         onSaved: {

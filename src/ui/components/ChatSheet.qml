@@ -38,6 +38,7 @@ Popup {
 
     signal headerActionClicked()
     signal dismissed()
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
 
     readonly property bool canSend: chat.userInput.trim().length > 0 && !chat.isResponding
     readonly property bool hasStatus: chat.statusLabel.length > 0

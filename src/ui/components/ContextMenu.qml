@@ -4,6 +4,8 @@ import Velmora
 
 // The window's one menu style: the sheet surface, rounded, with a border.
 Menu {
+    id: root
+    readonly property FocusReturn focusReturn: FocusReturn { popup: root }
     padding: 4
     background: Rectangle {
         implicitWidth: 200

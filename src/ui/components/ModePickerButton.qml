@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Velmora
 
 // One tab of the mode picker: icon and raw value in a 100 x 26 rounded label.
-PlainButton {
+PlainTabButton {
     id: root
     required property string mode
     property bool isSelected: false
@@ -13,7 +13,6 @@ PlainButton {
     objectName: "modePickerButton_" + mode
     text: mode
     checked: isSelected
-    Accessible.role: Accessible.PageTab
     Accessible.description: "Show " + mode
 
     background: Rectangle {

@@ -4,7 +4,7 @@ import Velmora
 
 // One selectable metric kind: its icon and title, a spinner while it is measured, and a dot in
 // its status colour once it is rated.
-PlainButton {
+PlainRadioButton {
     id: root
     objectName: "categoryButton_" + root.title
     property string title
@@ -18,7 +18,6 @@ PlainButton {
 
     text: title
     checked: isSelected
-    Accessible.role: Accessible.RadioButton
     Accessible.description: root.isScanning ? "Measuring"
                           : root.rated ? (root.metric.status + (root.metric.value ? ", " + root.metric.value : ""))
                           : "Not measured yet"

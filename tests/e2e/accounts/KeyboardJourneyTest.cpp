@@ -1,7 +1,8 @@
 // One person who uses no mouse: signs up, reads the terms, signs in, runs a Quick Clean, cleans,
 // and opens and closes every sheet of the window, with Tab, Space, Return and Escape only, in the
 // real window against the real server. Every sheet takes the focus when it opens, keeps it
-// while open, and closes on Escape.
+// while open, closes on Escape, a button or Return, and hands the focus back to the control
+// that opened it.
 #include "KeyboardSteps.h"
 #include "MemoryTokenStore.h"
 #include "ServerProcess.h"
@@ -70,8 +71,24 @@ QQuickItem* popupItem(WindowHarness& h, const QString& popup)
     return content ? content->parentItem() : nullptr;
 }
 
-// The sheet is open with the focus inside, keeps it over several Tabs, and Escape closes it.
-void checkSheetKeepsFocusAndEscapeCloses(WindowHarness& h, const QString& popup)
+// The focus is back on the control named `opener` (the very item, with its focus ring).
+::testing::AssertionResult focusReturnedTo(WindowHarness& h, const QString& opener)
+{
+    QQuickItem* expected = h.item(opener);
+    if (!expected)
+        return ::testing::AssertionFailure() << "no control " << opener.toStdString();
+    if (!WindowHarness::waitFor([&] { return focusedItem(h) == expected; }, 2000))
+        return ::testing::AssertionFailure() << "the focus went to " << focusedName(h).toStdString() << " ("
+                                             << (focusedItem(h) ? focusedItem(h)->metaObject()->className() : "nothing")
+                                             << "), not back to " << opener.toStdString();
+    if (!QQmlProperty::read(expected, "visualFocus").toBool())
+        return ::testing::AssertionFailure() << opener.toStdString() << " has the focus but shows no ring";
+    return ::testing::AssertionSuccess();
+}
+
+// The sheet is open with the focus inside, keeps it over several Tabs, Escape closes it, and the
+// focus is back on `opener`.
+void checkSheetKeepsFocusAndEscapeCloses(WindowHarness& h, const QString& popup, const QString& opener)
 {
     ASSERT_TRUE(WindowHarness::waitFor([&] { return isOpen(h, popup); })) << popup.toStdString();
     QQuickItem* item = popupItem(h, popup);
@@ -85,6 +102,7 @@ void checkSheetKeepsFocusAndEscapeCloses(WindowHarness& h, const QString& popup)
     h.screenshot(QStringLiteral("keyboard-") + popup);
     press(h, Qt::Key_Escape);
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, popup); })) << popup.toStdString() << " stays open on Escape";
+    EXPECT_TRUE(focusReturnedTo(h, opener)) << "after " << popup.toStdString() << " closed on Escape";
 }
 
 } // namespace
@@ -141,8 +159,15 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     ASSERT_TRUE(tabTo(h, "termsLink", 10));
     press(h, Qt::Key_Return);
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !catcher.urls.isEmpty(); }));
-    checkSheetKeepsFocusAndEscapeCloses(h, "termsSheet");
+    checkSheetKeepsFocusAndEscapeCloses(h, "termsSheet", "termsLink");
     EXPECT_TRUE(isOpen(h, "registerSheet")) << "Escape closes only the topmost sheet";
+    // Closed by its "Close" button, with Return: the focus is back on the link again.
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return isOpen(h, "termsSheet"); }));
+    ASSERT_TRUE(tabTo(h, "termsCloseButton", 10));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, "termsSheet"); }));
+    EXPECT_TRUE(focusReturnedTo(h, "termsLink")) << "after the terms sheet's Close button";
     ASSERT_TRUE(tabTo(h, "createAccountButton", 20));
     press(h, Qt::Key_Return);
     ASSERT_TRUE(waitForText(h, "registerMessage", "Verification email sent. Check your inbox."))
@@ -152,13 +177,14 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     h.screenshot("keyboard-register-sent");
     press(h, Qt::Key_Escape);
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, "registerSheet"); }));
+    EXPECT_TRUE(focusReturnedTo(h, "signUpButton")) << "after the sign-up sheet closed";
     EXPECT_EQ(textOf(h, "logInEmailField"), email) << "the new account's address is filled in";
     ASSERT_EQ(server.admin({"verify-user", "--email", email}), 0);
 
     // The reset sheet opens and closes.
     ASSERT_TRUE(tabTo(h, "forgotPasswordLink"));
     press(h, Qt::Key_Return);
-    checkSheetKeepsFocusAndEscapeCloses(h, "forgotPasswordSheet");
+    checkSheetKeepsFocusAndEscapeCloses(h, "forgotPasswordSheet", "forgotPasswordLink");
 
     // Sign in with Return in the password field.
     ASSERT_TRUE(tabTo(h, "logInPasswordField"));
@@ -182,13 +208,21 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     // The confirm alert: Escape cancels and nothing is deleted.
     ASSERT_TRUE(tabTo(h, "cleanButton"));
     press(h, Qt::Key_Return);
-    checkSheetKeepsFocusAndEscapeCloses(h, "confirmCleanAlert");
+    checkSheetKeepsFocusAndEscapeCloses(h, "confirmCleanAlert", "cleanButton");
     EXPECT_TRUE(fs::exists(home.path(".cache/pip/http/wheel.whl")));
+    // Its "Cancel" button, with Return, gives the focus back the same way.
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return isOpen(h, "confirmCleanAlert"); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return focusedName(h) == "confirmCancelButton"; }));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, "confirmCleanAlert"); }));
+    EXPECT_TRUE(focusReturnedTo(h, "cleanButton")) << "after the alert's Cancel button";
+    h.screenshot("keyboard-focus-back-on-clean-selected");
 
     // The assistant sheet about the whole scan.
     ASSERT_TRUE(tabTo(h, "discussAllButton"));
     press(h, Qt::Key_Space);
-    checkSheetKeepsFocusAndEscapeCloses(h, "generalScanChatSheet");
+    checkSheetKeepsFocusAndEscapeCloses(h, "generalScanChatSheet", "discussAllButton");
 
     // Cleaning with one busy file: the failure sheet keeps the keyboard, the window behind is
     // out of reach (Space on whatever is focused stays in the sheet), and Escape closes it.
@@ -198,7 +232,9 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     ASSERT_TRUE(WindowHarness::waitFor([&] { return isOpen(h, "confirmCleanAlert"); }));
     ASSERT_TRUE(tabTo(h, "confirmCleanButton", 10));
     press(h, Qt::Key_Space);
-    checkSheetKeepsFocusAndEscapeCloses(h, "deletionFailureSheet");
+    // The deletion, not a control, opened this one: the focus goes back to "Clean Selected",
+    // which the busy item still left selected keeps enabled.
+    checkSheetKeepsFocusAndEscapeCloses(h, "deletionFailureSheet", "cleanButton");
     EXPECT_EQ(h.find("generalScanChatSheet"), nullptr) << "no chat opened behind the sheet";
     EXPECT_TRUE(fs::exists(home.path(".cache/pip/http/wheel.whl")));
     EXPECT_FALSE(fs::exists(home.path(".local/share/Trash/files/old-video.mp4")));
@@ -215,9 +251,18 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
              {"menuButton_MyReports", "reportsListPopup"}}) {
         ASSERT_TRUE(tabTo(h, entry, 30)) << entry;
         press(h, Qt::Key_Return);
-        checkSheetKeepsFocusAndEscapeCloses(h, popup);
+        checkSheetKeepsFocusAndEscapeCloses(h, popup, entry);
         ASSERT_TRUE(WindowHarness::waitFor([&] { return !shown(h, popup); }));
     }
+    // A sheet closed by its "Cancel" button with Return hands the focus back too.
+    ASSERT_TRUE(tabTo(h, "menuButton_ChangeEmail", 30));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return isOpen(h, "emailChangePopup"); }));
+    ASSERT_TRUE(tabTo(h, "emailChangeCancel", 10));
+    press(h, Qt::Key_Return);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !isOpen(h, "emailChangePopup"); }));
+    EXPECT_TRUE(focusReturnedTo(h, "menuButton_ChangeEmail")) << "after the email sheet's Cancel button";
+    h.screenshot("keyboard-focus-back-on-change-email");
     // The header behind the panel is out of reach while it is open.
     for (int i = 0; i < 15; ++i) {
         press(h, Qt::Key_Tab);
@@ -225,6 +270,7 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     }
     press(h, Qt::Key_Escape);
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !QQmlProperty::read(h.find("contentView"), "showSidebar").toBool(); }));
+    EXPECT_TRUE(focusReturnedTo(h, "sidebarButton")) << "after the account panel closed";
 
     // Signing out leaves no password in the form.
     ASSERT_TRUE(tabTo(h, "sidebarButton"));

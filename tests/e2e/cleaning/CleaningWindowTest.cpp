@@ -1,14 +1,21 @@
+#include "AccessibleTree.h"
+#include "KeyboardSteps.h"
 #include "TempHome.h"
 #include "WindowHarness.h"
 #include "cleaning/CleaningViewModel.h"
 #include "core/AppServices.h"
 #include "platform/linux/LinuxCleaningPaths.h"
 
+#include <QAccessible>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QQmlProperty>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 using namespace velmora;
 using velmora::testing::TempHome;
@@ -397,4 +404,196 @@ TEST_F(CleaningWindow, TheKeptCopyOfADuplicateGroupSaysSo)
     EXPECT_EQ(duplicates, 2);
     EXPECT_EQ(kept, 1);
     h->screenshot("cleaning-duplicates-kept-copy");
+}
+
+// What a screen reader reads of the results: every row's check box and button, the list and size
+// map toggles, and the size map's keyboard tile, each with a name and the role of what it is.
+TEST_F(CleaningWindow, ResultsListAndSizeMapHaveNamedControlsWithTheirRoles)
+{
+    QAccessible::setActive(true);
+    scanNow();
+    QStringList problems = accessibilityProblems(*h);
+    EXPECT_TRUE(problems.isEmpty()) << "list:\n  " << problems.join("\n  ").toStdString();
+    ASSERT_TRUE(h->click("sizeMapToggle"));
+    WindowHarness::settle(150);
+    problems = accessibilityProblems(*h);
+    EXPECT_TRUE(problems.isEmpty()) << "size map:\n  " << problems.join("\n  ").toStdString();
+    h->screenshot("cleaning-accessible-size-map");
+}
+
+namespace {
+QRectF rectOf(const QVariantMap& tile)
+{
+    return QRectF(tile.value("x").toReal(), tile.value("y").toReal(), tile.value("width").toReal(), tile.value("height").toReal());
+}
+QRectF rectOf(const QQuickItem* item)
+{
+    return QRectF(item->x(), item->y(), item->width(), item->height());
+}
+// Where the map draws a tile's name (and its size below when the tile is tall enough): at the
+// tile's top, only on tiles big enough to read it.
+QRectF labelRect(const QRectF& tile)
+{
+    if (tile.width() < 60 || tile.height() < 22)
+        return {};
+    const QFontMetrics metrics(QFont(QGuiApplication::font().family(), 10));
+    const int lines = tile.height() >= 38 ? 2 : 1;
+    return QRectF(tile.x() + 5, tile.y() + 3, tile.width() - 10, std::min<qreal>(tile.height() - 6, lines * metrics.height()));
+}
+} // namespace
+
+// The size map by keyboard alone: Tab lands on a tile with a ring and a name a screen reader
+// reads ("<name>, <size>"), every tile can be reached with the arrow keys, each arrow moves to a
+// tile lying that way, Space and Return select and deselect like a click, the Menu key opens the
+// tile's menu and Escape brings the focus back to the tile. Neither the keyboard's card nor the
+// pointer's hover card covers the label of the tile it describes.
+TEST_F(CleaningWindow, SizeMapTilesByKeyboardWithRingNameAndCardsBesideTheirLabels)
+{
+    QAccessible::setActive(true);
+    scanNow();
+    ASSERT_TRUE(velmora::testing::tabTo(*h, "sizeMapToggle"));
+    velmora::testing::press(*h, Qt::Key_Space);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return visible("sizeMapItem"); }));
+    QQuickItem* mapView = h->item("cleaningSizeMap");
+    QQuickItem* map = h->item("sizeMapItem");
+    ASSERT_TRUE(mapView && map);
+    const int count = QQmlProperty::read(map, "count").toInt();
+    ASSERT_EQ(count, 8);
+    const auto tileOf = [&](int row) {
+        QVariantMap tile;
+        QMetaObject::invokeMethod(map, "itemOfRow", Q_RETURN_ARG(QVariantMap, tile), Q_ARG(int, row));
+        return tile;
+    };
+    const auto currentRow = [&] { return QQmlProperty::read(mapView, "currentRow").toInt(); };
+
+    ASSERT_TRUE(velmora::testing::tabTo(*h, "sizeMapTileFocus", 20)) << "Tab never reaches the size map";
+    QQuickItem* focus = velmora::testing::focusedItem(*h);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(QQmlProperty::read(focus, "visualFocus").toBool());
+    bool ringShown = false;
+    for (QQuickItem* child : focus->childItems())
+        ringShown = ringShown || (child->isVisible() && child->property("target").value<QObject*>() == focus);
+    EXPECT_TRUE(ringShown) << "no focus ring on the tile";
+    const QVariantMap first = tileOf(currentRow());
+    EXPECT_EQ(rectOf(focus), rectOf(first)) << "the ring is not around the current tile";
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focus);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ListItem);
+    EXPECT_EQ(iface->text(QAccessible::Name), first.value("name").toString() + ", " + first.value("sizeText").toString());
+    EXPECT_EQ(first.value("name").toString(), "installer.deb") << "the largest item comes first";
+    h->screenshot("cleaning-size-map-keyboard");
+
+    // Every arrow goes to a tile lying that way, and every tile can be reached.
+    const std::vector<std::pair<int, QPointF>> arrows = {
+        {Qt::Key_Right, {1, 0}}, {Qt::Key_Left, {-1, 0}}, {Qt::Key_Down, {0, 1}}, {Qt::Key_Up, {0, -1}}};
+    std::set<int> reached{currentRow()};
+    std::vector<int> todo{currentRow()};
+    while (!todo.empty()) {
+        const int from = todo.back();
+        todo.pop_back();
+        for (const auto& [key, dir] : arrows) {
+            QQmlProperty::write(mapView, "currentRow", from);
+            velmora::testing::press(*h, key);
+            const int to = currentRow();
+            if (to == from)
+                continue;
+            const QRectF a = rectOf(tileOf(from)), b = rectOf(tileOf(to));
+            if (dir.x() > 0) EXPECT_GE(b.left(), a.right() - 0.5) << from << " -> " << to;
+            if (dir.x() < 0) EXPECT_LE(b.right(), a.left() + 0.5) << from << " -> " << to;
+            if (dir.y() > 0) EXPECT_GE(b.top(), a.bottom() - 0.5) << from << " -> " << to;
+            if (dir.y() < 0) EXPECT_LE(b.bottom(), a.top() + 0.5) << from << " -> " << to;
+            if (reached.insert(to).second)
+                todo.push_back(to);
+        }
+    }
+    EXPECT_EQ(int(reached.size()), count) << "some tiles cannot be reached with the arrow keys";
+
+    // The keyboard's card and the pointer's hover card stay off the label of their tile.
+    QQuickItem* keyCard = h->item("sizeMapKeyCard");
+    QQuickItem* hoverCard = h->item("sizeMapHoverCard");
+    ASSERT_TRUE(keyCard && hoverCard);
+    for (int row = 0; row < count; ++row) {
+        QQmlProperty::write(mapView, "currentRow", row);
+        WindowHarness::settle(20);
+        const QRectF tile = rectOf(tileOf(row));
+        const QRectF label = labelRect(tile);
+        ASSERT_TRUE(keyCard->isVisible()) << row;
+        EXPECT_FALSE(rectOf(keyCard).intersects(label)) << "the keyboard card covers the label of tile " << row;
+        const QPointF centre = map->mapToScene(tile.center());
+        QTest::mouseMove(h->window(), centre.toPoint());
+        ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(map, "hoveredIndex").toInt() == row; }, 1000)) << row;
+        ASSERT_TRUE(hoverCard->isVisible()) << row;
+        EXPECT_FALSE(rectOf(hoverCard).intersects(label)) << "the hover card covers the label of tile " << row;
+    }
+    QTest::mouseMove(h->window(), QPoint(2, 2));
+
+    // Space and Return act like a click: the current tile's item is deselected, then selected.
+    QQmlProperty::write(mapView, "currentRow", 1);
+    const QString id = tileOf(1).value("itemId").toString();
+    const auto selected = [&] {
+        for (const auto& item : vm()->cleanableItems())
+            if (item.id.toString(QUuid::WithoutBraces) == id || item.id.toString() == id)
+                return item.isSelected;
+        return false;
+    };
+    const bool before = selected();
+    velmora::testing::press(*h, Qt::Key_Space);
+    EXPECT_NE(selected(), before) << "Space did not toggle the tile";
+    velmora::testing::press(*h, Qt::Key_Return);
+    EXPECT_EQ(selected(), before) << "Return did not toggle the tile";
+
+    // The tile's menu by keyboard, and back to the tile.
+    velmora::testing::press(*h, Qt::Key_Menu);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("sizeMapContextMenu"); }));
+    h->screenshot("cleaning-size-map-keyboard-menu");
+    velmora::testing::press(*h, Qt::Key_Escape);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("sizeMapContextMenu"); }));
+    EXPECT_EQ(velmora::testing::focusedItem(*h), focus) << "the focus went to " << velmora::testing::focusedName(*h).toStdString();
+}
+
+// The line under the scan types names the folders the chosen type looks in, and a scan of that
+// type finds its items only below those folders.
+TEST_F(CleaningWindow, EachScanTypeSaysWhichFoldersItLooksIn)
+{
+    // The line writes the home as "~": this test's home is the fixture's.
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.root().native()));
+    struct RestoreHome {
+        QByteArray value;
+        ~RestoreHome() { qputenv("HOME", value); }
+    } restoreHome{savedHome};
+
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        // Not "All Files" first: it is already chosen, and its line was read under the old home.
+        {"Quick Clean", "~/.cache, ~/.config, ~/.local/share, ~/.local/state, ~/.local/share/Trash/files"},
+        {"All Files", "~/.cache, ~/.config, ~/.local/share, ~/.local/state, ~/.local/share/Trash/files, ~/Downloads"},
+        {"Old Files (30+ days)", "~/Downloads, ~/.local/state, ~/.local/share, ~/.config"},
+        {"Duplicate Files", "~/Downloads, ~/.config, ~/.local/share"},
+        {"Temporary Files", "~/.cache, ~/.config, ~/.local/share, ~/.local/state"},
+    };
+    for (const auto& [type, folders] : cases) {
+        ASSERT_TRUE(h->click(QString("scanTypeButton_") + type));
+        EXPECT_TRUE(visible("scanFoldersText")) << type;
+        EXPECT_EQ(text("scanFoldersText"), QString("Looks in: ") + folders) << type;
+    }
+    h->screenshot("cleaning-looks-in");
+
+    // What a scan finds lies below the folders the line names.
+    for (const char* type : {"All Files", "Quick Clean"}) {
+        ASSERT_TRUE(h->click(QString("scanTypeButton_") + type));
+        QStringList named = text("scanFoldersText").mid(QString("Looks in: ").size()).split(", ");
+        for (QString& folder : named)
+            folder.replace(0, 1, QString::fromStdString(home.root().native()));
+        scanNow();
+        ASSERT_FALSE(vm()->cleanableItems().empty()) << type;
+        for (const auto& item : vm()->cleanableItems()) {
+            const QString path = QString::fromStdString(item.path.native());
+            const bool below = std::any_of(named.begin(), named.end(), [&](const QString& f) { return path.startsWith(f + "/"); });
+            EXPECT_TRUE(below) << type << ": " << path.toStdString() << " is in none of " << named.join(", ").toStdString();
+        }
+    }
+    h->window()->resize(800, 600);
+    WindowHarness::settle(150);
+    EXPECT_TRUE(visible("scanFoldersText"));
+    h->screenshot("cleaning-looks-in-800x600");
 }

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// A PlainButton that assistive tools know as a check box: Qt 6.4 reports a control's role from its
+// type, not from a declared `Accessible.role`. Like PlainButton it takes the focus from Tab,
+// shows the ring, activates on Space, Return and Enter and is named by `text`; `checked` is the
+// user's to bind (a click only reports, it never toggles).
+CheckBox {
+    id: control
+    property alias focusRadius: ring.radius
+    focusPolicy: Qt.TabFocus
+    hoverEnabled: true
+    // Checkable, or Qt names it a button; a click keeps the state the user's binding gives.
+    checkable: true
+    nextCheckState: function() { return control.checkState }
+    indicator: null
+    padding: 0
+    spacing: 0
+    Accessible.name: control.text
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    FocusRing { id: ring; target: control }
+}

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Velmora
 
 // One of the twelve kinds: icon (or a spinner while its check runs), title and a status dot.
-PlainButton {
+PlainRadioButton {
     id: root
     required property string title
     property string symbol
@@ -29,7 +29,6 @@ PlainButton {
     implicitHeight: 72
     text: title
     checked: isSelected
-    Accessible.role: Accessible.RadioButton
     Accessible.description: root.isScanning ? "Checking"
                           : root.check ? (root.check.statusLabel || root.check.status || "") : "Not checked yet"
     focusRadius: 13

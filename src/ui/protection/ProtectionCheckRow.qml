@@ -79,6 +79,7 @@ Rectangle {
             }
             Button {
                 id: rescan
+                Accessible.name: rescan.text
                 objectName: "protectionRescanButton"
                 enabled: !root.isScanning
                 flat: true
@@ -104,6 +105,7 @@ Rectangle {
             }
             Button {
                 id: discuss
+                Accessible.name: discuss.text
                 objectName: "protectionDiscussButton"
                 flat: true
                 text: "Discuss"

@@ -191,6 +191,7 @@ Item {
                             objectName: "protectionScanButton"
                             Layout.alignment: Qt.AlignHCenter
                             text: "Scan " + root.selectedTitle
+                            Accessible.name: scanButton.text
                             onClicked: root.viewModel.scanCheck(root.selectedType)
                             Keys.onReturnPressed: root.viewModel.scanCheck(root.selectedType)
                             Keys.onEnterPressed: root.viewModel.scanCheck(root.selectedType)

@@ -195,8 +195,7 @@ TEST_F(AccessibleWindow, EveryControlTabReachesHasANameAndTheRoleOfWhatItIs)
     WindowHarness h;
     ASSERT_NE(h.window(), nullptr);
     WindowHarness::settle(100);
-    // The Protection screen is left out here: its scan button still lacks its name.
-    for (const char* mode : {"Overview", "Cleaning", "Performance"}) {
+    for (const char* mode : {"Overview", "Cleaning", "Performance", "Protection"}) {
         ASSERT_TRUE(h.click(QString("modePickerButton_") + mode));
         WindowHarness::settle(150);
         const QStringList problems = accessibilityProblems(h);

@@ -8,9 +8,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 using namespace velmora::server;
@@ -65,6 +67,9 @@ bool isLoopbackUrl(const std::string& url)
 
 int main(int argc, char** argv)
 {
+    // A hashing helper started by the server itself (see HashingHelper), on descriptor 3.
+    if (argc == 3 && std::string_view(argv[1]) == "--hashing-helper")
+        return serveHashingHelper(3, static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10)));
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--version") {
@@ -118,6 +123,8 @@ int main(int argc, char** argv)
                                   std::to_string(server.port());
         if (config.app.publicUrl.empty())
             config.app.publicUrl = bound;
+        // argon2 runs in helper processes of this same executable, each in a session of its own.
+        config.app.hashingHelper = "/proc/self/exe";
         App app(*store, mailer, hub, config.app, [&workers](std::function<void()> job) { workers.post(std::move(job)); });
         hub.start();
 

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -163,8 +164,8 @@ long rssKiB(int pid)
     return 0;
 }
 
-// CPU time (user + system) the process has used, in milliseconds.
-double cpuMs(int pid)
+// CPU time (user + system) one process has used, in milliseconds.
+double ownCpuMs(int pid)
 {
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -178,6 +179,19 @@ double cpuMs(int pid)
             stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The same for the process and the children it runs (the server's hashing helpers).
+double cpuMs(int pid)
+{
+    double total = ownCpuMs(pid);
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream children(task.path() / "children");
+        for (int child; children >> child;)
+            total += ownCpuMs(child);
+    }
+    return total;
 }
 
 std::vector<std::string> split(const std::string& s, char sep)

@@ -202,7 +202,7 @@ json::object userJson(const UserRow& user)
 App::App(Store& store, Mailer& mailer, NoticeHub& hub, AppSettings settings,
          std::function<void(std::function<void()>)> background)
     : m_store(store), m_mailer(mailer), m_hub(hub), m_settings(std::move(settings)), m_background(std::move(background)),
-      m_hasher(m_settings.hashThreads, m_settings.hashQueue, m_settings.passwordLimits.memLimit),
+      m_hasher(m_settings.hashThreads, m_settings.hashQueue, m_settings.passwordLimits.memLimit, m_settings.hashingHelper),
       m_hashByClient(std::max(1, m_settings.hashRequestsPerMinute), std::chrono::minutes(1)),
       m_writesByAccount(std::max(1, m_settings.writesPerMinute), std::chrono::minutes(1)),
       m_reportsByAccount(std::max(1, m_settings.reportsPerDay), std::chrono::hours(24))

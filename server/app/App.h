@@ -42,6 +42,9 @@ struct AppSettings {
     int proxyHops = 0;
     int hashThreads = 0;          // 0 = one per core
     std::size_t hashQueue = 32;   // waiting hash jobs beyond this are answered 503
+    // The program started as `PROGRAM --hashing-helper BYTES` to run argon2 outside the server's
+    // process (main: the server's own executable); empty: argon2 runs on the hashing threads.
+    std::string hashingHelper;
     int hashRequestsPerMinute = 30; // per client, over every endpoint that hashes a password
     std::int64_t accessTtl = 15 * 60;
     std::int64_t refreshLifetime = 30 * 24 * 3600;

@@ -2,13 +2,16 @@
 
 #include "auth/Crypto.h"
 
+#include <cstdio>
+#include <optional>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace velmora::server {
 
-Hasher::Hasher(int threads, std::size_t queueLimit, std::size_t workingMemory)
-    : m_queueLimit(queueLimit), m_workingMemory(workingMemory)
+Hasher::Hasher(int threads, std::size_t queueLimit, std::size_t workingMemory, std::string helperProgram)
+    : m_queueLimit(queueLimit), m_workingMemory(workingMemory), m_helperProgram(std::move(helperProgram))
 {
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -41,10 +44,22 @@ bool Hasher::submit(std::function<void()> job)
 
 void Hasher::loop()
 {
-    // Linux nice values are per thread: cheap requests win the cores when both want them.
+    // Linux nice values are per thread, but they only order threads within one session's share of
+    // the CPU; the helper process (when there is one) takes the hashing out of that share.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-    HashingMemory memory(m_workingMemory);
+    HashingMemory memory(m_workingMemory); // mapped only when a hash runs here
     HashingMemory::Use use(memory);
+    std::optional<HashingHelper> helper;
+    if (!m_helperProgram.empty()) {
+        try {
+            helper.emplace(m_helperProgram, m_workingMemory);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora.server.auth: hashing in the server's own process: %s\n", e.what());
+        }
+    }
+    std::optional<HashingHelper::Use> handOver;
+    if (helper)
+        handOver.emplace(*helper);
     for (;;) {
         std::function<void()> job;
         {

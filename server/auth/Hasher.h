@@ -8,6 +8,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,9 @@ class Hasher {
 public:
     // `threads` 0 means one per core; hashing threads run at a lower CPU priority than requests.
     // Each keeps `workingMemory` bytes for argon2 from one hash to the next (see HashingMemory).
-    Hasher(int threads, std::size_t queueLimit, std::size_t workingMemory);
+    // With a `helperProgram` each thread hands argon2 to a helper process of its own (see
+    // HashingHelper), which keeps that memory instead.
+    Hasher(int threads, std::size_t queueLimit, std::size_t workingMemory, std::string helperProgram = {});
     ~Hasher();
     Hasher(const Hasher&) = delete;
     Hasher& operator=(const Hasher&) = delete;
@@ -44,6 +47,7 @@ private:
     void loop();
     std::size_t m_queueLimit;
     std::size_t m_workingMemory;
+    std::string m_helperProgram;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_queue;

@@ -134,6 +134,10 @@ struct Shared {
     std::shared_ptr<net::ssl::context> tls;
     ConnectionCount connections;
     std::atomic<bool> draining{false};
+    // Past the drain's deadline no request is begun any more: one begun would write to the store
+    // and then have no loop left to carry its answer. Requests under way are still answered.
+    std::atomic<bool> refusing{false};
+    std::atomic<int> answering{0}; // requests from the start of their handling to the end of their answer's write
     std::mutex liveMutex;
     std::unordered_map<Drainable*, std::weak_ptr<Drainable>> live;
 
@@ -536,6 +540,14 @@ private:
 
         const bool stream = r.method == "GET" && m_path == "/v1/notices/stream";
         m_shared.workers.post([self = shared_from_this(), r = std::move(r), stream] {
+            // Counted before the check, so the drain either sees this request or it sees the refusal.
+            if (!stream)
+                ++self->m_shared.answering;
+            if (self->m_shared.refusing) {
+                if (!stream)
+                    --self->m_shared.answering;
+                return; // the connection closes unanswered, and nothing was done
+            }
             if (stream) {
                 auto auth = self->m_shared.app->authenticateStream(r);
                 if (auto* session = std::get_if<SessionInfo>(&auth)) {
@@ -548,6 +560,7 @@ private:
                 });
                 return;
             }
+            self->m_answering = true;
             auto resp = self->m_shared.app->handle(r);
             net::post(self->m_stream.get_executor(), [self, resp = std::move(resp)]() mutable {
                 self->writeResponse(std::move(resp));
@@ -586,6 +599,8 @@ private:
         lowest().expires_after(m_shared.options.readTimeout);
         http::async_write(m_stream, res, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->m_response.reset();
+            if (std::exchange(self->m_answering, false))
+                --self->m_shared.answering;
             if (ec || !self->m_keepAlive)
                 return self->close(ec);
             self->readRequest();
@@ -630,6 +645,7 @@ private:
     bool m_served = false;
     bool m_keepAlive = true;
     bool m_reading = false; // waiting in async_read for the next request
+    bool m_answering = false; // counted in Shared::answering until the answer is written
 };
 
 } // namespace
@@ -719,7 +735,13 @@ struct HttpServer::Impl {
     }
     void waitForDrained()
     {
-        if (shared.connections.total() == 0 || std::chrono::steady_clock::now() >= drainDeadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= drainDeadline)
+            shared.refusing = true;
+        // After the deadline, requests already under way still get their answers out (within a
+        // second drain time at most), so no write is kept whose answer was lost.
+        const bool overdue = now >= drainDeadline && (shared.answering == 0 || now >= drainDeadline + shared.options.drainTimeout);
+        if (shared.connections.total() == 0 || overdue) {
             if (shared.connections.total() > 0)
                 std::fprintf(stderr, "velmora-server: stopping with %d connections still open\n", shared.connections.total());
             ioc.stop();

@@ -165,6 +165,52 @@ TEST_P(Hardening, AStopAnswersEveryRequestItTookAndLosesNoWrite)
     EXPECT_EQ(stored, answered) << "a write was kept whose answer was lost, or an answer was sent for a lost write";
 }
 
+// A stop whose drain time runs out while requests still wait for a worker: those are dropped
+// unanswered and unwritten, the ones under way are answered, so the store holds exactly the
+// accounts whose sign-ups were answered. Real argon2 limits make 120 sign-ups outlast a short drain
+// on a busy machine; on a fast one they are all answered in time, which must hold as well.
+TEST_P(Hardening, AStopPastItsDrainTimeBeginsNothingItCannotAnswer)
+{
+    const std::vector<std::string> args{"--drain-seconds", "2", "--hash-requests-per-minute", "1000"};
+    restart(args, false);
+    m_secrets.push_back(kPassword);
+    const int n = 120;
+    std::vector<int> fds;
+    std::vector<std::string> emails;
+    for (int i = 0; i < n; ++i) {
+        const int fd = openConnection(port());
+        ASSERT_GE(fd, 0);
+        emails.push_back("late-" + std::to_string(i) + "@example.org");
+        const std::string request =
+            jsonPost("/v1/auth/signup", json::serialize(json::object{{"email", emails.back()}, {"password", kPassword}}));
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        fds.push_back(fd);
+    }
+    pollfd first{fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&first, 1, 10000), 1);
+    m_server->signalStop();
+    std::set<std::string> answered;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        const std::string reply = readUntilClosed(fds[i], 15s);
+        ::close(fds[i]);
+        if (reply.starts_with("HTTP/1.1 201"))
+            answered.insert(emails[i]);
+        else // more sign-ups than the hashing queue holds are told to come back, and store nothing
+            EXPECT_TRUE(reply.empty() || reply.starts_with("HTTP/1.1 503")) << "a request got something other than its answer: "
+                                                                           << reply.substr(0, 200);
+    }
+    EXPECT_EQ(m_server->waitForExit(30s), 0);
+    EXPECT_GE(answered.size(), 1u);
+    std::string users;
+    ASSERT_EQ(m_server->admin({"list-users"}, &users), 0);
+    std::set<std::string> stored;
+    for (const auto& e : emails)
+        if (users.find("\t" + e + "\t") != std::string::npos)
+            stored.insert(e);
+    EXPECT_EQ(stored, answered) << "an account was kept whose answer was lost, or an answer was sent for a lost one";
+    m_server->start(args, false);
+}
+
 TEST_P(Hardening, ARequestWhoseFinalTransferCodingIsNotChunkedIsRefusedAndClosed)
 {
     if (GetParam() != "sqlite")

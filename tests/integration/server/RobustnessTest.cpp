@@ -4,8 +4,11 @@
 #include <signal.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace velmora::test {
@@ -16,6 +19,34 @@ using Robustness = ServerTest;
 bool healthy(unsigned short port)
 {
     return httpRequest(port, "GET", "/healthz").status == 200;
+}
+
+// The processes `pid` has started and not yet reaped, from /proc.
+std::set<int> childrenOf(int pid)
+{
+    std::set<int> out;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream list(task.path() / "children");
+        for (int child; list >> child;)
+            out.insert(child);
+    }
+    return out;
+}
+
+// A process's session id and state, fields 3 and 6 of /proc/PID/stat (after the command name).
+std::pair<char, long> stateAndSession(int pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return {'?', -1};
+    std::istringstream rest(text.substr(close + 2));
+    char state = '?';
+    long ppid = 0, group = 0, session = -1;
+    rest >> state >> ppid >> group >> session;
+    return {state, session};
 }
 
 TEST_P(Robustness, MalformedAndOversizedRequestsAreRefusedWithoutHarm)
@@ -94,6 +125,37 @@ TEST_P(Robustness, RevocationReachesStreamsOnAnotherInstance)
     const std::string log = second.log();
     for (const auto& s : m_secrets)
         EXPECT_EQ(log.find(s), std::string::npos) << "a secret reached the second server's log";
+}
+
+// argon2 runs in helper processes, each in a session of its own (the CPU is shared between sessions
+// first, so hashing there takes no turns from the server's requests); one that dies is replaced
+// and no sign-in fails for it.
+TEST_P(Robustness, PasswordsHashInHelpersOfTheirOwnSessionThatAreReplacedWhenTheyDie)
+{
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "hashing does not depend on the store";
+    Account a = signUp("hashing@example.org");
+    const int server = m_server->pid();
+    const std::set<int> helpers = childrenOf(server);
+    ASSERT_FALSE(helpers.empty()) << "argon2 runs inside the server's process";
+    const long serverSession = stateAndSession(server).second;
+    for (int h : helpers) {
+        const auto [state, session] = stateAndSession(h);
+        EXPECT_NE(session, serverSession) << "hashing helper " << h << " shares the server's session";
+        EXPECT_NE(session, -1L);
+    }
+    for (int h : helpers)
+        ::kill(h, SIGKILL);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200) << "sign-in " << i;
+    EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", "Wrong-Passw0rd!"}}).status, 401);
+    std::set<int> replacements;
+    for (int child : childrenOf(server))
+        if (!helpers.count(child) && stateAndSession(child).first != 'Z')
+            replacements.insert(child);
+    EXPECT_FALSE(replacements.empty()) << "no helper replaced the ones that died";
+    EXPECT_TRUE(m_server->log().find("velmora.server.auth") == std::string::npos)
+        << "a replaced helper made hashing fall back to the server's process: " << m_server->log();
 }
 
 TEST_P(Robustness, RestartKeepsEveryAccountAndSession)

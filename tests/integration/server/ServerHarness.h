@@ -86,6 +86,7 @@ public:
     // Descriptors the next start may open (soft and hard limit); 0 leaves the limit as it is.
     void setFileLimit(unsigned long files) { m_fileLimit = files; }
     bool running() const { return m_pid > 0; }
+    int pid() const { return m_pid; }
     unsigned short port() const { return m_port; }
     const std::filesystem::path& mailbox() const { return m_mailbox; }
     std::string log() const;

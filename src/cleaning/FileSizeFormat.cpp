@@ -10,8 +10,13 @@ __extension__ typedef unsigned __int128 Wide;
 
 QString formatFileSize(std::int64_t bytes)
 {
-    if (bytes == 0)
+    if (bytes == 0) {
+#ifdef __APPLE__
         return QStringLiteral("Zero KB");
+#else
+        return QStringLiteral("0 bytes"); // a Linux desktop's (GLib's) words for nothing
+#endif
+    }
     const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
     // Magnitude without overflow for the most negative value.
     const Wide value = bytes < 0 ? static_cast<Wide>(-(bytes + 1)) + 1

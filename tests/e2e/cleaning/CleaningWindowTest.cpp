@@ -154,7 +154,7 @@ TEST_F(CleaningWindow, BeforeTheFirstScanAndChoosingATypeStartsNothing)
     EXPECT_FALSE(visible("discussAllButton"));
     EXPECT_FALSE(h->item("cleanButton")->isEnabled());
     EXPECT_TRUE(h->item("scanButton")->isEnabled());
-    EXPECT_EQ(text("totalSizeText"), "Zero KB");
+    EXPECT_EQ(text("totalSizeText"), "0 bytes");
     h->screenshot("cleaning-before-first-scan");
 
     ASSERT_TRUE(h->click("scanTypeButton_Large Files Only"));
@@ -225,7 +225,7 @@ TEST_F(CleaningWindow, TogglingRowsMovesSelectedToClean)
     ASSERT_TRUE(h->click("toggleAllButton"));
     EXPECT_EQ(text("selectedSizeText"), "15.7 MB");
     ASSERT_TRUE(h->click("toggleAllButton"));
-    EXPECT_EQ(text("selectedSizeText"), "Zero KB");
+    EXPECT_EQ(text("selectedSizeText"), "0 bytes");
     EXPECT_FALSE(h->item("cleanButton")->isEnabled());
     ASSERT_TRUE(h->clickItem(inRow(1, "selectionMark")));
     EXPECT_EQ(text("selectedSizeText"), "3.1 MB");

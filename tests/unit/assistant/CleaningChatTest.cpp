@@ -145,12 +145,12 @@ TEST(GeneralScanChat, LargestItemsStopAtTwentyAndAnEmptyResultStillReads)
 
     chat.setUpChat(ScanType::duplicates, {}, 0);
     const QString empty = chat.session()->instructions();
-    EXPECT_TRUE(empty.contains("Total items found: 0\nTotal reclaimable space: Zero KB\nDuplicate items found: 0\n"
+    EXPECT_TRUE(empty.contains("Total items found: 0\nTotal reclaimable space: 0 bytes\nDuplicate items found: 0\n"
                                "\nCategory breakdown:\n\n\nTop 0 largest items:\n\n\nYour role:"))
         << empty.toStdString();
     ASSERT_EQ(chat.messages().size(), 1);
     EXPECT_TRUE(chat.messages()[0].content.startsWith(
-        "Hi! I've reviewed the **Duplicate Files** scan results. Found **0 items** totalling **Zero KB** of "
+        "Hi! I've reviewed the **Duplicate Files** scan results. Found **0 items** totalling **0 bytes** of "
         "reclaimable space across 0 categories."))
         << chat.messages()[0].content.toStdString();
 }

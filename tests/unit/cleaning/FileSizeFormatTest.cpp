@@ -7,8 +7,12 @@ using velmora::formatFileSize;
 
 TEST(FormatFileSize, FileStyleDecimalUnits)
 {
+#ifdef __APPLE__
+    EXPECT_EQ(formatFileSize(0), QString("Zero KB"));
+#else
+    EXPECT_EQ(formatFileSize(0), QString("0 bytes"));
+#endif
     const std::vector<std::pair<std::int64_t, const char*>> cases{
-        {0, "Zero KB"},
         {1, "1 byte"},
         {2, "2 bytes"},
         {999, "999 bytes"},

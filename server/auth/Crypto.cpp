@@ -232,9 +232,13 @@ void HashingHelper::start()
     posix_spawn_file_actions_addclosefrom_np(&actions, 4); // no listener, store or client connection
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
+    // Stop signals stay blocked until the helper has chosen to ignore them (serveHashingHelper):
+    // one sent to the whole service while a helper starts must not end it.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    posix_spawnattr_setsigmask(&attributes, &stops);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     std::string keep = std::to_string(m_keep);
     std::string name = "velmora-server", mode = "--hashing-helper";
@@ -309,6 +313,13 @@ HashingHelper::Use::~Use()
 int serveHashingHelper(int fd, std::size_t keepBytes)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // The server ends its helpers by closing their sockets, once it has answered what it took: a
+    // stop signal sent to the whole service (systemd's default) must not end a hash under way.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     // Below the server's own work wherever both end up in one scheduling group.
     setpriority(PRIO_PROCESS, 0, 10);
     if (sodium_init() < 0)

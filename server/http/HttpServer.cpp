@@ -652,7 +652,7 @@ private:
 
 struct HttpServer::Impl {
     Impl(NoticeHub& hub, Workers& workers, ServerOptions options)
-        : shared{nullptr, hub, workers, std::move(options), nullptr, {}}, ioc(shared.options.ioThreads), acceptor(ioc),
+        : shared{nullptr, hub, workers, std::move(options), nullptr, {}}, ioc(shared.options.ioThreads), acceptStrand(net::make_strand(ioc)), acceptor(acceptStrand),
           signals(ioc, SIGINT, SIGTERM)
     {
         const auto& o = shared.options;
@@ -684,7 +684,7 @@ struct HttpServer::Impl {
     void accept()
     {
         acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted)
+            if (ec == net::error::operation_aborted || (ec && shared.draining))
                 return;
             if (!ec) {
                 std::string peer;
@@ -707,12 +707,13 @@ struct HttpServer::Impl {
                 // Out of descriptors: try again shortly, without holding up this I/O thread.
                 backoff.expires_after(std::chrono::milliseconds(100));
                 backoff.async_wait([this](beast::error_code waitEc) {
-                    if (!waitEc)
+                    if (!waitEc && !shared.draining)
                         accept();
                 });
                 return;
             }
-            accept();
+            if (!shared.draining)
+                accept();
         });
     }
 
@@ -753,8 +754,11 @@ struct HttpServer::Impl {
 
     Shared shared;
     net::io_context ioc;
+    // The acceptor and its back-off timer are used from this strand only: the stop closes them
+    // while an accept may be completing on another I/O thread.
+    net::strand<net::io_context::executor_type> acceptStrand;
     tcp::acceptor acceptor;
-    net::steady_timer backoff{ioc};
+    net::steady_timer backoff{acceptStrand};
     net::steady_timer drainTimer{ioc};
     std::chrono::steady_clock::time_point drainDeadline;
     net::signal_set signals;
@@ -820,7 +824,7 @@ void HttpServer::run(App& app)
     m_impl->shared.app = &app;
     m_impl->signals.async_wait([this](beast::error_code ec, int) {
         if (!ec)
-            m_impl->drain();
+            net::post(m_impl->acceptStrand, [this] { m_impl->drain(); });
     });
     m_impl->accept();
     std::vector<std::thread> threads;

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -144,6 +145,17 @@ TEST_P(Robustness, PasswordsHashInHelpersOfTheirOwnSessionThatAreReplacedWhenThe
         EXPECT_NE(session, serverSession) << "hashing helper " << h << " shares the server's session";
         EXPECT_NE(session, -1L);
     }
+    // A service stop signals every process of the service; the server, not the signal, ends a
+    // helper, so a sign-in under way during the drain still gets its hash.
+    for (int h : helpers)
+        ::kill(h, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int h : helpers) {
+        const char state = stateAndSession(h).first;
+        EXPECT_TRUE(state != 'Z' && state != '?') << "hashing helper " << h << " ended on SIGTERM";
+    }
+    EXPECT_EQ(post("/v1/auth/signin", {{"email", a.email}, {"password", kPassword}}).status, 200);
+    EXPECT_EQ(childrenOf(server), helpers) << "the helpers were replaced after a SIGTERM";
     for (int h : helpers)
         ::kill(h, SIGKILL);
     for (int i = 0; i < 6; ++i)

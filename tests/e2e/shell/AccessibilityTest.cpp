@@ -17,32 +17,6 @@ using namespace velmora::testing;
 
 namespace {
 
-void walkTree(QAccessibleInterface* iface, const std::function<void(QAccessibleInterface*)>& visit, int depth = 0)
-{
-    if (!iface || !iface->isValid() || depth > 80)
-        return;
-    visit(iface);
-    for (int i = 0; i < iface->childCount(); ++i)
-        walkTree(iface->child(i), visit, depth + 1);
-}
-
-bool isControl(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::PageTab:
-    case QAccessible::MenuItem:
-    case QAccessible::Link:
-    case QAccessible::EditableText:
-    case QAccessible::ListItem:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct Tree {
     std::set<std::pair<QAccessible::Role, QString>> named; // role and name of every visible control
     std::set<QString> names;                              // the names alone
@@ -52,8 +26,8 @@ struct Tree {
 Tree readTree(WindowHarness& h)
 {
     Tree t;
-    walkTree(QAccessible::queryAccessibleInterface(h.window()), [&](QAccessibleInterface* iface) {
-        if (!isControl(iface->role()) || iface->state().invisible || iface->state().offscreen)
+    walkAccessible(QAccessible::queryAccessibleInterface(h.window()), [&](QAccessibleInterface* iface) {
+        if (!isControlRole(iface->role()) || iface->state().invisible || iface->state().offscreen)
             return;
         const QString name = iface->text(QAccessible::Name);
         if (name.trimmed().isEmpty()) {

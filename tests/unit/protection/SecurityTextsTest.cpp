@@ -2,7 +2,7 @@
 // one in Linux words only.
 
 #include "platform/SecurityTexts.h"
-#include "protection/ProtectionType.h"
+#include "protection/ProtectionTypes.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

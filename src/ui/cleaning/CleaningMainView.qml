@@ -91,74 +91,6 @@ Item {
         }
     }
 
-    component Divider: Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: 1
-        color: Theme.divider
-    }
-
-    // A bordered button; `prominent` fills it with the accent colour.
-    component BarButton: PlainButton {
-        id: barButton
-        property bool prominent: false
-        property string symbol
-        property bool busy: false
-        property real busyScale: 1.0
-        property string caption
-        implicitWidth: implicitContentWidth + 28
-        implicitHeight: 30
-        opacity: enabled ? 1.0 : 0.4
-        background: Rectangle {
-            radius: 6
-            color: barButton.prominent ? (barButton.down ? Qt.darker(Theme.blue, 1.2) : Theme.blue)
-                                       : Theme.withOpacity(Theme.primary, barButton.down ? 0.2 : barButton.hovered ? 0.16 : 0.12)
-            border.width: barButton.prominent ? 0 : 1
-            border.color: Theme.withOpacity(Theme.primary, 0.15)
-        }
-        contentItem: Item {
-            implicitWidth: children[0].implicitWidth
-            implicitHeight: children[0].implicitHeight
-            Row {
-                anchors.centerIn: parent
-                spacing: 6
-                // A small spinning indicator.
-                SymbolIcon {
-                    visible: barButton.busy
-                    symbol: "arrow.trianglehead.2.clockwise.rotate.90"
-                    color: barButton.prominent ? "white" : Theme.primary
-                    scale: barButton.busyScale
-                    anchors.verticalCenter: parent.verticalCenter
-                    RotationAnimator on rotation {
-                        running: barButton.busy
-                        from: 0
-                        to: 360
-                        duration: 1000
-                        loops: Animation.Infinite
-                    }
-                }
-                SymbolIcon {
-                    visible: !barButton.busy && barButton.symbol !== ""
-                    symbol: barButton.symbol
-                    color: barButton.prominent ? "white" : Theme.primary
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    text: barButton.text
-                    font.pointSize: Theme.bodySize
-                    color: barButton.prominent ? "white" : Theme.primary
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    visible: barButton.caption !== ""
-                    text: barButton.caption
-                    font.pointSize: Theme.captionSize
-                    color: barButton.prominent ? "white" : Theme.secondary
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-        }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -546,58 +478,11 @@ Item {
         }
     }
 
-    Dialog {
+    ConfirmCleanAlert {
         id: confirmAlert
-        objectName: "confirmCleanAlert"
-        readonly property FocusReturn focusReturn: FocusReturn { popup: confirmAlert }
-        modal: true
-        focus: true
-        onOpened: confirmCancel.forceActiveFocus(Qt.TabFocusReason)
-        anchors.centerIn: Overlay.overlay
-        width: 360
-        title: "Confirm Clean"
-        closePolicy: Popup.CloseOnEscape
+        sizeText: root.selectedSizeText
         onClosed: root.showingAlert = false
-        background: Rectangle { color: Theme.sheetBackground; radius: 12; border.color: Theme.sheetBorder }
-        Overlay.modal: Rectangle { color: Theme.scrim }
-        header: Text {
-            text: confirmAlert.title
-            padding: 16
-            bottomPadding: 4
-            font.pointSize: Theme.headlineSize
-            font.weight: Font.DemiBold
-            color: Theme.primary
-        }
-        contentItem: Text {
-            objectName: "confirmCleanMessage"
-            text: "Permanently delete " + root.selectedSizeText + "? This cannot be undone."
-            wrapMode: Text.Wrap
-            font.pointSize: Theme.bodySize
-            color: Theme.secondary
-        }
-        footer: RowLayout {
-            spacing: 12
-            Item { Layout.fillWidth: true }
-            BarButton {
-                id: confirmCancel
-                objectName: "confirmCancelButton"
-                Layout.bottomMargin: 16
-                text: "Cancel"
-                onClicked: confirmAlert.close()
-            }
-            BarButton {
-                objectName: "confirmCleanButton"
-                Layout.bottomMargin: 16
-                Layout.rightMargin: 16
-                text: "Clean"
-                Accessible.description: "Permanently delete the selected items"
-                background: Rectangle { radius: 6; color: Theme.red }
-                onClicked: {
-                    confirmAlert.close()
-                    root.viewModel.cleanSelected()
-                }
-            }
-        }
+        onConfirmed: root.viewModel.cleanSelected()
     }
 
     DeletionFailureSheet {
@@ -658,79 +543,8 @@ Item {
     }
 
     // The "Never clean this" paths, each with a way back.
-    Popup {
+    ExcludedPathsPopup {
         id: excludedPopup
-        objectName: "excludedPopup"
-        readonly property FocusReturn focusReturn: FocusReturn { popup: excludedPopup }
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 64, 560)
-        height: Math.min(parent.height - 64, 110 + root.excludedCount * 32)
-        modal: true
-        focus: true
-        padding: 16
-        background: Rectangle { radius: 12; color: Theme.sheetBackground; border.color: Theme.sheetBorder }
-        Overlay.modal: Rectangle { color: Theme.scrim }
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 8
-            RowLayout {
-                Layout.fillWidth: true
-                Text {
-                    text: "Excluded (" + root.excludedCount + ")"
-                    font.pointSize: Theme.headlineSize
-                    font.weight: Font.DemiBold
-                    color: Theme.primary
-                }
-                Item { Layout.fillWidth: true }
-                PlainButton {
-                    objectName: "excludedDoneButton"
-                    text: "Done"
-                    implicitWidth: implicitContentWidth + 8
-                    implicitHeight: implicitContentHeight + 6
-                    contentItem: Text { text: "Done"; color: Theme.blue; font.pointSize: Theme.bodySize }
-                    onClicked: excludedPopup.close()
-                }
-            }
-            Text {
-                Layout.fillWidth: true
-                text: "Never listed by a scan and never deleted."
-                wrapMode: Text.WordWrap
-                font.pointSize: Theme.captionSize
-                color: Theme.secondary
-            }
-            ListView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                model: root.viewModel.excludedPaths
-                delegate: RowLayout {
-                    id: excludedRow
-                    required property int index
-                    required property string modelData
-                    width: ListView.view.width
-                    height: 32
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: excludedRow.modelData
-                    Text {
-                        Layout.fillWidth: true
-                        text: excludedRow.modelData
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        maximumLineCount: 1
-                        font.pointSize: Theme.bodySize
-                        color: Theme.primary
-                    }
-                    PlainButton {
-                        objectName: "includeButton_" + excludedRow.index
-                        text: "Clean again"
-                        Accessible.description: excludedRow.modelData
-                        implicitWidth: implicitContentWidth + 12
-                        implicitHeight: implicitContentHeight + 6
-                        contentItem: Text { text: "Clean again"; color: Theme.blue; font.pointSize: Theme.captionSize }
-                        onClicked: root.viewModel.includeExcluded(excludedRow.index)
-                    }
-                }
-            }
-        }
+        viewModel: root.viewModel
     }
 }

@@ -23,12 +23,6 @@ Item {
         return level === "High" ? Theme.red : level === "Medium" ? Theme.orange : Theme.blue
     }
 
-    component Divider: Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: 1
-        color: Theme.divider
-    }
-
     // One part's progress: the mode, a bar and a line of text.
     component PartProgress: ColumnLayout {
         id: part

@@ -24,6 +24,19 @@ struct BackendUser {
 struct BackendError {
     QString code;        // the server's stable code, or "network" / "internal" for local failures
     QString description; // readable, shown to the user as it stands
+
+    // The codes the app acts on; every other code is only shown.
+    enum class Kind { network, unauthenticated, invalidRefreshToken, other };
+    Kind kind() const
+    {
+        if (code == QLatin1String("network"))
+            return Kind::network;
+        if (code == QLatin1String("unauthenticated"))
+            return Kind::unauthenticated;
+        if (code == QLatin1String("invalid-refresh-token"))
+            return Kind::invalidRefreshToken;
+        return Kind::other;
+    }
 };
 
 class Backend {

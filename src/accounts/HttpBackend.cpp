@@ -114,7 +114,7 @@ void HttpBackend::start()
         self->refreshSession([self, remembered](const std::optional<BackendError>& error) {
             if (!self)
                 return;
-            if (!self->m_user && error && error->code == QLatin1String("network") && remembered.user
+            if (!self->m_user && error && error->kind() == BackendError::Kind::network && remembered.user
                 && !self->m_refreshToken.isEmpty()) {
                 // The server is away, not refusing: stay signed in as the keyring remembers and
                 // renew the session once it answers again.
@@ -171,7 +171,7 @@ void HttpBackend::retryWhileOffline()
             refreshSession([self](const std::optional<BackendError>& error) {
                 if (!self || !self->m_offline)
                     return;
-                if (error && error->code == QLatin1String("network")) {
+                if (error && error->kind() == BackendError::Kind::network) {
                     self->m_retryDelayMs = std::min(self->m_retryDelayMs * 2, kLongestRetryMs);
                     self->retryWhileOffline();
                 }
@@ -324,7 +324,7 @@ void HttpBackend::refreshSession(RefreshDone done)
                  // Back from offline: listeners start again what they held back (the notices).
                  if (wasOffline || (previous && self->m_user && previous->uid != self->m_user->uid))
                      self->notifyAuthState();
-             } else if (error->code == QLatin1String("invalid-refresh-token")) {
+             } else if (error->kind() == BackendError::Kind::invalidRefreshToken) {
                  self->setOffline(false);
                  self->signOutLocally();
              }
@@ -346,7 +346,7 @@ void HttpBackend::sendAuthed(const QByteArray& method, const QString& path, cons
         self->send(method, path, body, true, [self, method, path, body, done, mayRetry, again](const Answer& answer) {
             if (!self)
                 return;
-            if (mayRetry && answer.error && answer.error->code == QLatin1String("unauthenticated") &&
+            if (mayRetry && answer.error && answer.error->kind() == BackendError::Kind::unauthenticated &&
                 !self->m_refreshToken.isEmpty()) {
                 self->refreshSession([self, answer, done, again](const std::optional<BackendError>& error) {
                     if (!self)
@@ -368,7 +368,7 @@ void HttpBackend::sendAuthed(const QByteArray& method, const QString& path, cons
     refreshSession([self, attempt, done](const std::optional<BackendError>& error) {
         if (!self)
             return;
-        if (error && error->code != QLatin1String("network")) {
+        if (error && error->kind() != BackendError::Kind::network) {
             done(Answer{0, {}, error});
             return;
         }

@@ -114,10 +114,10 @@ void NoticeStream::onFinished()
         m_backend->refreshSession([self](const std::optional<BackendError>& error) {
             if (!self)
                 return;
-            if (error && (error->code == QLatin1String("invalid-refresh-token") ||
-                          error->code == QLatin1String("unauthenticated")))
+            if (error && (error->kind() == BackendError::Kind::invalidRefreshToken ||
+                          error->kind() == BackendError::Kind::unauthenticated))
                 return; // the session is over: the auth-state listeners hear of it, not this one
-            if (error && error->code != QLatin1String("network")) {
+            if (error && error->kind() != BackendError::Kind::network) {
                 self->report(*error);
                 return;
             }

@@ -21,7 +21,7 @@ QObject* machinePerformance(QObject* parent)
     return vm;
 }
 
-QObject* machineProtection(QObject* parent) { return new ProtectionViewModel(makeMachineSecurityFacts(), parent); }
+QObject* machineProtection(QObject* parent) { return new ProtectionViewModel(makeMachineSecurityFacts(AfterChecks::processStaysOpen), parent); }
 
 template <typename ViewModel>
 ViewModel* lazily(ViewModel*& slot, const AppServices::ViewModelFactory& factory,

@@ -10,18 +10,6 @@
 
 namespace velmora {
 
-const CleaningWording& CleaningPaths::wording() const
-{
-    static const CleaningWording words{
-        "macOS",
-        "Analyze a macOS file or directory to determine if it's safe to delete, providing detailed explanation and "
-        "safety rating.",
-        "No permission (try granting Full Disk Access or run as admin)",
-        "No permission (try granting Full Disk Access or run as admin)",
-    };
-    return words;
-}
-
 CategoryWording CleaningPaths::categoryWording(CleaningArea area) const
 {
     switch (area) {

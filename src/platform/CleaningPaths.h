@@ -61,8 +61,8 @@ class CleaningPaths {
 public:
     virtual ~CleaningPaths() = default;
 
-    // By default the product's own words (macOS).
-    virtual const CleaningWording& wording() const;
+    // The system's name and the texts that name its settings, in the platform's own words.
+    virtual const CleaningWording& wording() const = 0;
     virtual CategoryWording categoryWording(CleaningArea area) const;
 
     // Where the scan looks for an area's items, in order. By default every folder of the area

@@ -3,7 +3,6 @@
 #include "platform/CommandRunner.h"
 #include "platform/linux/LinuxSecurityFacts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 namespace velmora {
@@ -17,13 +16,10 @@ struct MachineFacts {
 };
 } // namespace
 
-std::shared_ptr<SecurityFacts> makeMachineSecurityFacts()
+std::shared_ptr<SecurityFacts> makeMachineSecurityFacts(AfterChecks after)
 {
     auto holder = std::make_shared<MachineFacts>();
-    // A window stays open after its checks, so what a check's budget left can be verified in the
-    // background; the command line (a plain QCoreApplication) ends with its checks.
-    const QCoreApplication* app = QCoreApplication::instance();
-    holder->facts.setKeepsRunning(app && app->inherits("QGuiApplication"));
+    holder->facts.setKeepsRunning(after == AfterChecks::processStaysOpen);
     return std::shared_ptr<SecurityFacts>(holder, &holder->facts);
 }
 

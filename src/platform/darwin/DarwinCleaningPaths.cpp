@@ -15,6 +15,18 @@ DarwinCleaningPaths::DarwinCleaningPaths(std::shared_ptr<CommandRunner> runner, 
 {
 }
 
+const CleaningWording& DarwinCleaningPaths::wording() const
+{
+    static const CleaningWording words{
+        "macOS",
+        "Analyze a macOS file or directory to determine if it's safe to delete, providing detailed explanation and "
+        "safety rating.",
+        "No permission (try granting Full Disk Access or run as admin)",
+        "No permission (try granting Full Disk Access or run as admin)",
+    };
+    return words;
+}
+
 std::vector<std::filesystem::path> DarwinCleaningPaths::folders(CleaningArea area) const
 {
     // The home path with a fixed suffix appended as text: every suffix starts with "/".

@@ -14,6 +14,7 @@ public:
 
     explicit DarwinCleaningPaths(std::shared_ptr<CommandRunner> runner, HomeLookup home = currentHomeDirectory);
 
+    const CleaningWording& wording() const override;
     std::vector<std::filesystem::path> folders(CleaningArea area) const override;
     // Application Support entries are app data: listed, but they start unselected; the cache
     // folders found inside them start selected.

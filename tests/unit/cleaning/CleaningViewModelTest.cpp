@@ -20,6 +20,11 @@ namespace {
 
 class NoPaths : public CleaningPaths {
 public:
+    const CleaningWording& wording() const override
+    {
+        static const CleaningWording words{"Test", "Analyze a file.", "No permission", "No permission"};
+        return words;
+    }
     std::vector<fs::path> folders(CleaningArea) const override { return {}; }
     fs::path machineWideLogFolder() const override { return "/var/log"; }
 };

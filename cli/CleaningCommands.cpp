@@ -373,6 +373,11 @@ int runCleanCommand(const QStringList& args)
         return 0;
     }
 
+    // What the scan refused or skipped (a bad XDG setting, an unreadable folder) is said before
+    // anything goes, as `scan` and `--dry-run` say it; JSON carries it as permissionWarning.
+    if (!options->json && outcome.permissionWarning)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(*outcome.permissionWarning));
+
     const bool terminal = isatty(STDERR_FILENO);
     std::int64_t freed = 0;
     std::size_t deleted = 0;

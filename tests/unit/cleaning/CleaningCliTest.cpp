@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs velmora-cli with `home` as its home, standard input from /dev/null, optionally as the
-// unprivileged user "nobody".
-CommandOutput cli(const TempHome& home, const std::vector<std::string>& args, bool asNobody = false)
+// unprivileged user "nobody" and with more variables ("NAME=value").
+CommandOutput cli(const TempHome& home, const std::vector<std::string>& args, bool asNobody = false,
+                  const std::vector<std::string>& environment = {})
 {
     std::vector<std::string> argv{"-c", "exec \"$0\" \"$@\" </dev/null"};
     if (asNobody) {
@@ -25,6 +26,7 @@ CommandOutput cli(const TempHome& home, const std::vector<std::string>& args, bo
                           "XDG_CONFIG_HOME"})
         argv.emplace_back(a);
     argv.push_back("HOME=" + home.root().native());
+    argv.insert(argv.end(), environment.begin(), environment.end());
     argv.emplace_back(VELMORA_CLI);
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessCommandRunner runner;
@@ -193,6 +195,21 @@ TEST(CleaningCli, CleanNeedsConfirmationAndDryRunRemovesNothing)
     EXPECT_FALSE(exists(home, ".local/state/app/app.log"));
     EXPECT_TRUE(exists(home, ".local/state/app"));  // the app's state folder is no log
     EXPECT_TRUE(exists(home, ".cache"));
+}
+
+// A clean confirmed up front says what its scan refused, as the scan itself would.
+TEST(CleaningCli, CleanSaysWhichSettingItRefusedBeforeDeleting)
+{
+    TempHome home;
+    home.file(".cache/app/blob", 3000);
+    home.file("Documents/thesis.odt", 5000);
+
+    const CommandOutput out = cli(home, {"clean", "--type", "quickClean", "--yes"}, false,
+                                  {"XDG_CACHE_HOME=" + home.root().native() + "/"});
+    EXPECT_EQ(out.exitCode, 0) << out.output.toStdString();
+    EXPECT_TRUE(out.output.contains("is the home folder itself: ignored")) << out.output.toStdString();
+    EXPECT_FALSE(exists(home, ".cache/app"));
+    EXPECT_TRUE(exists(home, "Documents/thesis.odt"));
 }
 
 TEST(CleaningCli, AtATerminalOnlyTypedYesDeletes)

@@ -19,6 +19,9 @@ mapfile -t lines < <(grep -F 'verify-email' "$readme" | grep -F 'curl' | sed -n 
 [ "${#lines[@]}" = 1 ] || fail "expected one curl line with verify-email in the README, found ${#lines[@]}"
 readme_line=${lines[0]}
 
+# Made before the server starts: a background job opens its redirections in its own process, so
+# the file may not exist yet when the first read below runs.
+: >"$work/server.log"
 "$server" --listen 127.0.0.1:0 --threads 1 --test-only-fast-password-hashing >"$work/server.log" 2>&1 &
 pid=$!
 port=""

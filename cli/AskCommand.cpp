@@ -10,16 +10,12 @@
 
 #include "accounts/ConsoleLog.h"
 #include "assistant/AssistantSettings.h"
-
-#include "cleaning/CleaningFileSystem.h"
+#include "machine/Machine.h"
 #include "cleaning/FileChatViewModel.h"
 #include "cleaning/GeneralScanChatViewModel.h"
 #include "performance/PerformanceChatSession.h"
 #include "performance/PerformanceSystemStats.h"
-#include "platform/linux/LinuxSystemFacts.h"
-#include "protection/MachineSecurityFacts.h"
 #include "protection/ProtectionChatSession.h"
-#include "protection/ProtectionSystemStats.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -159,7 +155,7 @@ void loadApiKey()
         std::fprintf(stderr, "velmora-cli: no keyring answered, so the stored API key could not be read\n");
 }
 
-int runAskCommand(const QStringList& args)
+int runAskCommand(const Machine& machine, const QStringList& args)
 {
     CommandParser parser(QStringLiteral("ask"));
     const auto subject = [&parser](const char* name, const char* valueName, const char* description) {
@@ -197,7 +193,7 @@ int runAskCommand(const QStringList& args)
             type = scanTypeFrom(*scan);
         if (!type)
             return parser.usageError(QStringLiteral("unknown scan type '%1'").arg(*scan));
-        const ScanResult result = CleaningFileSystem::shared()->runScan(*type, nullptr, nullptr);
+        const ScanResult result = machine.files().runScan(*type, nullptr, nullptr);
         if (item) {
             const QString wanted = QDir::cleanPath(QDir::current().absoluteFilePath(*item));
             for (const CleanableItem& candidate : result.items) {
@@ -223,9 +219,7 @@ int runAskCommand(const QStringList& args)
             type = performanceTypeFromTitle(*metric);
         if (!type)
             return parser.usageError(QStringLiteral("unknown metric kind '%1'").arg(*metric));
-        ProcessCommandRunner runner;
-        LinuxSystemFacts facts(runner);
-        const MetricReading reading = PerformanceSystemStats(facts).collectMetric(*type);
+        const MetricReading reading = machine.measure(*type);
         PerformanceMetric measured;
         measured.id = QUuid::createUuid();
         measured.type = reading.type;
@@ -238,8 +232,7 @@ int runAskCommand(const QStringList& args)
     const auto type = checkKindFrom(*check);
     if (!type)
         return parser.usageError(QStringLiteral("unknown check '%1'").arg(*check));
-    const std::shared_ptr<SecurityFacts> facts = makeMachineSecurityFacts();
-    const ProtectionCheckResult result = ProtectionSystemStats(*facts).runCheck(*type);
+    const ProtectionCheckResult result = machine.check(*type);
     ProtectionCheckItem checked;
     checked.type = result.type;
     checked.status = result.status;
@@ -248,7 +241,7 @@ int runAskCommand(const QStringList& args)
     checked.additionalInfo = result.additionalInfo;
     ProtectionChatSession chat;
     // The same words the window uses: "your computer" and Linux's safeguards on Linux.
-    chat.setUpChat(checked, facts->texts());
+    chat.setUpChat(checked, machine.securityTexts());
     return ask(chat.session(), question);
 }
 

@@ -1,8 +1,7 @@
 #include "CommandParser.h"
 #include "Commands.h"
 
-#include "protection/MachineSecurityFacts.h"
-#include "protection/ProtectionSystemStats.h"
+#include "machine/Machine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,7 +74,7 @@ void printText(const ProtectionCheckResult& r)
 }
 } // namespace
 
-int runCheckCommand(const QStringList& args)
+int runCheckCommand(const Machine& machine, const QStringList& args)
 {
     CommandParser parser(QStringLiteral("check"));
     parser.addFlag(QStringLiteral("json"), QStringLiteral("Print the results as JSON (one object for one check)."));
@@ -105,12 +104,11 @@ int runCheckCommand(const QStringList& args)
     }
 
     // The checks share no state, so they run side by side; results are printed in kind order.
-    const std::shared_ptr<SecurityFacts> facts = makeMachineSecurityFacts();
     QThreadPool pool;
     pool.setMaxThreadCount(static_cast<int>(kinds.size()));
     QList<QFuture<ProtectionCheckResult>> futures;
     for (ProtectionType t : kinds)
-        futures << QtConcurrent::run(&pool, [facts, t] { return ProtectionSystemStats(*facts).runCheck(t); });
+        futures << QtConcurrent::run(&pool, [&machine, t] { return machine.check(t); });
 
     QJsonArray all;
     for (auto& future : futures) {

@@ -7,6 +7,7 @@
 #include "cleaning/CleaningMessages.h"
 #include "cleaning/ExclusionStore.h"
 #include "cleaning/FileSizeFormat.h"
+#include "machine/Machine.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -145,9 +146,10 @@ struct ScanOutcome {
     std::size_t selectedCount = 0;
 };
 
-ScanOutcome scan(CleaningFileSystem& cleaner, ScanType type)
+ScanOutcome scan(const Machine& machine, ScanType type)
 {
-    cleaner.setExclusions(ExclusionStore().paths());
+    CleaningFileSystem& cleaner = machine.files();
+    cleaner.setExclusions(machine.exclusions().paths());
     const bool terminal = isatty(STDERR_FILENO);
     const QByteArray title = rawValue(type).toUtf8();
     std::optional<QString> warning;
@@ -287,14 +289,14 @@ bool confirmed(const ScanOutcome& outcome, bool yes, bool& refused)
 
 } // namespace
 
-int runScanCommand(const QStringList& args)
+int runScanCommand(const Machine& machine, const QStringList& args)
 {
     const auto parsed = parseOptions(args, false);
     if (const int* exitCode = std::get_if<int>(&parsed))
         return *exitCode;
     const Options* options = &std::get<Options>(parsed);
-    const ScanOutcome outcome = scan(*CleaningFileSystem::shared(), options->type);
-    const std::vector<std::filesystem::path> excluded = ExclusionStore().paths();
+    const ScanOutcome outcome = scan(machine, options->type);
+    const std::vector<std::filesystem::path> excluded = machine.exclusions().paths();
     if (options->json) {
         QJsonObject object = scanJson(options->type, outcome);
         if (options->showExcluded) {
@@ -316,14 +318,14 @@ int runScanCommand(const QStringList& args)
     return 0;
 }
 
-int runCleanCommand(const QStringList& args)
+int runCleanCommand(const Machine& machine, const QStringList& args)
 {
     const auto parsed = parseOptions(args, true);
     if (const int* exitCode = std::get_if<int>(&parsed))
         return *exitCode;
     const Options* options = &std::get<Options>(parsed);
-    CleaningFileSystem& cleaner = *CleaningFileSystem::shared();
-    ScanOutcome outcome = scan(cleaner, options->type);
+    CleaningFileSystem& cleaner = machine.files();
+    ScanOutcome outcome = scan(machine, options->type);
     if (!options->select.empty()) {
         // Chosen by the user: exactly these items, each of which the scan must have listed.
         std::vector<std::filesystem::path> wanted;
@@ -422,7 +424,7 @@ int runCleanCommand(const QStringList& args)
     return failures.isEmpty() ? 0 : 1;
 }
 
-int runExcludeCommand(const QStringList& args, bool exclude)
+int runExcludeCommand(const Machine& machine, const QStringList& args, bool exclude)
 {
     const QString command = exclude ? QStringLiteral("exclude") : QStringLiteral("include");
     CommandParser parser(command);
@@ -437,7 +439,7 @@ int runExcludeCommand(const QStringList& args, bool exclude)
         return parser.usageError(QStringLiteral("%1 needs one PATH").arg(command));
     const std::filesystem::path path = pathArgument(args, parser.argumentIndexes().front());
     const QString given = printable(displayText(path));
-    ExclusionStore store;
+    ExclusionStore store = machine.exclusions();
     const ExclusionStore::Change change = exclude ? store.add(path) : store.remove(path);
     const QString stored = printable(displayText(change.stored));
     auto fail = [](const QString& message) {

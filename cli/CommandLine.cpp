@@ -64,7 +64,7 @@ int usageError(const QString& command, const QString& message)
     return 2;
 }
 
-int runCommandLine(QStringList args)
+int runCommandLine(const Machine& machine, QStringList args)
 {
     // Options before the command are the program's; every word after it is the command's.
     QCommandLineParser parser;
@@ -103,19 +103,19 @@ int runCommandLine(QStringList args)
         return usageError({}, QStringLiteral("missing command"));
     const QString command = words.takeFirst();
     if (command == QLatin1String("scan"))
-        return runScanCommand(words);
+        return runScanCommand(machine, words);
     if (command == QLatin1String("clean"))
-        return runCleanCommand(words);
+        return runCleanCommand(machine, words);
     if (command == QLatin1String("exclude") || command == QLatin1String("include"))
-        return runExcludeCommand(words, command == QLatin1String("exclude"));
+        return runExcludeCommand(machine, words, command == QLatin1String("exclude"));
     if (command == QLatin1String("metric"))
-        return runMetricCommand(words);
+        return runMetricCommand(machine, words);
     if (command == QLatin1String("check"))
-        return runCheckCommand(words);
+        return runCheckCommand(machine, words);
     if (command == QLatin1String("ask"))
-        return runAskCommand(words);
+        return runAskCommand(machine, words);
     if (command == QLatin1String("overview"))
-        return runOverviewCommand(words);
+        return runOverviewCommand(machine, words);
     return usageError({}, QStringLiteral("unknown command '%1'").arg(command));
 }
 

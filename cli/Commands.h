@@ -2,22 +2,27 @@
 
 #include <QStringList>
 
-// One function per sub-command of velmora-cli. Each gets the arguments after its own name and
-// returns the process exit code: 0 success, 1 the work itself failed, 2 a usage error.
+namespace velmora {
+class Machine;
+}
+
+// One function per sub-command of velmora-cli. Each gets the machine main built, the arguments
+// after its own name, and returns the process exit code: 0 success, 1 the work itself failed, 2 a
+// usage error.
 namespace velmora::cli {
 
-// The whole command line without the program name: picks the command and runs it.
-int runCommandLine(QStringList args);
+// The whole command line without the program name: picks the command and runs it on `machine`.
+int runCommandLine(const Machine& machine, QStringList args);
 
-int runScanCommand(const QStringList& args);
-int runCleanCommand(const QStringList& args);
+int runScanCommand(const Machine& machine, const QStringList& args);
+int runCleanCommand(const Machine& machine, const QStringList& args);
 // `exclude PATH` adds PATH to the "Never clean this" list, `include PATH` takes it off.
-int runExcludeCommand(const QStringList& args, bool exclude);
-int runMetricCommand(const QStringList& args);
-int runCheckCommand(const QStringList& args);
-int runAskCommand(const QStringList& args);
+int runExcludeCommand(const Machine& machine, const QStringList& args, bool exclude);
+int runMetricCommand(const Machine& machine, const QStringList& args);
+int runCheckCommand(const Machine& machine, const QStringList& args);
+int runAskCommand(const Machine& machine, const QStringList& args);
 // Exits 0 when nothing needs attention, 1 when something does, 2 on a usage error.
-int runOverviewCommand(const QStringList& args);
+int runOverviewCommand(const Machine& machine, const QStringList& args);
 
 // A command as its usage line and help show it.
 struct CommandInfo {

@@ -2,8 +2,8 @@
 #include "Commands.h"
 
 #include "performance/MetricReadingJson.h"
-#include "performance/PerformanceSystemStats.h"
-#include "platform/SystemFacts.h"
+#include "machine/Machine.h"
+#include "performance/PerformanceTypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,7 +32,7 @@ void printTable(const MetricReading& r)
 
 } // namespace
 
-int runMetricCommand(const QStringList& args)
+int runMetricCommand(const Machine& machine, const QStringList& args)
 {
     CommandParser parser(QStringLiteral("metric"));
     parser.addFlag(QStringLiteral("json"), QStringLiteral("Print the readings as JSON (one object for one kind)."));
@@ -58,12 +58,10 @@ int runMetricCommand(const QStringList& args)
         return parser.usageError(QStringLiteral("unknown metric kind '%1' (a case name such as cpuOptimize, or a title such as \"CPU Usage\")").arg(kind));
     }
 
-    const std::shared_ptr<SystemFacts> machine = makeMachineSystemFacts();
-    SystemFacts& facts = *machine;
     // The collectors are independent; measuring them side by side keeps `all` as fast as the slowest.
     std::vector<std::future<MetricReading>> pending;
     for (PerformanceType t : types)
-        pending.push_back(std::async(std::launch::async, [&facts, t] { return PerformanceSystemStats(facts).collectMetric(t); }));
+        pending.push_back(std::async(std::launch::async, [&machine, t] { return machine.measure(t); }));
     std::vector<MetricReading> readings;
     for (auto& p : pending)
         readings.push_back(p.get());

@@ -1,20 +1,15 @@
 #include "CommandParser.h"
 #include "Commands.h"
 
-#include "cleaning/CleaningViewModel.h"
-#include "cleaning/FileSizeFormat.h"
-#include "core/AppServices.h"
-#include "overview/OverviewViewModel.h"
-#include "performance/PerformanceViewModel.h"
-#include "platform/SystemFacts.h"
-#include "protection/MachineSecurityFacts.h"
-#include "protection/ProtectionViewModel.h"
+#include "machine/Machine.h"
+#include "overview/OverviewRanking.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <future>
+#include <vector>
 
 namespace velmora::cli {
 
@@ -32,7 +27,7 @@ QJsonObject toJson(const OverviewFinding& f)
 
 } // namespace
 
-int runOverviewCommand(const QStringList& args)
+int runOverviewCommand(const Machine& machine, const QStringList& args)
 {
     CommandParser parser(QStringLiteral("overview"));
     parser.addFlag(QStringLiteral("json"), QStringLiteral("Print the headline and the findings as JSON."));
@@ -45,39 +40,58 @@ int runOverviewCommand(const QStringList& args)
         return parser.usageError(QStringLiteral("unknown argument '%1'").arg(parser.arguments().first()));
     const bool json = parser.isSet(QStringLiteral("json"));
 
-    // The same three view models and the same overview as the window, on this machine's ports
-    // unless a factory was installed (as the window's tests do).
-    const AppServices& services = AppServices::instance();
-    QObject owner;
-    auto* cleaning = services.cleaningViewModel ? qobject_cast<CleaningViewModel*>(services.cleaningViewModel(&owner))
-                                                : new CleaningViewModel(CleaningFileSystem::shared(), &owner);
-    auto* performance = services.performanceViewModel
-                            ? qobject_cast<PerformanceViewModel*>(services.performanceViewModel(&owner))
-                            : new PerformanceViewModel(PerformanceViewModel::collectorFor(makeMachineSystemFacts()), &owner);
-    auto* protection = services.protectionViewModel ? qobject_cast<ProtectionViewModel*>(services.protectionViewModel(&owner))
-                                                    : new ProtectionViewModel(makeMachineSecurityFacts(), &owner);
-    OverviewViewModel overview(cleaning, performance, protection);
+    // What the window's "Check Everything" runs: every metric, a Quick Clean scan and every check,
+    // then the same ranking. The metrics go first, side by side, so the processor and disk they
+    // read are not busy with our own scan and checks.
+    std::vector<std::future<MetricReading>> readings;
+    for (PerformanceType t : kAllPerformanceTypes)
+        readings.push_back(std::async(std::launch::async, [&machine, t] { return machine.measure(t); }));
+    for (auto& pending : readings)
+        pending.wait();
+    CleaningFileSystem& files = machine.files();
+    files.setExclusions(machine.exclusions().paths());
+    auto scan = std::async(std::launch::async, [&files] { return files.runScan(ScanType::quickClean, nullptr, nullptr); });
+    std::vector<std::future<ProtectionCheckResult>> results;
+    for (ProtectionType t : allProtectionTypes())
+        results.push_back(std::async(std::launch::async, [&machine, t] { return machine.check(t); }));
 
-    QEventLoop loop;
-    QObject::connect(&overview, &OverviewViewModel::finished, &loop, &QEventLoop::quit);
-    overview.checkEverything();
-    if (overview.isChecking())
-        loop.exec();
+    OverviewInputs inputs;
+    std::vector<CheckStanding> standings;
+    for (auto& pending : results) {
+        const ProtectionCheckResult r = pending.get();
+        inputs.checks.push_back({r.type, r.threats});
+        standings.push_back({r.status, r.partial});
+    }
+    for (auto& pending : readings) {
+        const MetricReading r = pending.get();
+        inputs.metrics.push_back({r.type, r.status, r.currentValue, r.details, r.diagnostics});
+    }
+    const ScanResult scanned = scan.get();
+    inputs.reclaimable = reclaimableByCategory(scanned.items);
+    inputs.scanTitle = rawValue(ScanType::quickClean);
 
-    const auto& findings = overview.findings();
-    const int attention = overview.attentionCountValue();
+    const std::vector<OverviewFinding> findings = rankOverviewFindings(inputs);
+    OverviewProgress progress;
+    progress.cleaningScanned = true;
+    for (const OverviewReclaimInput& r : inputs.reclaimable)
+        progress.reclaimableBytes += r.bytes;
+    progress.metricsMeasured = int(inputs.metrics.size());
+    progress.checksDone = int(inputs.checks.size());
+    progress.threatLevel = overallThreatLevel(standings);
+    const int attention = attentionCount(findings);
+    const QString headline = overviewHeadline(progress, attention);
     if (json) {
         QJsonArray rows;
         for (const OverviewFinding& f : findings)
             rows.append(toJson(f));
-        const QJsonObject doc{{"headline", overview.headline()},
+        const QJsonObject doc{{"headline", headline},
                               {"attentionCount", attention},
-                              {"reclaimableBytes", qint64(overview.reclaimableBytes())},
-                              {"threatLevel", overview.threatLevel()},
+                              {"reclaimableBytes", qint64(progress.reclaimableBytes)},
+                              {"threatLevel", progress.threatLevel},
                               {"findings", rows}};
         std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
-        QString out = overview.headline() + u'\n';
+        QString out = headline + u'\n';
         for (const OverviewFinding& f : findings) {
             out += QStringLiteral("[%1] %2 — %3\n").arg(overviewLevelText(f.level).toUpper(), overviewModeTitle(f.mode), f.title);
             if (!f.reason.isEmpty())

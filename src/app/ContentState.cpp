@@ -1,44 +1,22 @@
 #include "app/ContentState.h"
 
-#include "cleaning/CleaningFileSystem.h"
-#include "core/AppServices.h"
-#include "performance/LiveSampler.h"
-#include "platform/CommandRunner.h"
-#include "platform/SystemFacts.h"
-#include "protection/MachineSecurityFacts.h"
-
 namespace velmora {
 
-namespace {
-QObject* machineCleaning(QObject* parent) { return new CleaningViewModel(CleaningFileSystem::shared(), parent); }
-
-QObject* machinePerformance(QObject* parent)
+void ContentState::setMachine(Machine* machine)
 {
-    // The machine's facts with their own command runner, shared by every measurement task.
-    const std::shared_ptr<SystemFacts> facts = makeMachineSystemFacts();
-    auto* vm = new PerformanceViewModel(PerformanceViewModel::collectorFor(facts), parent);
-    vm->setLiveSampler(new LiveSampler(facts));
-    return vm;
+    if (m_machine || !machine)
+        return;
+    m_machine = machine;
+    emit machineChanged();
 }
-
-QObject* machineProtection(QObject* parent) { return new ProtectionViewModel(makeMachineSecurityFacts(AfterChecks::processStaysOpen), parent); }
-
-template <typename ViewModel>
-ViewModel* lazily(ViewModel*& slot, const AppServices::ViewModelFactory& factory,
-                  QObject* (*machine)(QObject*), QObject* parent)
-{
-    if (!slot) {
-        QObject* made = factory ? factory(parent) : machine(parent);
-        slot = qobject_cast<ViewModel*>(made);
-        Q_ASSERT_X(slot, "ContentState", "a view model factory made the wrong type");
-    }
-    return slot;
-}
-} // namespace
 
 CleaningViewModel* ContentState::cleaningVM()
 {
-    auto* vm = lazily(m_cleaning, AppServices::instance().cleaningViewModel, machineCleaning, this);
+    if (!m_machine)
+        return nullptr;
+    if (m_cleaning)
+        return m_cleaning;
+    auto* vm = m_cleaning = m_machine->makeCleaningViewModel(this);
     if (m_overview)
         m_overview->setCleaning(vm);
     return vm;
@@ -46,7 +24,11 @@ CleaningViewModel* ContentState::cleaningVM()
 
 PerformanceViewModel* ContentState::performanceVM()
 {
-    auto* vm = lazily(m_performance, AppServices::instance().performanceViewModel, machinePerformance, this);
+    if (!m_machine)
+        return nullptr;
+    if (m_performance)
+        return m_performance;
+    auto* vm = m_performance = m_machine->makePerformanceViewModel(this);
     if (m_overview)
         m_overview->setPerformance(vm);
     return vm;
@@ -54,7 +36,11 @@ PerformanceViewModel* ContentState::performanceVM()
 
 ProtectionViewModel* ContentState::protectionVM()
 {
-    auto* vm = lazily(m_protection, AppServices::instance().protectionViewModel, machineProtection, this);
+    if (!m_machine)
+        return nullptr;
+    if (m_protection)
+        return m_protection;
+    auto* vm = m_protection = m_machine->makeProtectionViewModel(this);
     if (m_overview)
         m_overview->setProtection(vm);
     return vm;
@@ -62,6 +48,8 @@ ProtectionViewModel* ContentState::protectionVM()
 
 OverviewViewModel* ContentState::overviewVM()
 {
+    if (!m_machine)
+        return nullptr;
     if (!m_overview) {
         // Only the mode view models that exist already; the rest join when their mode is first
         // shown or when "Check Everything" needs them.

@@ -1,4 +1,5 @@
 #include "accounts/AccountsServices.h"
+#include "machine/Machine.h"
 
 #include <velmora/Version.h>
 
@@ -66,8 +67,13 @@ int main(int argc, char* argv[])
     // The one backend client, before any window exists; it starts reading the remembered session.
     velmora::AccountsServices::instance().configureBackend();
 
+    // The computer the window looks after; the window stays open after its checks, so it may
+    // follow what a check's budget left to a background pass.
+    velmora::Machine machine(velmora::Machine::thisComputer(velmora::AfterChecks::processStaysOpen));
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("machine"), QVariant::fromValue(&machine)}});
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velmora/Main.qml")));

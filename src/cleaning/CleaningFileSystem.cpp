@@ -49,13 +49,6 @@ CleaningFileSystem::CleaningFileSystem(std::shared_ptr<CleaningPaths> paths, Sca
 {
 }
 
-std::shared_ptr<CleaningFileSystem> CleaningFileSystem::shared()
-{
-    static const std::shared_ptr<CleaningFileSystem> instance =
-        std::make_shared<CleaningFileSystem>(makeSystemCleaningPaths(std::make_shared<ProcessCommandRunner>()));
-    return instance;
-}
-
 ScanOptions CleaningFileSystem::options() const
 {
     std::lock_guard lock(m_mutex);

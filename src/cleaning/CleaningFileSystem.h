@@ -61,9 +61,6 @@ public:
     explicit CleaningFileSystem(std::shared_ptr<CleaningPaths> paths, ScanOptions options = {});
     virtual ~CleaningFileSystem() = default;
 
-    // The one instance the program uses, on this platform's adapter.
-    static std::shared_ptr<CleaningFileSystem> shared();
-
     const CleaningPaths& paths() const { return *m_paths; }
 
     ScanOptions options() const;

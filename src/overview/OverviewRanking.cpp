@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -173,6 +174,43 @@ std::vector<OverviewFinding> rankOverviewFindings(const OverviewInputs& inputs)
 int attentionCount(const std::vector<OverviewFinding>& findings)
 {
     return int(std::count_if(findings.begin(), findings.end(), [](const OverviewFinding& f) { return f.needsAttention; }));
+}
+
+std::vector<OverviewReclaimInput> reclaimableByCategory(const std::vector<CleanableItem>& items)
+{
+    std::map<CleanCategory, OverviewReclaimInput> byCategory;
+    for (const CleanableItem& item : items) {
+        auto& r = byCategory[item.category];
+        r.category = item.category;
+        r.bytes += item.size;
+        r.itemCount += 1;
+    }
+    std::vector<OverviewReclaimInput> out;
+    for (auto& [category, r] : byCategory)
+        out.push_back(r);
+    return out;
+}
+
+bool overviewIsComplete(const OverviewProgress& progress)
+{
+    return progress.cleaningScanned && progress.metricsMeasured == int(kAllPerformanceTypes.size()) &&
+           progress.checksDone == int(allProtectionTypes().size());
+}
+
+QString overviewHeadline(const OverviewProgress& progress, int attention)
+{
+    if (!progress.cleaningScanned && progress.metricsMeasured == 0 && progress.checksDone == 0 && attention == 0)
+        return QStringLiteral("Not checked yet");
+    const QString attentionPart = attention > 0 || overviewIsComplete(progress) ? attentionText(attention)
+                                                                                : QStringLiteral("Not fully checked yet");
+    const QString cleaningPart = progress.cleaningScanned ? formatFileSize(progress.reclaimableBytes) + QStringLiteral(" to reclaim")
+                                                          : QStringLiteral("Cleaning not checked yet");
+    const int checksTotal = int(allProtectionTypes().size());
+    const QString protectionPart = progress.checksDone == 0 ? QStringLiteral("Protection not checked yet")
+                                   : progress.checksDone < checksTotal
+                                       ? progress.threatLevel + QStringLiteral(" (%1/%2 checks)").arg(progress.checksDone).arg(checksTotal)
+                                       : progress.threatLevel;
+    return attentionPart + QStringLiteral(" · ") + cleaningPart + QStringLiteral(" · ") + protectionPart;
 }
 
 QString attentionText(int count)

@@ -80,6 +80,22 @@ int attentionCount(const std::vector<OverviewFinding>& findings);
 // "3 things need attention", "1 thing needs attention", "Nothing needs attention".
 QString attentionText(int count);
 
+// The reclaimable bytes of each category that holds any of `items`, in category order.
+std::vector<OverviewReclaimInput> reclaimableByCategory(const std::vector<CleanableItem>& items);
+
+// How far a check of everything got.
+struct OverviewProgress {
+    bool cleaningScanned = false; // a Quick Clean scan finished (or left items)
+    std::int64_t reclaimableBytes = 0;
+    int metricsMeasured = 0;
+    int checksDone = 0;
+    QString threatLevel; // the checks' overall level
+};
+bool overviewIsComplete(const OverviewProgress& progress);
+// "2 things need attention · 5.5 MB to reclaim · Medium Risk". Each part says what is known;
+// what has not run says so instead of sounding fine ("Not checked yet" when nothing ran).
+QString overviewHeadline(const OverviewProgress& progress, int attention);
+
 QString overviewModeTitle(OverviewMode mode);
 QString overviewLevelText(OverviewLevel level);
 

@@ -160,29 +160,15 @@ bool OverviewViewModel::hasResults() const
     return (m_cleaning && !m_cleaning->cleanableItems().empty()) || metricsMeasured() > 0 || checksDone() > 0;
 }
 
-bool OverviewViewModel::isComplete() const
+OverviewProgress OverviewViewModel::progress() const
 {
-    const bool cleaningScanned = m_cleaningScanned || (m_cleaning && !m_cleaning->cleanableItems().empty());
-    return cleaningScanned && metricsMeasured() == metricsTotal() && checksDone() == checksTotal();
+    return {m_cleaningScanned || (m_cleaning && !m_cleaning->cleanableItems().empty()), reclaimableBytes(), metricsMeasured(),
+            checksDone(), threatLevel()};
 }
 
-// Each part says what is known; what has not run says so instead of sounding fine.
-QString OverviewViewModel::headline() const
-{
-    const bool cleaningScanned = m_cleaningScanned || (m_cleaning && !m_cleaning->cleanableItems().empty());
-    const int attention = attentionCount(m_findings);
-    if (!cleaningScanned && metricsMeasured() == 0 && checksDone() == 0 && attention == 0)
-        return QStringLiteral("Not checked yet");
-    const QString attentionPart = attention > 0 || isComplete() ? attentionText(attention) : QStringLiteral("Not fully checked yet");
-    const QString cleaningPart = cleaningScanned ? formatFileSize(reclaimableBytes()) + QStringLiteral(" to reclaim")
-                                                 : QStringLiteral("Cleaning not checked yet");
-    const int checks = checksDone();
-    const QString protectionPart = checks == 0 ? QStringLiteral("Protection not checked yet")
-                                   : checks < checksTotal()
-                                       ? threatLevel() + QStringLiteral(" (%1/%2 checks)").arg(checks).arg(checksTotal())
-                                       : threatLevel();
-    return attentionPart + QStringLiteral(" · ") + cleaningPart + QStringLiteral(" · ") + protectionPart;
-}
+bool OverviewViewModel::isComplete() const { return overviewIsComplete(progress()); }
+
+QString OverviewViewModel::headline() const { return overviewHeadline(progress(), attentionCount(m_findings)); }
 
 OverviewInputs OverviewViewModel::currentInputs() const
 {
@@ -198,15 +184,7 @@ OverviewInputs OverviewViewModel::currentInputs() const
             in.metrics.push_back({m.type, m.status, m.currentValue, m.details, m.diagnostics});
     }
     if (m_cleaning) {
-        std::map<CleanCategory, OverviewReclaimInput> byCategory;
-        for (const CleanableItem& item : m_cleaning->cleanableItems()) {
-            auto& r = byCategory[item.category];
-            r.category = item.category;
-            r.bytes += item.size;
-            r.itemCount += 1;
-        }
-        for (auto& [category, r] : byCategory)
-            in.reclaimable.push_back(r);
+        in.reclaimable = reclaimableByCategory(m_cleaning->cleanableItems());
         in.scanTitle = rawValue(m_cleaning->currentScanType());
     }
     return in;

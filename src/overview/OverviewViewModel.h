@@ -71,6 +71,7 @@ public:
 
     // What the three modes have published, as the ranking function's input.
     OverviewInputs currentInputs() const;
+    OverviewProgress progress() const;
 
 signals:
     void findingsChanged();

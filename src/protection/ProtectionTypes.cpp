@@ -84,6 +84,29 @@ QString threatStatusKey(ThreatStatus status)
     return {};
 }
 
+QString overallThreatLevel(const std::vector<CheckStanding>& checks)
+{
+    int high = 0;
+    int medium = 0;
+    int low = 0;
+    int partial = 0;
+    for (const CheckStanding& c : checks) {
+        high += c.status == ThreatStatus::high;
+        medium += c.status == ThreatStatus::medium;
+        low += c.status == ThreatStatus::low;
+        partial += c.status != ThreatStatus::scanning && c.partial;
+    }
+    QString level = high > 0     ? QStringLiteral("High Risk")
+                  : medium > 0   ? QStringLiteral("Medium Risk")
+                  : low > 0      ? QStringLiteral("Low Risk")
+                  : partial > 0  ? QStringLiteral("No Risk Found")
+                                 : QStringLiteral("All Clear");
+    // A level drawn from checks that did not finish says so.
+    if (partial > 0)
+        level += QStringLiteral(" (partial)");
+    return level;
+}
+
 QString severityColor(const QString& severity)
 {
     if (severity == u"High")

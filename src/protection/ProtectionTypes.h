@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -140,6 +141,16 @@ QString threatStatusIcon(ThreatStatus status);
 QString threatStatusColor(ThreatStatus status);
 // The case name, for the screens ("scanning", "clean", "partial", "low", "medium", "high").
 QString threatStatusKey(ThreatStatus status);
+
+// What a finished check weighs in the overall level.
+struct CheckStanding {
+    ThreatStatus status = ThreatStatus::scanning;
+    bool partial = false;
+};
+// "High Risk", "Medium Risk", "Low Risk", then "No Risk Found" when a check stopped early and
+// "All Clear" when none did; " (partial)" follows when one stopped early. Checks still scanning
+// weigh nothing.
+QString overallThreatLevel(const std::vector<CheckStanding>& checks);
 
 // "red" for "High", "orange" for "Medium", "yellow" for anything else (exact comparison).
 QString severityColor(const QString& severity);

@@ -147,24 +147,10 @@ QVariantMap ProtectionViewModel::backgroundWork() const
 
 void ProtectionViewModel::updateOverallThreatLevel()
 {
-    int high = 0;
-    int medium = 0;
-    int low = 0;
-    int partial = 0;
-    for (const ProtectionCheckItem& item : m_checks.items()) {
-        high += item.status == ThreatStatus::high;
-        medium += item.status == ThreatStatus::medium;
-        low += item.status == ThreatStatus::low;
-        partial += item.status != ThreatStatus::scanning && item.partial;
-    }
-    QString level = high > 0     ? QStringLiteral("High Risk")
-                  : medium > 0   ? QStringLiteral("Medium Risk")
-                  : low > 0      ? QStringLiteral("Low Risk")
-                  : partial > 0  ? QStringLiteral("No Risk Found")
-                                 : QStringLiteral("All Clear");
-    // A level drawn from checks that did not finish says so.
-    if (partial > 0)
-        level += QStringLiteral(" (partial)");
+    std::vector<CheckStanding> standings;
+    for (const ProtectionCheckItem& item : m_checks.items())
+        standings.push_back({item.status, item.partial});
+    const QString level = velmora::overallThreatLevel(standings);
     if (level != m_overallThreatLevel) {
         m_overallThreatLevel = level;
         emit overallThreatLevelChanged();

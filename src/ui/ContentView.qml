@@ -10,7 +10,8 @@ Item {
     objectName: "contentView"
     property string currentMode: "Overview"
     property bool showSidebar: false
-    readonly property ContentState state: ContentState {}
+    required property Machine machine
+    readonly property ContentState state: ContentState { machine: root.machine }
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 

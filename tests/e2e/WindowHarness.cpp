@@ -34,12 +34,15 @@ void collect(QObject* node, const QString& name, QList<QObject*>& out, bool firs
 } // namespace
 
 namespace {
-std::unique_ptr<QQmlApplicationEngine> makeEngine()
+std::unique_ptr<QQmlApplicationEngine> makeEngine(Machine* machine)
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->setInitialProperties({{QStringLiteral("machine"), QVariant::fromValue(machine)}});
     return engine;
 }
+
+Machine::Ports thisComputer() { return Machine::thisComputer(AfterChecks::processStaysOpen); }
 } // namespace
 
 namespace {
@@ -63,7 +66,10 @@ void installSignedInBackendIfNone()
 }
 } // namespace
 
-WindowHarness::WindowHarness() : m_engine(makeEngine())
+WindowHarness::WindowHarness() : WindowHarness(thisComputer()) {}
+
+WindowHarness::WindowHarness(Machine::Ports machine)
+    : m_machine(std::make_unique<Machine>(std::move(machine))), m_engine(makeEngine(m_machine.get()))
 {
     installSignedInBackendIfNone();
     m_engine->loadData(R"(
@@ -71,14 +77,19 @@ WindowHarness::WindowHarness() : m_engine(makeEngine())
         import QtQuick.Controls
         import Velmora
         AppWindow {
+            id: window
             objectName: "mainWindow"
             width: 1100; height: 780
-            ContentView { anchors.fill: parent }
+            required property Machine machine
+            ContentView { anchors.fill: parent; machine: window.machine }
         })");
     show();
 }
 
-WindowHarness::WindowHarness(const QString& rootQml) : m_engine(makeEngine())
+WindowHarness::WindowHarness(const QString& rootQml) : WindowHarness(rootQml, thisComputer()) {}
+
+WindowHarness::WindowHarness(const QString& rootQml, Machine::Ports machine)
+    : m_machine(std::make_unique<Machine>(std::move(machine))), m_engine(makeEngine(m_machine.get()))
 {
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velmora/") + rootQml));
     show();

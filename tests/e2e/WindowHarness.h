@@ -3,6 +3,8 @@
 // Loads the real Velmora window (the same QML module the app runs) and lets a test find items by
 // object name, click them, wait for conditions and save screenshots.
 
+#include "machine/Machine.h"
+
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -15,10 +17,13 @@ namespace velmora::testing {
 class WindowHarness {
 public:
     // Shows the main window content (ContentView) in a window of the app's minimum size rules,
-    // without the sign-in gate: what a signed-in, verified user sees.
+    // without the sign-in gate: what a signed-in, verified user sees. The modes look after
+    // `machine`: this computer unless the test gives fakes.
     WindowHarness();
+    explicit WindowHarness(Machine::Ports machine);
     // Loads `rootQml`, a file of the Velmora module such as "Main.qml" (the gate and all), and shows it.
     explicit WindowHarness(const QString& rootQml);
+    WindowHarness(const QString& rootQml, Machine::Ports machine);
     ~WindowHarness();
 
     QQuickWindow* window() const { return m_window; }
@@ -43,6 +48,8 @@ public:
 
 private:
     void show();
+    // Outlives the engine, whose window holds it.
+    std::unique_ptr<Machine> m_machine;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 };

@@ -7,6 +7,7 @@ import Velmora
 Item {
     id: root
     objectName: "logIn"
+    required property Machine machine
     readonly property LogInViewModel vm: LogInViewModel {}
     property bool signIn: false
     property bool showForgotPassword: false
@@ -34,7 +35,7 @@ Item {
         id: mainComponent
         Item {
             // While a notice is up, the keyboard reaches only the notice.
-            ContentView { anchors.fill: parent; enabled: !noticeView.visible }
+            ContentView { anchors.fill: parent; enabled: !noticeView.visible; machine: root.machine }
             NoticeOverlayView {
                 id: noticeView
                 anchors.fill: parent

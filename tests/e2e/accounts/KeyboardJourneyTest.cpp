@@ -11,7 +11,6 @@
 #include "accounts/AccountsServices.h"
 #include "accounts/HttpBackend.h"
 #include "cleaning/CleaningViewModel.h"
-#include "core/AppServices.h"
 #include "platform/linux/LinuxCleaningPaths.h"
 
 #include <QColor>
@@ -117,16 +116,14 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     home.file(".local/share/Trash/files/old-video.mp4", 3'100'000);
     home.file(".local/share/Trash/info/old-video.mp4.trashinfo", 90);
     auto cleaner = std::make_shared<HomeCleaner>(home);
-    AppServices::instance().cleaningViewModel = [cleaner](QObject* parent) -> QObject* {
-        return new CleaningViewModel(cleaner, parent);
-    };
+    Machine::Ports machine = Machine::thisComputer(AfterChecks::processStaysOpen);
+    machine.files = cleaner;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     struct Restore {
         ~Restore()
         {
             QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-            AppServices::instance().cleaningViewModel = nullptr;
             AccountsServices::instance().setBackend(nullptr);
         }
     } restore;
@@ -138,7 +135,7 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     AccountsServices::instance().setBackend(&backend);
     AccountsServices::instance().setTermsUrl(QUrl(server.url().toString() + QStringLiteral("/terms")));
 
-    WindowHarness h(QStringLiteral("Main.qml"));
+    WindowHarness h(QStringLiteral("Main.qml"), std::move(machine));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "signInForm"); }));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return focusedName(h) == "logInEmailField"; }))
         << "the form opens with the address field focused, not " << focusedName(h).toStdString();

@@ -4,7 +4,6 @@
 #include "ScriptedModelServer.h"
 #include "WindowHarness.h"
 #include "assistant/AssistantSettings.h"
-#include "core/AppServices.h"
 #include "protection/ProtectionViewModel.h"
 
 #include <QAccessible>
@@ -76,23 +75,21 @@ struct AssistantSetup : ::testing::Test {
         probe.close();
         qputenv("VELMORA_MODEL_URL", QStringLiteral("http://127.0.0.1:%1").arg(dead).toUtf8());
         server.setModels({"nomic-embed-text:latest", "qwen2.5:0.5b", "llama3.2:latest"});
-        AppServices::instance().protectionViewModel = [](QObject* parent) -> QObject* {
-            return new ProtectionViewModel(ProtectionViewModel::CheckRunner([](ProtectionType type) {
-                ProtectionCheckResult result;
-                result.type = type;
-                result.status = ThreatStatus::medium;
-                result.details = "2 unknown USB devices found.";
-                result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", "Medium", "Unplug it");
-                return result;
-            }), parent);
+        Machine::Ports machine = Machine::thisComputer(AfterChecks::processStaysOpen);
+        machine.check = [](ProtectionType type) {
+            ProtectionCheckResult result;
+            result.type = type;
+            result.status = ThreatStatus::medium;
+            result.details = "2 unknown USB devices found.";
+            result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", "Medium", "Unplug it");
+            return result;
         };
-        h = std::make_unique<WindowHarness>();
+        h = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_NE(h->window(), nullptr);
     }
     void TearDown() override
     {
         h.reset();
-        AppServices::instance().protectionViewModel = nullptr;
         QFile::remove(AssistantSettings::settingsFile());
         if (hadUrl)
             qputenv("VELMORA_MODEL_URL", oldUrl);

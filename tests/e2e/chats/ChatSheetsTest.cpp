@@ -5,7 +5,6 @@
 #include "TempHome.h"
 #include "WindowHarness.h"
 #include "cleaning/CleaningViewModel.h"
-#include "core/AppServices.h"
 #include "performance/PerformanceViewModel.h"
 #include "platform/linux/LinuxCleaningPaths.h"
 #include "protection/ProtectionViewModel.h"
@@ -91,12 +90,9 @@ struct ChatSheets : ::testing::Test {
             const auto it = environment.find(name);
             return it == environment.end() ? std::nullopt : std::optional<std::string>(it->second);
         });
-        auto cleaner = std::make_shared<CleaningFileSystem>(paths);
-        AppServices::instance().cleaningViewModel = [cleaner](QObject* parent) -> QObject* {
-            return new CleaningViewModel(cleaner, parent);
-        };
-        AppServices::instance().performanceViewModel = [](QObject* parent) -> QObject* {
-            return new PerformanceViewModel([](PerformanceType type) {
+        Machine::Ports machine;
+        machine.files = std::make_shared<CleaningFileSystem>(paths);
+        machine.measure = [](PerformanceType type) {
                 MetricReading reading;
                 reading.type = type;
                 reading.status = MetricStatus::poor;
@@ -106,10 +102,8 @@ struct ChatSheets : ::testing::Test {
                 reading.diagnostics = {makeFinding(DiagnosticSeverity::critical, "CPU saturated",
                                                    "Every core is busy.", "Why is my CPU saturated?")};
                 return reading;
-            }, parent);
         };
-        AppServices::instance().protectionViewModel = [](QObject* parent) -> QObject* {
-            return new ProtectionViewModel(ProtectionViewModel::CheckRunner([](ProtectionType type) {
+        machine.check = [](ProtectionType type) {
                 ProtectionCheckResult result;
                 result.type = type;
                 result.status = ThreatStatus::medium;
@@ -117,18 +111,14 @@ struct ChatSheets : ::testing::Test {
                 result.additionalInfo = {{"Devices", "5"}, {"Known vendors", "3 ✓"}};
                 result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", "Medium", "Unplug it");
                 return result;
-            }), parent);
         };
-        h = std::make_unique<WindowHarness>();
+        h = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_NE(h->window(), nullptr);
         ASSERT_TRUE(h->click("modePickerButton_Cleaning"));
     }
     void TearDown() override
     {
         h.reset();
-        AppServices::instance().cleaningViewModel = nullptr;
-        AppServices::instance().performanceViewModel = nullptr;
-        AppServices::instance().protectionViewModel = nullptr;
     }
 };
 

@@ -3,7 +3,6 @@
 #include "TempHome.h"
 #include "WindowHarness.h"
 #include "cleaning/CleaningViewModel.h"
-#include "core/AppServices.h"
 #include "platform/linux/LinuxCleaningPaths.h"
 
 #include <QAccessible>
@@ -102,14 +101,10 @@ struct CleaningWindow : ::testing::Test {
         home.file(".local/share/Trash/files/old-video.mp4", 3'100'000);
         home.file(".local/share/Trash/info/old-video.mp4.trashinfo", 90);
         home.file("Downloads/installer.deb", 7'500'000);
-        auto c = cleaner;
-        const QString exclusions = QString::fromStdString(home.path(".config/Velmora/cleaning.conf").native());
-        AppServices::instance().cleaningViewModel = [c, exclusions](QObject* parent) -> QObject* {
-            auto* vm = new CleaningViewModel(c, parent);
-            vm->setExclusionStore(ExclusionStore(exclusions));
-            return vm;
-        };
-        h = std::make_unique<WindowHarness>();
+        Machine::Ports machine = Machine::thisComputer(AfterChecks::processStaysOpen);
+        machine.files = cleaner;
+        machine.exclusionsFile = QString::fromStdString(home.path(".config/Velmora/cleaning.conf").native());
+        h = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_NE(h->window(), nullptr);
         ASSERT_TRUE(h->click("modePickerButton_Cleaning"));
     }
@@ -117,7 +112,6 @@ struct CleaningWindow : ::testing::Test {
     {
         cleaner->release();
         h.reset();
-        AppServices::instance().cleaningViewModel = nullptr;
     }
 
     CleaningViewModel* vm() const

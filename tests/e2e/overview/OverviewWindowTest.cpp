@@ -3,7 +3,6 @@
 #include "WindowHarness.h"
 #include "app/ContentState.h"
 #include "cleaning/CleaningViewModel.h"
-#include "core/AppServices.h"
 #include "overview/OverviewViewModel.h"
 #include "overview/SizeMapItem.h"
 #include "performance/LiveSampler.h"
@@ -76,17 +75,11 @@ struct OverviewWindow : ::testing::Test {
         for (int i = 0; i < 300; ++i)
             home.file(".cache/thumbnails-" + std::to_string(i) + "/t.png", 2'000 + (i * 7919) % 90'000 + (i % 17 == 0 ? 900'000 : 0));
 
-        auto cleaner = cleanerFor(home);
-        AppServices::instance().cleaningViewModel = [cleaner](QObject* parent) -> QObject* { return new CleaningViewModel(cleaner, parent); };
-        auto f = facts;
-        AppServices::instance().performanceViewModel = [f](QObject* parent) -> QObject* {
-            auto* vm = new PerformanceViewModel([f](PerformanceType t) { return PerformanceSystemStats(*f).collectMetric(t); }, parent);
-            vm->setLiveSampler(new LiveSampler(f, nullptr, 25));
-            return vm;
-        };
-        AppServices::instance().protectionViewModel = [](QObject* parent) -> QObject* {
-            return new ProtectionViewModel(
-                [](ProtectionType type) {
+        Machine::Ports machine;
+        machine.files = cleanerFor(home);
+        machine.system = facts;
+        machine.liveSampleIntervalMs = 25;
+        machine.check = [](ProtectionType type) {
                     ProtectionCheckResult r;
                     r.type = type;
                     r.details = QStringLiteral("Checked");
@@ -100,18 +93,13 @@ struct OverviewWindow : ::testing::Test {
                                                                  "Turn off telnet; it sends passwords in the clear")};
                     }
                     return r;
-                },
-                parent);
         };
-        h = std::make_unique<WindowHarness>();
+        h = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_NE(h->window(), nullptr);
     }
     void TearDown() override
     {
         h.reset();
-        AppServices::instance().cleaningViewModel = nullptr;
-        AppServices::instance().performanceViewModel = nullptr;
-        AppServices::instance().protectionViewModel = nullptr;
     }
 
     OverviewViewModel* overview() const

@@ -2,7 +2,6 @@
 
 #include "FakeSystemFacts.h"
 #include "WindowHarness.h"
-#include "core/AppServices.h"
 #include "performance/PerformanceViewModel.h"
 #include "performance/linux/LinuxPerformanceTexts.h"
 
@@ -26,13 +25,6 @@ const QColor kOrange("#FF9F0A");
 const QColor kRed("#FF453A");
 const QColor kPrimary("#FFFFFF");
 
-// The app's own factory (this machine's facts), kept before the tests replace it.
-AppServices::ViewModelFactory& machineFactory()
-{
-    static AppServices::ViewModelFactory saved;
-    return saved;
-}
-
 class PerformanceScreen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,19 +40,14 @@ protected:
         // GPU: an adapter with hardware rendering and one without → "Supported ✓" and "Not supported ✗".
         facts->gpus = {{"Apple M2", "Shared", true}, {"Intel Iris Plus", "1536 MB", false}};
 
-        harness = std::make_unique<WindowHarness>();
-        if (!machineFactory())
-            machineFactory() = AppServices::instance().performanceViewModel;
-        auto f = facts;
-        auto c = calls;
-        AppServices::instance().performanceViewModel = [f, c](QObject* parent) -> QObject* {
-            return new PerformanceViewModel(
-                [f, c](PerformanceType t) {
-                    ++*c;
-                    return PerformanceSystemStats(*f).collectMetric(t);
-                },
-                parent);
+        // This computer for the other modes; the readings come from the fake facts.
+        Machine::Ports machine = Machine::thisComputer(AfterChecks::processStaysOpen);
+        machine.system = nullptr;
+        machine.measure = [f = facts, c = calls](PerformanceType t) {
+            ++*c;
+            return PerformanceSystemStats(*f).collectMetric(t);
         };
+        harness = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_TRUE(harness->click("modePickerButton_Performance"));
         ASSERT_TRUE(WindowHarness::waitFor([&] { return harness->item("performanceMainView") != nullptr; }));
         // The first opening measures every kind.
@@ -324,11 +311,9 @@ TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingCle
     ASSERT_TRUE(harness->click("chatCloseButton"));
 }
 
-TEST(PerformanceOnThisMachine, KindsMeasureThisMachineThroughTheAppsOwnFactory)
+TEST(PerformanceOnThisMachine, KindsMeasureThisMachineThroughItsOwnAdapter)
 {
     WindowHarness harness;
-    if (machineFactory())
-        AppServices::instance().performanceViewModel = machineFactory();
     ASSERT_TRUE(harness.click("modePickerButton_Performance"));
     QObject* view = harness.find("performanceMainView");
     ASSERT_NE(view, nullptr);

@@ -1,6 +1,5 @@
 #include "FakeSecurityFacts.h"
 #include "WindowHarness.h"
-#include "core/AppServices.h"
 #include "protection/ProtectionViewModel.h"
 
 #include <QColor>
@@ -36,11 +35,9 @@ struct ProtectionScreen : ::testing::Test {
 
     void SetUp() override
     {
-        h = std::make_unique<WindowHarness>();
-        auto shared = facts;
-        AppServices::instance().protectionViewModel = [shared](QObject* parent) -> QObject* {
-            return new ProtectionViewModel(std::shared_ptr<SecurityFacts>(shared), parent);
-        };
+        Machine::Ports machine = Machine::thisComputer(AfterChecks::processStaysOpen);
+        machine.security = facts;
+        h = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_TRUE(h->click("modePickerButton_Protection"));
         ASSERT_TRUE(WindowHarness::waitFor([&] { return h->item("protectionMainView") != nullptr; }));
     }

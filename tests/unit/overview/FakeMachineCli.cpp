@@ -2,10 +2,7 @@
 // home it is given, the metrics and checks answer from fixed readings. VELMORA_FAKE_MACHINE says
 // which machine: "healthy" (nothing needs attention) or "troubled" (something in every mode).
 #include "Commands.h"
-#include "cleaning/CleaningViewModel.h"
-#include "core/AppServices.h"
-#include "performance/PerformanceViewModel.h"
-#include "protection/ProtectionViewModel.h"
+#include "machine/Machine.h"
 
 #include <QCoreApplication>
 
@@ -15,39 +12,29 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const bool troubled = qEnvironmentVariable("VELMORA_FAKE_MACHINE") == QLatin1String("troubled");
-    AppServices& services = AppServices::instance();
-    services.cleaningViewModel = [](QObject* parent) -> QObject* {
-        return new CleaningViewModel(CleaningFileSystem::shared(), parent);
+    Machine::Ports ports = Machine::thisComputer(AfterChecks::processEnds);
+    ports.measure = [troubled](PerformanceType type) {
+        MetricReading r;
+        r.type = type;
+        r.status = MetricStatus::excellent;
+        r.currentValue = QStringLiteral("12%");
+        if (troubled && type == PerformanceType::memoryClean) {
+            r.status = MetricStatus::poor;
+            r.currentValue = QStringLiteral("94%");
+            r.diagnostics = {makeFinding(DiagnosticSeverity::critical, "Heavy swapping", "6 GB swapped", "Why is it swapping?")};
+        }
+        return r;
     };
-    services.performanceViewModel = [troubled](QObject* parent) -> QObject* {
-        return new PerformanceViewModel(
-            [troubled](PerformanceType type) {
-                MetricReading r;
-                r.type = type;
-                r.status = MetricStatus::excellent;
-                r.currentValue = QStringLiteral("12%");
-                if (troubled && type == PerformanceType::memoryClean) {
-                    r.status = MetricStatus::poor;
-                    r.currentValue = QStringLiteral("94%");
-                    r.diagnostics = {makeFinding(DiagnosticSeverity::critical, "Heavy swapping", "6 GB swapped", "Why is it swapping?")};
-                }
-                return r;
-            },
-            parent);
+    ports.check = [troubled](ProtectionType type) {
+        ProtectionCheckResult r;
+        r.type = type;
+        r.status = ThreatStatus::clean;
+        if (troubled && type == ProtectionType::networkThreats) {
+            r.status = ThreatStatus::medium;
+            r.threats = {ProtectionThreatEntry::make("Port 23 open", "telnetd", "Medium", "Close telnet")};
+        }
+        return r;
     };
-    services.protectionViewModel = [troubled](QObject* parent) -> QObject* {
-        return new ProtectionViewModel(
-            ProtectionViewModel::CheckRunner([troubled](ProtectionType type) {
-                ProtectionCheckResult r;
-                r.type = type;
-                r.status = ThreatStatus::clean;
-                if (troubled && type == ProtectionType::networkThreats) {
-                    r.status = ThreatStatus::medium;
-                    r.threats = {ProtectionThreatEntry::make("Port 23 open", "telnetd", "Medium", "Close telnet")};
-                }
-                return r;
-            }),
-            parent);
-    };
-    return cli::runCommandLine(QCoreApplication::arguments().mid(1));
+    const Machine machine(std::move(ports));
+    return cli::runCommandLine(machine, QCoreApplication::arguments().mid(1));
 }

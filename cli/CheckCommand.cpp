@@ -35,7 +35,7 @@ QJsonObject toJson(const ProtectionCheckResult& r)
         facts.insert(it.key(), it.value());
     QJsonArray threats;
     for (const ProtectionThreatEntry& t : r.threats)
-        threats.append(QJsonObject{{"name", t.name}, {"path", t.path}, {"severity", t.severity}, {"recommendation", t.recommendation}});
+        threats.append(QJsonObject{{"name", t.name}, {"path", t.path}, {"severity", threatSeverityText(t.severity)}, {"recommendation", t.recommendation}});
     return QJsonObject{{"type", rawValue(r.type)},   {"status", threatStatusKey(r.status)}, {"statusLabel", threatStatusLabel(r.status)},
                        {"details", r.details},       {"additionalInfo", facts},           {"threats", threats}};
 }
@@ -66,7 +66,7 @@ void printText(const ProtectionCheckResult& r)
     for (auto it = r.additionalInfo.cbegin(); it != r.additionalInfo.cend(); ++it)
         out += QStringLiteral("  ") + escapeControls(it.key()) + QStringLiteral(": ") + escapeControls(it.value()) + u'\n';
     for (const ProtectionThreatEntry& t : r.threats) {
-        out += QStringLiteral("  [") + escapeControls(t.severity) + QStringLiteral("] ") + escapeControls(t.name) + u'\n';
+        out += QStringLiteral("  [") + threatSeverityText(t.severity) + QStringLiteral("] ") + escapeControls(t.name) + u'\n';
         out += QStringLiteral("      ") + escapeControls(t.path) + u'\n';
         out += QStringLiteral("      ") + escapeControls(t.recommendation) + u'\n';
     }

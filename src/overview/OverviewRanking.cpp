@@ -45,12 +45,17 @@ const DiagnosticFinding* leadingFinding(const QList<DiagnosticFinding>& findings
     return best;
 }
 
-std::optional<OverviewLevel> threatLevel(const QString& severity)
+// Threats rated low give no row; the others keep their level.
+std::optional<OverviewLevel> threatLevel(ThreatSeverity severity)
 {
-    if (severity == QLatin1String("High"))
+    switch (severity) {
+    case ThreatSeverity::high:
         return OverviewLevel::high;
-    if (severity == QLatin1String("Medium"))
+    case ThreatSeverity::medium:
         return OverviewLevel::medium;
+    case ThreatSeverity::low:
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 

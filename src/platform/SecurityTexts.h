@@ -18,7 +18,8 @@ namespace velmora {
 
 using TextArguments = std::initializer_list<std::pair<const char*, QString>>;
 
-// Choices of the rules that differ by platform, as severities ("" = no finding).
+// Choices of the rules that differ by platform, as severity words: "High", "Medium" or "Low"
+// (read with threatSeverityFromText), "" for no finding.
 struct SecurityRules {
     // A set-user/group-ID file in a temporary folder (/tmp, /var/tmp, /dev/shm).
     QString setIDInTemporaryFolder = QStringLiteral("Medium");

@@ -52,25 +52,25 @@ ProtectionCheckResult ProtectionSystemStats::usbDevicesCheck()
             if (i.network)
                 parts << QStringLiteral("network");
             result.threats << ProtectionThreatEntry::make(
-                d.name, "Vendor ID: " + d.vendorID + "  |  Product ID: " + d.productID + "  |  Interfaces: " + parts.join(" + "), "High",
+                d.name, "Vendor ID: " + d.vendorID + "  |  Product ID: " + d.productID + "  |  Interfaces: " + parts.join(" + "), ThreatSeverity::high,
                 "This device types like a keyboard and is also a " + parts.mid(1).join(" and ")
                     + " device, the shape of a keystroke-injection (BadUSB) tool. Unplug it unless you know why it does this.");
         } else if (!recognized && !vendorSeverity.isEmpty()) {
             result.threats << ProtectionThreatEntry::make(
-                d.name, "Vendor ID: " + d.vendorID + "  |  Product ID: " + d.productID + "  |  Status: Unrecognized Vendor", vendorSeverity,
+                d.name, "Vendor ID: " + d.vendorID + "  |  Product ID: " + d.productID + "  |  Status: Unrecognized Vendor", threatSeverityFromText(vendorSeverity),
                 t("usb.vendor.advice", {{"vendor", d.vendorID}}));
         }
     }
     const QStringList hidLines = m_facts.listSuspiciousHIDLines().mid(0, 10);
     for (const QString& line : hidLines) {
         result.threats << ProtectionThreatEntry::make(
-            trimmedOfBlanks(line), "Type: Human Interface Device (HID)  |  Risk: Potential BadUSB / Keystroke Injection", "High",
+            trimmedOfBlanks(line), "Type: Human Interface Device (HID)  |  Risk: Potential BadUSB / Keystroke Injection", ThreatSeverity::high,
             "Unrecognized HID device detected. BadUSB attacks use rogue HID devices to silently inject keystrokes, download malware, or open backdoors. Unplug immediately if you did not connect this device.");
     }
     const qsizetype suspicious = hidLines.size() + injectionShaped;
     const std::optional<bool> storageBlocked = m_facts.readUSBStoragePolicy();
     if (storageBlocked == false) {
-        result.threats << ProtectionThreatEntry::make("USB Storage Enabled", t("usb.storage.path"), "Low", t("usb.storage.advice"));
+        result.threats << ProtectionThreatEntry::make("USB Storage Enabled", t("usb.storage.path"), ThreatSeverity::low, t("usb.storage.advice"));
     }
     result.additionalInfo = {
         {"Connected USB Devices", num(devices.size())},
@@ -117,12 +117,12 @@ ProtectionCheckResult ProtectionSystemStats::bluetoothDevicesCheck()
         result.threats << ProtectionThreatEntry::make(
             name.isEmpty() ? QStringLiteral("(unnamed device)") : name,
             "BT Address: " + pairing.address + "  |  Connected: " + (pairing.isConnected ? "Yes ⚠️" : "No") + "  |  Flag: Suspicious/Generic Name",
-            "Low", t("bluetooth.name.advice", {{"name", name.isEmpty() ? pairing.address : name}, {"address", shellWord(pairing.address)}}));
+            ThreatSeverity::low, t("bluetooth.name.advice", {{"name", name.isEmpty() ? pairing.address : name}, {"address", shellWord(pairing.address)}}));
     }
     const qsizetype p = pairings.size();
     if (p >= 11) {
         result.threats << ProtectionThreatEntry::make("Excessive Paired Devices (" + num(p) + " total)",
-                                                      num(p) + " paired devices — " + num(connected) + " currently connected", "Low",
+                                                      num(p) + " paired devices — " + num(connected) + " currently connected", ThreatSeverity::low,
                                                       t("bluetooth.excessive.advice"));
     }
     result.additionalInfo = {
@@ -155,12 +155,12 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
             continue;
         const TextArguments args{{"status", s.statusText}};
         result.threats << ProtectionThreatEntry::make(t(id(s.id, "name").constData(), args), t(id(s.id, "path").constData(), args),
-                                                      t(id(s.id, "severity").constData()), t(id(s.id, "advice").constData(), args));
+                                                      threatSeverityFromText(t(id(s.id, "severity").constData())), t(id(s.id, "advice").constData(), args));
         shouts += t(id(s.id, "shout").constData());
     }
     for (const ChangedSystemFile& change : integrity.changedFiles.mid(0, 10)) {
         ProtectionThreatEntry entry = ProtectionThreatEntry::make(
-            change.file.path, change.file.path + "  |  Package: " + change.package + "  |  Risk: Changed since the package installed it", "High",
+            change.file.path, change.file.path + "  |  Package: " + change.package + "  |  Risk: Changed since the package installed it", ThreatSeverity::high,
             t("integrity.changedFile.advice", {{"path", change.file.path}, {"package", change.package}, {"packageWord", shellWord(change.package)}}));
         entry.group = QStringLiteral("changed packaged files");
         entry.groupTotal = static_cast<int>(integrity.changedFiles.size());
@@ -169,7 +169,7 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
     if (!integrity.changedFiles.isEmpty())
         shouts += t("integrity.changedFile.shout");
     for (const UntrustedSource& source : integrity.untrustedSources) {
-        result.threats << ProtectionThreatEntry::make(t("integrity.untrusted.name"), source.file + "  |  " + firstCharacters(source.line, 80), "High",
+        result.threats << ProtectionThreatEntry::make(t("integrity.untrusted.name"), source.file + "  |  " + firstCharacters(source.line, 80), ThreatSeverity::high,
                                                       t("integrity.untrusted.advice", {{"file", shellWord(source.file)}}));
     }
     if (!integrity.untrustedSources.isEmpty())
@@ -181,7 +181,7 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
             continue;
         if (++flaggedExtensions > 5)
             continue;
-        result.threats << ProtectionThreatEntry::make(e.name, t("integrity.extension.path", {{"file", e.file.isEmpty() ? QStringLiteral("Kernel module") : e.file}}), "Medium",
+        result.threats << ProtectionThreatEntry::make(e.name, t("integrity.extension.path", {{"file", e.file.isEmpty() ? QStringLiteral("Kernel module") : e.file}}), ThreatSeverity::medium,
                                                       t("integrity.extension.advice", {{"name", e.name}, {"word", shellWord(e.name)}}));
     }
     int running = 0;
@@ -190,7 +190,7 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
     for (const LaunchItem& item : launchItems) {
         const QString component = lastPathComponent(item.path);
         if (item.programWritableByOthers) {
-            result.threats << ProtectionThreatEntry::make(component, item.path + "  |  Runs: " + item.program + " (writable by non-administrators)", "High",
+            result.threats << ProtectionThreatEntry::make(component, item.path + "  |  Runs: " + item.program + " (writable by non-administrators)", ThreatSeverity::high,
                                                           t("integrity.writableProgram.advice", {{"program", shellWord(item.program)}}));
         }
         if (item.packaged)
@@ -205,7 +205,7 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
         const QString disable = t(("integrity.launch.disable." + item.kind).toLatin1().constData(),
                                   {{"path", shellQuote(item.path)}, {"name", shellWord(component)}, {"pathWord", shellWord(item.path)}});
         result.threats << ProtectionThreatEntry::make(component, t("integrity.launch.path", {{"path", item.path}, {"kind", t(("integrity.launch.kind." + item.kind).toLatin1().constData())}}),
-                                                      "Low", t("integrity.launch.advice", {{"name", component}, {"disable", disable}}));
+                                                      ThreatSeverity::low, t("integrity.launch.advice", {{"name", component}, {"disable", disable}}));
     }
     // Cron jobs running files others can change: lynis's SCHD warnings.
     const std::optional<ScheduledJobsFacts> cron = m_facts.readScheduledJobs();
@@ -215,7 +215,7 @@ ProtectionCheckResult ProtectionSystemStats::systemIntegrityCheck()
                 result.threats << ProtectionThreatEntry::make(
                     "Cron job runs a changeable file: " + lastPathComponent(w.path),
                     job.source + (job.line > 0 ? ":" + num(job.line) : QString()) + "  |  Runs as: " + job.user + "  |  " + w.path + " " + w.reason + " (" + w.mode + " " + w.owner + ")",
-                    job.user == u"root" ? "High" : "Medium", t("cron.writable.advice", {{"path", shellWord(w.path)}, {"user", job.user}}));
+                    job.user == u"root" ? ThreatSeverity::high : ThreatSeverity::medium, t("cron.writable.advice", {{"path", shellWord(w.path)}, {"user", job.user}}));
             }
         }
     }
@@ -307,26 +307,26 @@ ProtectionCheckResult ProtectionSystemStats::firmwareSecurityCheck()
 
     const QString bootPath = "Startup Security: " + secureBoot + "  |  Risk: Untrusted OS boot allowed";
     if (boot.setupMode)
-        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", t("firmware.setupMode.path"), "Medium", t("firmware.setupMode.advice"));
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", t("firmware.setupMode.path"), ThreatSeverity::medium, t("firmware.setupMode.advice"));
     if (boot.verificationOff)
-        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", t("firmware.verificationOff.path"), "Medium", t("firmware.verificationOff.advice"));
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", t("firmware.verificationOff.path"), ThreatSeverity::medium, t("firmware.verificationOff.advice"));
     if (boot.level == BootProtection::off && !boot.setupMode && !rules.secureBootOff.isEmpty())
-        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", bootPath, rules.secureBootOff, t("firmware.bootWeakened.advice"));
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", bootPath, threatSeverityFromText(rules.secureBootOff), t("firmware.bootWeakened.advice"));
     else if (boot.level == BootProtection::reduced)
-        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", bootPath, "Medium", t("firmware.bootWeakened.advice"));
+        result.threats << ProtectionThreatEntry::make("Secure Boot Weakened", bootPath, ThreatSeverity::medium, t("firmware.bootWeakened.advice"));
 
     QString firmwareText = firmware.version;
     if (firmwareText.isEmpty())
         firmwareText = firmware.exposed ? QStringLiteral("Unavailable") : t("firmware.notExposed");
     if (firmware.exposed && (firmware.version.isEmpty() || firmware.version.toLower().contains(u"unavailable")) && !rules.unreadableFirmware.isEmpty()) {
-        result.threats << ProtectionThreatEntry::make("Firmware Info Unavailable", t("firmware.unreadable.path"), rules.unreadableFirmware, t("firmware.unreadable.advice"));
+        result.threats << ProtectionThreatEntry::make("Firmware Info Unavailable", t("firmware.unreadable.path"), threatSeverityFromText(rules.unreadableFirmware), t("firmware.unreadable.advice"));
     }
     const QList<LegacyExtension> extensions = m_facts.listBootExtensions();
     for (const LegacyExtension& extension : extensions.mid(0, 3)) {
         const QString version = m_facts.readBootExtensionVersion(extension);
         result.threats << ProtectionThreatEntry::make(
             extension.name, extension.path + "  |  Version: " + (version.isEmpty() ? QStringLiteral("N/A") : version) + "  |  Type: Legacy Kernel Extension",
-            "Medium", t("firmware.legacy.advice", {{"name", extension.name}}));
+            ThreatSeverity::medium, t("firmware.legacy.advice", {{"name", extension.name}}));
     }
     const QStringList drivers = m_facts.listAddOnDrivers();
     const QString chip = m_facts.readChipType();
@@ -370,21 +370,21 @@ ProtectionCheckResult ProtectionSystemStats::hardwareSensorsCheck()
     if (cycles > 1000) {
         result.threats << ProtectionThreatEntry::make(
             "High Battery Cycle Count",
-            "Battery Cycles: " + QString::number(cycles) + "  |  Threshold: 1000 cycles  |  Risk: Physical swelling possible", "Low",
+            "Battery Cycles: " + QString::number(cycles) + "  |  Threshold: 1000 cycles  |  Risk: Physical swelling possible", ThreatSeverity::low,
             t("hardware.cycles.advice", {{"cycles", QString::number(cycles)}}));
     }
     const QString condition = battery.condition.toLower();
     if (condition.contains(u"poor") || condition.contains(u"service") || condition.contains(u"replace")) {
         result.threats << ProtectionThreatEntry::make(
             "Battery Service Required",
-            "Condition: " + battery.condition + "  |  Max Capacity: " + battery.maxCapacity + " mAh  |  Action: Service recommended", "Medium",
+            "Condition: " + battery.condition + "  |  Max Capacity: " + battery.maxCapacity + " mAh  |  Action: Service recommended", ThreatSeverity::medium,
             t("hardware.battery.advice", {{"condition", battery.condition}}));
     }
     const QString memoryLower = memory.toLower();
     if (memoryLower.contains(u"critical")) {
-        result.threats << ProtectionThreatEntry::make("Critical Memory Pressure", t("hardware.critical.path"), "High", t("hardware.critical.advice"));
+        result.threats << ProtectionThreatEntry::make("Critical Memory Pressure", t("hardware.critical.path"), ThreatSeverity::high, t("hardware.critical.advice"));
     } else if (memoryLower.contains(u"warn")) {
-        result.threats << ProtectionThreatEntry::make("Elevated Memory Pressure", t("hardware.warn.path"), "Low", t("hardware.warn.advice"));
+        result.threats << ProtectionThreatEntry::make("Elevated Memory Pressure", t("hardware.warn.path"), ThreatSeverity::low, t("hardware.warn.advice"));
     }
     result.additionalInfo = {
         {"Battery Cycles", battery.cycleText},

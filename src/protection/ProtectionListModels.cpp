@@ -89,7 +89,7 @@ QVariant ProtectionThreatListModel::data(const QModelIndex& index, int role) con
     case Qt::DisplayRole:
     case NameRole: return threat.name;
     case PathRole: return threat.path;
-    case SeverityRole: return threat.severity;
+    case SeverityRole: return threatSeverityText(threat.severity);
     case RecommendationRole: return threat.recommendation;
     case SeverityColorRole: return severityColor(threat.severity);
     default: return {};

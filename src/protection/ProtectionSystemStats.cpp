@@ -25,7 +25,7 @@ QString orText(const QString& value, const QString& fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-qsizetype countSeverity(const QList<ProtectionThreatEntry>& threats, const QString& severity)
+qsizetype countSeverity(const QList<ProtectionThreatEntry>& threats, ThreatSeverity severity)
 {
     return std::count_if(threats.begin(), threats.end(), [&](const ProtectionThreatEntry& t) { return t.severity == severity; });
 }
@@ -94,9 +94,9 @@ const QSet<QString>& ProtectionSystemStats::knownSafeUSBVendors()
 
 ThreatStatus ProtectionSystemStats::severityRankedStatus(const QList<ProtectionThreatEntry>& threats)
 {
-    if (countSeverity(threats, QStringLiteral("High")) > 0)
+    if (countSeverity(threats, ThreatSeverity::high) > 0)
         return ThreatStatus::high;
-    if (countSeverity(threats, QStringLiteral("Medium")) > 0)
+    if (countSeverity(threats, ThreatSeverity::medium) > 0)
         return ThreatStatus::medium;
     return threats.isEmpty() ? ThreatStatus::clean : ThreatStatus::low;
 }
@@ -148,7 +148,7 @@ ProtectionCheckResult ProtectionSystemStats::malwareCheck()
         if (days > 7) {
             result.threats << ProtectionThreatEntry::make(
                 t("malware.oldSignatures.name"),
-                t("malware.oldSignatures.path", {{"date", facts.signaturesUpdated->toString("yyyy-MM-dd")}, {"days", num(days)}}), "Low",
+                t("malware.oldSignatures.path", {{"date", facts.signaturesUpdated->toString("yyyy-MM-dd")}, {"days", num(days)}}), ThreatSeverity::low,
                 t("malware.oldSignatures.advice"));
         }
     }
@@ -157,7 +157,7 @@ ProtectionCheckResult ProtectionSystemStats::malwareCheck()
         if (updates.packages.size() > 8)
             shown << QStringLiteral("…");
         result.threats << ProtectionThreatEntry::make(num(updates.packages.size()) + " Pending Security Update(s)",
-                                                      "Packages: " + shown.join(", "), "Medium", t("malware.updates.advice"));
+                                                      "Packages: " + shown.join(", "), ThreatSeverity::medium, t("malware.updates.advice"));
     }
     addFact(result.additionalInfo, t("malware.engine.key"), facts.enginePresent ? QStringLiteral("Active ✓") : QStringLiteral("Not Found ✗"));
     addFact(result.additionalInfo, t("malware.engineVersion.key"), orText(facts.engineVersion, "N/A"));
@@ -208,9 +208,9 @@ ProtectionThreatEntry ProtectionSystemStats::makeSetIDThreat(const SetIDEntry& f
                              {"kind", file.setUid && file.setGid ? QStringLiteral("set-UID and set-GID") : file.setUid ? QStringLiteral("set-UID") : QStringLiteral("set-GID")},
                              {"bits", file.setUid && file.setGid ? QStringLiteral("u-s,g-s") : file.setUid ? QStringLiteral("u-s") : QStringLiteral("g-s")},
                              {"privileges", file.setUid ? QStringLiteral("its owner's") : QStringLiteral("its group's")}};
-    ProtectionThreatEntry entry = file.changed                          ? ProtectionThreatEntry::make(name, where, "High", t("setid.changed.advice", args))
-                                : inTemporaryFolder(file.file.path) ? ProtectionThreatEntry::make(name, where, m_texts.rules().setIDInTemporaryFolder, t("setid.temporary.advice", args))
-                                                                    : ProtectionThreatEntry::make(name, where, "Medium", t("setid.advice", args));
+    ProtectionThreatEntry entry = file.changed                          ? ProtectionThreatEntry::make(name, where, ThreatSeverity::high, t("setid.changed.advice", args))
+                                : inTemporaryFolder(file.file.path) ? ProtectionThreatEntry::make(name, where, threatSeverityFromText(m_texts.rules().setIDInTemporaryFolder), t("setid.temporary.advice", args))
+                                                                    : ProtectionThreatEntry::make(name, where, ThreatSeverity::medium, t("setid.advice", args));
     entry.group = QStringLiteral("set-ID files");
     return entry;
 }
@@ -239,14 +239,14 @@ ProtectionCheckResult ProtectionSystemStats::suspiciousFilesCheck()
         for (const WritableFile& w : searchPath->writable) {
             // Debian's "staff" group owning /usr/local is an opt-in convention, a suggestion only.
             const bool staff = w.reason.contains(u"group staff");
-            const QString severity = staff ? QStringLiteral("Low") : searchPath->forAdministrator ? QStringLiteral("High") : QStringLiteral("Medium");
+            const ThreatSeverity severity = staff ? ThreatSeverity::low : searchPath->forAdministrator ? ThreatSeverity::high : ThreatSeverity::medium;
             result.threats << ProtectionThreatEntry::make(
                 (w.isFolder ? QStringLiteral("Writable PATH folder: ") : QStringLiteral("Writable program in PATH: ")) + lastPathComponent(w.path),
                 w.path + "  |  Owner: " + orText(w.owner, "unknown") + "  |  Perms: " + orText(w.mode, "unknown") + "  |  " + w.reason, severity,
                 t("path.writable.advice", {{"path", shellWord(w.path)}}));
         }
         for (const QString& entry : searchPath->relativeEntries) {
-            result.threats << ProtectionThreatEntry::make("Current folder in PATH", "PATH entry: '" + entry + "'", "Medium", t("path.relative.advice"));
+            result.threats << ProtectionThreatEntry::make("Current folder in PATH", "PATH entry: '" + entry + "'", ThreatSeverity::medium, t("path.relative.advice"));
         }
     }
     const qsizetype pathFindings = result.threats.size() - n;
@@ -293,7 +293,7 @@ ProtectionCheckResult ProtectionSystemStats::networkThreatsCheck()
     bool hiddenOwner = false;
     for (const NetworkListener& l : listeners) {
         const bool knownPid = !l.pid.isEmpty();
-        QString severity;
+        ThreatSeverity severity = ThreatSeverity::low;
         QString advice;
         const QString name = knownPid ? orText(l.command, "PID " + l.pid)
                            : l.user == u"root" ? QStringLiteral("owned by root")
@@ -302,7 +302,7 @@ ProtectionCheckResult ProtectionSystemStats::networkThreatsCheck()
             // Only the port is known: the usual services' ports are left alone.
             if (safeListenerPorts().contains(l.port))
                 continue;
-            severity = QStringLiteral("Low");
+            severity = ThreatSeverity::low;
             advice = t("network.port.advice", {{"command", l.command}, {"pid", l.pid}, {"port", l.port}, {"pidWord", shellWord(l.pid)}});
         } else if (l.reach == ListenerReach::loopback) {
             ++loopback;
@@ -314,13 +314,13 @@ ProtectionCheckResult ProtectionSystemStats::networkThreatsCheck()
             // packaged only when the script is too.
             const bool unpackaged = l.package.has_value() && l.package->isEmpty();
             if (knownPid && unpackaged) {
-                severity = QStringLiteral("Medium");
+                severity = ThreatSeverity::medium;
                 const QString served = l.interpreter.isEmpty() ? orText(l.executable, l.command) : l.interpreter + (l.script.isEmpty() ? QString() : u' ' + l.script);
                 advice = t("network.unpackaged.advice",
                            {{"name", name}, {"executable", served}, {"pid", l.pid}, {"port", l.port},
                             {"why", !l.interpreter.isEmpty() ? QStringLiteral("runs a script no package installed") : QStringLiteral("was installed by no package")}});
             } else if (!knownPid) {
-                severity = QStringLiteral("Low");
+                severity = ThreatSeverity::low;
                 advice = t("network.hidden.advice", {{"port", l.port}});
             } else {
                 // A packaged service on the network is what packages are for.
@@ -382,18 +382,18 @@ void ProtectionSystemStats::addRemoteLoginFindings(const RemoteLoginFacts& ssh, 
     const bool rootLogin = ssh.permitRootLogin.value == u"yes";
     if (rootLogin || yesSomewhere(ssh.permitRootLogin)) {
         result.threats << ProtectionThreatEntry::make("SSH: root can log in with a password", where("PermitRootLogin", ssh.permitRootLogin),
-                                                      rootLogin && ssh.enabled ? "High" : "Medium", t("ssh.rootLogin.advice"));
+                                                      rootLogin && ssh.enabled ? ThreatSeverity::high : ThreatSeverity::medium, t("ssh.rootLogin.advice"));
     }
     if (ssh.permitEmptyPasswords.value == u"yes" || yesSomewhere(ssh.permitEmptyPasswords)) {
         result.threats << ProtectionThreatEntry::make("SSH: accounts without a password can log in", where("PermitEmptyPasswords", ssh.permitEmptyPasswords),
-                                                      "High", t("ssh.emptyPasswords.advice"));
+                                                      ThreatSeverity::high, t("ssh.emptyPasswords.advice"));
     }
     const bool passwords = ssh.passwordAuthentication.value == u"yes" || ssh.keyboardInteractive.value == u"yes";
     if (passwords) {
         const LoginSetting& s = ssh.passwordAuthentication.value == u"yes" ? ssh.passwordAuthentication : ssh.keyboardInteractive;
         result.threats << ProtectionThreatEntry::make("SSH: password logins allowed",
                                                       where(ssh.passwordAuthentication.value == u"yes" ? "PasswordAuthentication" : "KbdInteractiveAuthentication", s),
-                                                      rootLogin ? "Medium" : "Low", t("ssh.passwords.advice"));
+                                                      rootLogin ? ThreatSeverity::medium : ThreatSeverity::low, t("ssh.passwords.advice"));
     }
 }
 
@@ -415,7 +415,7 @@ ProtectionThreatEntry ProtectionSystemStats::makeKeyFileThreat(const KeyFile& ke
     // Whoever may read a key holds it; one only this account can read is a smaller matter.
     const bool private_ = key.readableByOthers.has_value() && !*key.readableByOthers;
     return ProtectionThreatEntry::make(fileName + " (" + kind + ")", key.file.path + "  |  Permissions: " + orText(key.modeAndOwner, "unknown"),
-                                       private_ ? "Medium" : "High",
+                                       private_ ? ThreatSeverity::medium : ThreatSeverity::high,
                                        t(key.readableByOthers.value_or(false) ? "privacy.readable.advice" : "privacy.advice", {{"path", quoted(key.file)}, {"move", move}}));
 }
 
@@ -439,7 +439,7 @@ ProtectionCheckResult ProtectionSystemStats::privacyLeaksCheck()
             if (!k.options.isEmpty())
                 where += "  |  Options: " + k.options.join(u',');
             result.threats << ProtectionThreatEntry::make(k.recentlyAdded ? QStringLiteral("Recently added SSH login key") : QStringLiteral("SSH login key without a comment"),
-                                                          where, k.recentlyAdded ? "Medium" : "Low",
+                                                          where, k.recentlyAdded ? ThreatSeverity::medium : ThreatSeverity::low,
                                                           t("loginKey.advice", {{"file", shellWord(k.file)}, {"line", num(k.line)}}));
         }
     }
@@ -480,7 +480,7 @@ ProtectionCheckResult ProtectionSystemStats::browserSecurityCheck()
         if (count > 15) {
             result.threats << ProtectionThreatEntry::make(
                 browser + ": " + num(count) + " extensions installed",
-                "Browser: " + browser + "  |  Extension count exceeds recommended limit (15)", "Low",
+                "Browser: " + browser + "  |  Extension count exceeds recommended limit (15)", ThreatSeverity::low,
                 "Review and remove unused extensions in " + browser
                     + ". Each extension has full read access to your web traffic. Open " + browser + " → Extensions to audit.");
         }
@@ -511,8 +511,8 @@ ProtectionThreatEntry ProtectionSystemStats::makeQuarantineThreat(const MarkedDo
     const QString where = d.file.path + "  |  Source: " + (source.isEmpty() ? QStringLiteral("Unknown") : firstCharacters(source, 60));
     const TextArguments args{{"name", name}, {"path", quoted(d.file)}};
     if (executable && d.executeBit.value_or(true))
-        return ProtectionThreatEntry::make(name, where, "Medium", t("quarantine.executable.advice", args));
-    return ProtectionThreatEntry::make(name, where, "Low", t("quarantine.review.advice", args));
+        return ProtectionThreatEntry::make(name, where, ThreatSeverity::medium, t("quarantine.executable.advice", args));
+    return ProtectionThreatEntry::make(name, where, ThreatSeverity::low, t("quarantine.review.advice", args));
 }
 
 ProtectionCheckResult ProtectionSystemStats::quarantineCheck()
@@ -559,22 +559,22 @@ ProtectionThreatEntry ProtectionSystemStats::makeAdwareThreat(const AdwareFindin
         const QString label = f.kind == AdwareKind::launchAgent ? QStringLiteral("Persistent Launch Agent (auto-starts on login)")
                             : f.kind == AdwareKind::application ? QStringLiteral("Adware Application")
                                                                 : QStringLiteral("Known Adware Component");
-        return ProtectionThreatEntry::make(f.name + " — " + label, f.file.path, "High", t("adware.known.advice", args));
+        return ProtectionThreatEntry::make(f.name + " — " + label, f.file.path, ThreatSeverity::high, t("adware.known.advice", args));
     }
     case AdwareKind::sideloadedExtension:
         return ProtectionThreatEntry::make(f.name + " — Extension installed outside the store",
-                                                      "Browser: " + f.browser + "  |  ID: " + f.detail + "  |  " + f.file.path, "Medium",
+                                                      "Browser: " + f.browser + "  |  ID: " + f.detail + "  |  " + f.file.path, ThreatSeverity::medium,
                                                       t("adware.sideloaded.advice", args));
     case AdwareKind::settingsOverride:
         return ProtectionThreatEntry::make(f.name + " — Takes over search or home page",
-                                                      "Browser: " + f.browser + "  |  ID: " + f.detail + "  |  " + f.file.path, "Medium",
+                                                      "Browser: " + f.browser + "  |  ID: " + f.detail + "  |  " + f.file.path, ThreatSeverity::medium,
                                                       t("adware.override.advice", args));
     case AdwareKind::searchHijack:
         return ProtectionThreatEntry::make("Search engine: " + f.name, "Browser: " + f.browser + "  |  " + firstCharacters(f.detail, 80) + "  |  " + f.file.path,
-                                                      "Medium", t("adware.search.advice", args));
+                                                      ThreatSeverity::medium, t("adware.search.advice", args));
     case AdwareKind::lockedPreferences:
         return ProtectionThreatEntry::make(f.name + " — Browser settings pinned", "Browser: " + f.browser + "  |  " + firstCharacters(f.detail, 80) + "  |  " + f.file.path,
-                                                      "Medium", t("adware.locked.advice", args));
+                                                      ThreatSeverity::medium, t("adware.locked.advice", args));
     }
     return {};
 }
@@ -588,7 +588,7 @@ ProtectionCheckResult ProtectionSystemStats::adwareCheck()
         result.threats << makeAdwareThreat(f);
     }
     const bool any = !result.threats.isEmpty();
-    const bool high = countSeverity(result.threats, QStringLiteral("High")) > 0;
+    const bool high = countSeverity(result.threats, ThreatSeverity::high) > 0;
     result.additionalInfo = {
         {"Threats Found", num(result.threats.size())},
         {"Patterns Checked", t("adware.patterns")},

@@ -107,13 +107,33 @@ QString overallThreatLevel(const std::vector<CheckStanding>& checks)
     return level;
 }
 
-QString severityColor(const QString& severity)
+QString threatSeverityText(ThreatSeverity severity)
 {
-    if (severity == u"High")
-        return QStringLiteral("red");
-    if (severity == u"Medium")
-        return QStringLiteral("orange");
-    return QStringLiteral("yellow");
+    switch (severity) {
+    case ThreatSeverity::low: return QStringLiteral("Low");
+    case ThreatSeverity::medium: return QStringLiteral("Medium");
+    case ThreatSeverity::high: return QStringLiteral("High");
+    }
+    return {};
+}
+
+ThreatSeverity threatSeverityFromText(QStringView text)
+{
+    if (text == u"High")
+        return ThreatSeverity::high;
+    if (text == u"Medium")
+        return ThreatSeverity::medium;
+    return ThreatSeverity::low;
+}
+
+QString severityColor(ThreatSeverity severity)
+{
+    switch (severity) {
+    case ThreatSeverity::low: return QStringLiteral("yellow");
+    case ThreatSeverity::medium: return QStringLiteral("orange");
+    case ThreatSeverity::high: return QStringLiteral("red");
+    }
+    return {};
 }
 
 std::optional<ProtectionReferenceTexts> referenceTexts(const QString& title, const SecurityTexts& texts)

@@ -72,12 +72,20 @@ QString protectionTypeWhatItChecks(ProtectionType type, const SecurityTexts& tex
 QString protectionTypeWhyItMatters(ProtectionType type, const SecurityTexts& texts);
 
 
-// One finding of a check. Severity is plain text: "High", "Medium" or "Low".
+// How serious one finding is; later cases are worse.
+enum class ThreatSeverity { low, medium, high };
+
+// "Low", "Medium", "High": the words the screens, the assistant and the CLI's JSON show.
+QString threatSeverityText(ThreatSeverity severity);
+// A severity as the platform's text tables write it: "High", "Medium", anything else low.
+ThreatSeverity threatSeverityFromText(QStringView text);
+
+// One finding of a check.
 struct ProtectionThreatEntry {
     QUuid id = QUuid::createUuid();
     QString name;
     QString path;
-    QString severity;
+    ThreatSeverity severity = ThreatSeverity::low;
     QString recommendation;
     // Findings of one kind that a summary gathers into one line: their plural noun ("changed
     // packaged files"); empty for a finding that stands alone. `groupTotal`: how many there are in
@@ -85,12 +93,12 @@ struct ProtectionThreatEntry {
     QString group;
     int groupTotal = 0;
 
-    static ProtectionThreatEntry make(QString name, QString path, QString severity, QString recommendation)
+    static ProtectionThreatEntry make(QString name, QString path, ThreatSeverity severity, QString recommendation)
     {
         ProtectionThreatEntry entry;
         entry.name = std::move(name);
         entry.path = std::move(path);
-        entry.severity = std::move(severity);
+        entry.severity = severity;
         entry.recommendation = std::move(recommendation);
         return entry;
     }
@@ -152,8 +160,8 @@ struct CheckStanding {
 // weigh nothing.
 QString overallThreatLevel(const std::vector<CheckStanding>& checks);
 
-// "red" for "High", "orange" for "Medium", "yellow" for anything else (exact comparison).
-QString severityColor(const QString& severity);
+// "red" for high, "orange" for medium, "yellow" for low.
+QString severityColor(ThreatSeverity severity);
 
 struct ProtectionReferenceTexts {
     QString importance;

@@ -81,7 +81,7 @@ struct AssistantSetup : ::testing::Test {
             result.type = type;
             result.status = ThreatStatus::medium;
             result.details = "2 unknown USB devices found.";
-            result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", "Medium", "Unplug it");
+            result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", ThreatSeverity::medium, "Unplug it");
             return result;
         };
         h = std::make_unique<WindowHarness>(std::move(machine));

@@ -109,7 +109,7 @@ struct ChatSheets : ::testing::Test {
                 result.status = ThreatStatus::medium;
                 result.details = "2 unknown USB devices found.";
                 result.additionalInfo = {{"Devices", "5"}, {"Known vendors", "3 ✓"}};
-                result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", "Medium", "Unplug it");
+                result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", ThreatSeverity::medium, "Unplug it");
                 return result;
         };
         h = std::make_unique<WindowHarness>(std::move(machine));

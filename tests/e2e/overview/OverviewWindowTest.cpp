@@ -85,11 +85,11 @@ struct OverviewWindow : ::testing::Test {
                     r.details = QStringLiteral("Checked");
                     if (type == ProtectionType::adwareCheck) {
                         r.status = ThreatStatus::high;
-                        r.threats = {ProtectionThreatEntry::make("com.search.helper", "~/.config/autostart/search-helper.desktop", "High",
+                        r.threats = {ProtectionThreatEntry::make("com.search.helper", "~/.config/autostart/search-helper.desktop", ThreatSeverity::high,
                                                                  "Remove this autostart entry; it injects search results")};
                     } else if (type == ProtectionType::networkThreats) {
                         r.status = ThreatStatus::medium;
-                        r.threats = {ProtectionThreatEntry::make("Port 23 (telnet) listening", "in.telnetd", "Medium",
+                        r.threats = {ProtectionThreatEntry::make("Port 23 (telnet) listening", "in.telnetd", ThreatSeverity::medium,
                                                                  "Turn off telnet; it sends passwords in the clear")};
                     }
                     return r;

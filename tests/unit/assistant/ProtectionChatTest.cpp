@@ -19,7 +19,7 @@ ProtectionCheckItem check(ThreatStatus status, ProtectionFacts facts = {}, int t
     c.details = "2 unknown devices found.";
     c.additionalInfo = std::move(facts);
     for (int i = 0; i < threats; ++i)
-        c.threats << ProtectionThreatEntry::make("Device", "Bus 1", "Medium", "Unplug it");
+        c.threats << ProtectionThreatEntry::make("Device", "Bus 1", ThreatSeverity::medium, "Unplug it");
     return c;
 }
 

@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
         r.status = ThreatStatus::clean;
         if (troubled && type == ProtectionType::networkThreats) {
             r.status = ThreatStatus::medium;
-            r.threats = {ProtectionThreatEntry::make("Port 23 open", "telnetd", "Medium", "Close telnet")};
+            r.threats = {ProtectionThreatEntry::make("Port 23 open", "telnetd", ThreatSeverity::medium, "Close telnet")};
         }
         return r;
     };

@@ -8,7 +8,7 @@ using namespace velmora;
 
 namespace {
 
-ProtectionThreatEntry threat(const char* name, const char* severity)
+ProtectionThreatEntry threat(const char* name, ThreatSeverity severity)
 {
     return ProtectionThreatEntry::make(name, QStringLiteral("/path/") + name, severity, QStringLiteral("Remove ") + name);
 }
@@ -56,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RankingCase{"nothing_measured", {}, {}, 0},
         RankingCase{"healthy_machine_gives_no_rows",
-                    {{{ProtectionType::malwareCheck, {threat("old-cert", "Low")}}},
+                    {{{ProtectionType::malwareCheck, {threat("old-cert", ThreatSeverity::low)}}},
                      {metric(PerformanceType::cpuOptimize, MetricStatus::excellent), metric(PerformanceType::memoryClean, MetricStatus::good),
                       metric(PerformanceType::diskIO, MetricStatus::analyzing, {finding(DiagnosticSeverity::critical, "stale")})},
                      {}, {}},
                     {},
                     0},
         RankingCase{"high_before_medium_and_protection_before_performance_within_a_level",
-                    {{{ProtectionType::networkThreats, {threat("port-23", "Medium")}}, {ProtectionType::adwareCheck, {threat("toolbar", "High")}}},
+                    {{{ProtectionType::networkThreats, {threat("port-23", ThreatSeverity::medium)}}, {ProtectionType::adwareCheck, {threat("toolbar", ThreatSeverity::high)}}},
                      {metric(PerformanceType::memoryClean, MetricStatus::poor, {finding(DiagnosticSeverity::warning, "high usage")}),
                       metric(PerformanceType::cpuOptimize, MetricStatus::fair, {finding(DiagnosticSeverity::warning, "busy")})},
                      {},
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Performance/Medium/CPU Usage"},
                     1},
         RankingCase{"threats_follow_check_order_then_their_own_order",
-                    {{{ProtectionType::usbDevices, {threat("b", "High"), threat("a", "High")}},
-                      {ProtectionType::malwareCheck, {threat("z", "High")}}},
+                    {{{ProtectionType::usbDevices, {threat("b", ThreatSeverity::high), threat("a", ThreatSeverity::high)}},
+                      {ProtectionType::malwareCheck, {threat("z", ThreatSeverity::high)}}},
                      {}, {}, {}},
                     {"Protection/High/Malware Check", "Protection/High/USB Devices", "Protection/High/USB Devices"},
                     3},
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Cleaning/Medium/User Cache", "Cleaning/Medium/System Cache", "Cleaning/Low/Logs"},
                     2},
         RankingCase{"medium_reclaim_ranks_after_medium_risks",
-                    {{{ProtectionType::privacyLeaks, {threat("id_rsa", "Medium")}}},
+                    {{{ProtectionType::privacyLeaks, {threat("id_rsa", ThreatSeverity::medium)}}},
                      {metric(PerformanceType::batteryHealth, MetricStatus::fair, {finding(DiagnosticSeverity::warning, "degraded")})},
                      {{CleanCategory::downloads, 5 * GB, 2}},
                      {}},
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OverviewRankingRows, CarryAOneLineReasonAndTheQuestionOfTheMostSevereFinding)
 {
     OverviewInputs in;
-    in.checks.push_back({ProtectionType::adwareCheck, {ProtectionThreatEntry::make("Toolbar\nHelper", "/p", "High", "Remove it\nnow")}});
+    in.checks.push_back({ProtectionType::adwareCheck, {ProtectionThreatEntry::make("Toolbar\nHelper", "/p", ThreatSeverity::high, "Remove it\nnow")}});
     in.metrics.push_back(metric(PerformanceType::memoryClean, MetricStatus::poor,
                                 {finding(DiagnosticSeverity::info, "cache"), finding(DiagnosticSeverity::critical, "swap storm"),
                                  finding(DiagnosticSeverity::critical, "second")}));
@@ -161,7 +161,7 @@ TEST(OverviewRankingRows, ManyFindingsOfOneKindShareARow)
     OverviewInputs in;
     in.checks.push_back({ProtectionType::systemIntegrity, integrity.threats});
     in.checks.push_back({ProtectionType::suspiciousFiles, suspicious.threats});
-    in.checks.push_back({ProtectionType::usbDevices, {threat("keyboard", "High")}});
+    in.checks.push_back({ProtectionType::usbDevices, {threat("keyboard", ThreatSeverity::high)}});
     const auto rows = rankOverviewFindings(in);
     EXPECT_EQ(shape(rows), (std::vector<std::string>{"Protection/High/USB Devices", "Protection/High/System Integrity",
                                                      "Protection/Medium/Suspicious Files"}));
@@ -177,11 +177,11 @@ TEST(OverviewRankingRows, ManyFindingsOfOneKindShareARow)
 
     // One finding of a kind keeps its own row; findings of one kind at two levels are two rows.
     OverviewInputs few;
-    ProtectionThreatEntry changed = threat("/usr/bin/xxd", "High");
+    ProtectionThreatEntry changed = threat("/usr/bin/xxd", ThreatSeverity::high);
     changed.group = QStringLiteral("changed packaged files");
-    ProtectionThreatEntry temporary = threat("helper", "High");
+    ProtectionThreatEntry temporary = threat("helper", ThreatSeverity::high);
     temporary.group = QStringLiteral("set-ID files");
-    ProtectionThreatEntry local = threat("tool", "Medium");
+    ProtectionThreatEntry local = threat("tool", ThreatSeverity::medium);
     local.group = temporary.group;
     few.checks.push_back({ProtectionType::systemIntegrity, {changed}});
     few.checks.push_back({ProtectionType::suspiciousFiles, {temporary, local}});

@@ -80,11 +80,11 @@ struct Machine {
             r.type = type;
             if (type == ProtectionType::adwareCheck) {
                 r.status = ThreatStatus::high;
-                r.threats = {ProtectionThreatEntry::make("com.search.helper", "~/.config/autostart/helper.desktop", "High", "Remove the agent")};
+                r.threats = {ProtectionThreatEntry::make("com.search.helper", "~/.config/autostart/helper.desktop", ThreatSeverity::high, "Remove the agent")};
             } else if (type == ProtectionType::networkThreats) {
                 r.status = ThreatStatus::medium;
-                r.threats = {ProtectionThreatEntry::make("Port 23 open", "telnetd", "Medium", "Close telnet"),
-                             ProtectionThreatEntry::make("Port 631", "cupsd", "Low", "Fine on a desktop")};
+                r.threats = {ProtectionThreatEntry::make("Port 23 open", "telnetd", ThreatSeverity::medium, "Close telnet"),
+                             ProtectionThreatEntry::make("Port 631", "cupsd", ThreatSeverity::low, "Fine on a desktop")};
             }
             return r;
         });

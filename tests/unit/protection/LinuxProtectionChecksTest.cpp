@@ -204,7 +204,7 @@ QString describe(const QList<ProtectionCheckResult>& results)
     QString out;
     for (const auto& r : results) {
         for (const auto& t : r.threats)
-            out += rawValue(r.type) + ": [" + t.severity + "] " + t.name + " — " + t.path + "\n";
+            out += rawValue(r.type) + ": [" + threatSeverityText(t.severity) + "] " + t.name + " — " + t.path + "\n";
     }
     return out;
 }
@@ -238,7 +238,7 @@ TEST_F(Desktop, HealthyDebianDesktopIsLowRiskAtWorst)
 
     const auto firmware = stats.runCheck(ProtectionType::firmwareSecurity);
     ASSERT_EQ(firmware.threats.size(), 1);
-    EXPECT_EQ(firmware.threats[0].severity, QString("Low"));
+    EXPECT_EQ(firmware.threats[0].severity, ThreatSeverity::low);
     EXPECT_EQ(firmware.additionalInfo["DKMS Modules"], QString("1 (nvidia-current 525.147.05)"));
     EXPECT_EQ(firmware.additionalInfo["Chip Type"], QString("AMD Ryzen 7 PRO 5850U"));
     for (const auto& r : results) {
@@ -381,7 +381,7 @@ TEST_P(Problems, EachRealProblemGetsItsSeverity)
     const auto result = stats.runCheck(p.check);
     const ProtectionThreatEntry* t = findThreat(result, p.threatName);
     ASSERT_NE(t, nullptr) << p.what << "\n" << describe({result}).toStdString();
-    EXPECT_EQ(t->severity, QString(p.severity)) << p.what;
+    EXPECT_EQ(threatSeverityText(t->severity), QString(p.severity)) << p.what;
     EXPECT_TRUE(t->recommendation.contains(p.recommendationPart)) << p.what << ": " << t->recommendation.toStdString();
     EXPECT_EQ(result.status, ProtectionSystemStats::severityRankedStatus(result.threats));
 }
@@ -431,7 +431,7 @@ TEST_F(Desktop, InvalidUtf8NamesAreFoundAndQuotedByTheirBytes)
     const ProtectionThreatEntry* t = findThreat(r, "caf");
     ASSERT_NE(t, nullptr) << describe({r}).toStdString();
     EXPECT_EQ(t->name, QString("caf\\xe9 x'"));
-    EXPECT_EQ(t->severity, QString("High"));
+    EXPECT_EQ(t->severity, ThreatSeverity::high);
     EXPECT_TRUE(t->recommendation.endsWith("sudo chmod u-s $'/tmp/caf\\xe9 x\\''")) << t->recommendation.toStdString();
     EXPECT_EQ(shellQuoteBytes("/tmp/plain name"), QString("'/tmp/plain name'"));
     // QTemporaryDir cannot remove a name that is not UTF-8.
@@ -630,7 +630,7 @@ TEST_F(Desktop, AdwareLivesInBrowserProfiles)
         }
         const ProtectionThreatEntry* t = findThreat(r, p.nameContains);
         ASSERT_NE(t, nullptr) << p.what << "\n" << describe({r}).toStdString();
-        EXPECT_EQ(t->severity, QString(p.severity)) << p.what;
+        EXPECT_EQ(threatSeverityText(t->severity), QString(p.severity)) << p.what;
         EXPECT_TRUE(t->recommendation.contains(p.adviceContains) || t->path.contains(p.adviceContains))
             << p.what << ": " << t->recommendation.toStdString();
         EXPECT_EQ(r.status, ThreatStatus::medium) << p.what;
@@ -835,7 +835,7 @@ TEST_P(AuditPlants, FoundWithTheirSeverityAndCoverage)
     const auto r = stats.runCheck(p.check);
     const ProtectionThreatEntry* t = findThreat(r, p.nameContains);
     ASSERT_NE(t, nullptr) << p.what << "\n" << describe({r}).toStdString() << r.details.toStdString();
-    EXPECT_EQ(t->severity, QString(p.severity)) << p.what << ": " << t->path.toStdString();
+    EXPECT_EQ(threatSeverityText(t->severity), QString(p.severity)) << p.what << ": " << t->path.toStdString();
     EXPECT_EQ(r.partial, p.partial) << p.what << ": " << r.details.toStdString();
     EXPECT_NE(r.status, ThreatStatus::clean) << p.what;
 }

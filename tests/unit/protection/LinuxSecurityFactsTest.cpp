@@ -98,7 +98,7 @@ TEST_F(Linux, IntegrityStatesFromLockdownAndMandatoryAccessControl)
     EXPECT_EQ(r.additionalInfo["Kernel Lockdown"], QString("integrity"));
     EXPECT_EQ(r.additionalInfo["MAC Framework"], QString("SELinux (permissive)"));
     ASSERT_EQ(r.threats.size(), 1);
-    EXPECT_EQ(r.threats[0].severity, QString("Low"));
+    EXPECT_EQ(r.threats[0].severity, ThreatSeverity::low);
     EXPECT_TRUE(r.threats[0].recommendation.contains("setenforce 1"));
 }
 
@@ -143,7 +143,7 @@ TEST_F(Linux, FirmwareFromEfiAndDmi)
     EXPECT_EQ(r.additionalInfo["DKMS Modules"], QString("1 (v4l2loopback 0.12.7)"));
     // Secure Boot off is a suggestion; DKMS modules are facts.
     ASSERT_EQ(r.threats.size(), 1);
-    EXPECT_EQ(r.threats[0].severity, QString("Low"));
+    EXPECT_EQ(r.threats[0].severity, ThreatSeverity::low);
 }
 
 TEST_F(Linux, BatteryPressureAndSensors)

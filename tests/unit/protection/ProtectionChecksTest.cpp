@@ -147,11 +147,11 @@ TEST_F(Checks, QuarantineCapsThreatsAndRatesByCount)
     EXPECT_EQ(r.status, ThreatStatus::medium);
     EXPECT_EQ(r.additionalInfo["Quarantined Files"], QString("12"));
     EXPECT_EQ(r.additionalInfo["Action Required"], QString("Review 12 file(s)"));
-    EXPECT_EQ(r.threats[0].severity, QString("Medium"));
+    EXPECT_EQ(r.threats[0].severity, ThreatSeverity::medium);
     EXPECT_EQ(r.threats[0].path, QString("/Users/a/Downloads/Installer.DMG  |  Source: Unknown"));
     EXPECT_EQ(r.threats[0].recommendation,
               QString("Executable 'Installer.DMG' was downloaded from an unverified source. Scan before opening or remove: rm -rf '/Users/a/Downloads/Installer.DMG'"));
-    EXPECT_EQ(r.threats[1].severity, QString("Low"));
+    EXPECT_EQ(r.threats[1].severity, ThreatSeverity::low);
     EXPECT_EQ(r.threats[1].recommendation,
               QString("Review downloaded file 'file1.pdf'. Remove quarantine only if you trust the source: xattr -d com.apple.quarantine '/Users/a/Downloads/file1.pdf'"));
 
@@ -267,7 +267,7 @@ TEST_F(Checks, SystemIntegrityCapsKextsAndLaunchItems)
               QString("Third-party kernel extension 'com.vendor.driver0' has deep system access. Verify it's from a trusted developer. Unload with: "
                       "sudo kextunload -b com.vendor.driver0. Then remove from System Settings → Privacy & Security → Security."));
     EXPECT_EQ(r.threats[5].name, QString("com.vendor.helper.plist"));
-    EXPECT_EQ(r.threats[5].severity, QString("Low"));
+    EXPECT_EQ(r.threats[5].severity, ThreatSeverity::low);
     EXPECT_TRUE(r.threats[5].recommendation.endsWith("Disable with: launchctl unload '/Library/LaunchDaemons/com.vendor.helper.plist'"));
 }
 
@@ -280,7 +280,7 @@ TEST_F(Checks, FirmwareSecureBootAndUnreadableFirmware)
         const auto r = stats.firmwareSecurityCheck();
         if (c.severity) {
             ASSERT_EQ(names(r), QStringList{"Secure Boot Weakened"});
-            EXPECT_EQ(r.threats[0].severity, QString(c.severity));
+            EXPECT_EQ(threatSeverityText(r.threats[0].severity), QString(c.severity));
         } else {
             EXPECT_TRUE(r.threats.isEmpty());
             EXPECT_EQ(r.details, QString("Firmware security appears healthy. Secure Boot is active."));

@@ -41,7 +41,20 @@ TEST(ProtectionTypes, StatusLookupsAndSeverityColours)
     const std::pair<const char*, const char*> severities[] = {
         {"High", "red"}, {"Medium", "orange"}, {"Low", "yellow"}, {"high", "yellow"}, {"", "yellow"}};
     for (const auto& [severity, color] : severities)
-        EXPECT_EQ(severityColor(severity), QString(color)) << severity;
+        EXPECT_EQ(severityColor(threatSeverityFromText(QString(severity))), QString(color)) << severity;
+}
+
+TEST(ProtectionTypes, ThreatSeverityWordsRoundTrip)
+{
+    const std::pair<ThreatSeverity, const char*> words[] = {{ThreatSeverity::low, "Low"}, {ThreatSeverity::medium, "Medium"}, {ThreatSeverity::high, "High"}};
+    for (const auto& [severity, word] : words) {
+        EXPECT_EQ(threatSeverityText(severity), QString(word));
+        EXPECT_EQ(threatSeverityFromText(QString(word)), severity) << word;
+    }
+    for (const char* other : {"high", "MEDIUM", " Low", "Critical", ""})
+        EXPECT_EQ(threatSeverityFromText(QString(other)), ThreatSeverity::low) << other;
+    EXPECT_LT(ThreatSeverity::low, ThreatSeverity::medium);
+    EXPECT_LT(ThreatSeverity::medium, ThreatSeverity::high);
 }
 
 TEST(ProtectionTypes, ReferenceTextsByExactTitle)
@@ -66,7 +79,7 @@ TEST(ProtectionTypes, NewRecordsAreDistinctRowsAndPlaceholdersAreEmpty)
     EXPECT_TRUE(item.threats.isEmpty());
     EXPECT_TRUE(item.additionalInfo.isEmpty());
     EXPECT_NE(item.id, ProtectionCheckItem::scanningPlaceholder(ProtectionType::adwareCheck).id);
-    EXPECT_NE(ProtectionThreatEntry::make("a", "b", "Low", "c").id, ProtectionThreatEntry::make("a", "b", "Low", "c").id);
+    EXPECT_NE(ProtectionThreatEntry::make("a", "b", ThreatSeverity::low, "c").id, ProtectionThreatEntry::make("a", "b", ThreatSeverity::low, "c").id);
 }
 
 TEST(ProtectionText, CharactersPathsAndShellWords)

@@ -30,7 +30,7 @@ public:
         r.type = type;
         r.status = statuses.count(type) ? statuses[type] : ThreatStatus::clean;
         r.details = "done " + rawValue(type);
-        r.threats = {ProtectionThreatEntry::make("t", "p", "Low", "r")};
+        r.threats = {ProtectionThreatEntry::make("t", "p", ThreatSeverity::low, "r")};
         r.additionalInfo = {{"b", "2"}, {"a", "1"}};
         return r;
     }
@@ -234,7 +234,7 @@ TEST(ThreatListModel, DisplayLimitCapsRowsButKeepsTheTotal)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QList<ProtectionThreatEntry> threats;
     for (int i = 0; i < 12; ++i)
-        threats << ProtectionThreatEntry::make(QString::number(i), "p", i ? "Low" : "High", "r");
+        threats << ProtectionThreatEntry::make(QString::number(i), "p", i ? ThreatSeverity::low : ThreatSeverity::high, "r");
     model.setThreats(threats);
     model.setDisplayLimit(10);
     EXPECT_EQ(model.rowCount(), 10);

@@ -492,10 +492,18 @@ TEST_F(CleaningWindow, SizeMapTilesByKeyboardWithRingNameAndCardsBesideTheirLabe
             if (to == from)
                 continue;
             const QRectF a = rectOf(tileOf(from)), b = rectOf(tileOf(to));
-            if (dir.x() > 0) EXPECT_GE(b.left(), a.right() - 0.5) << from << " -> " << to;
-            if (dir.x() < 0) EXPECT_LE(b.right(), a.left() + 0.5) << from << " -> " << to;
-            if (dir.y() > 0) EXPECT_GE(b.top(), a.bottom() - 0.5) << from << " -> " << to;
-            if (dir.y() < 0) EXPECT_LE(b.bottom(), a.top() + 0.5) << from << " -> " << to;
+            if (dir.x() > 0) {
+                EXPECT_GE(b.left(), a.right() - 0.5) << from << " -> " << to;
+            }
+            if (dir.x() < 0) {
+                EXPECT_LE(b.right(), a.left() + 0.5) << from << " -> " << to;
+            }
+            if (dir.y() > 0) {
+                EXPECT_GE(b.top(), a.bottom() - 0.5) << from << " -> " << to;
+            }
+            if (dir.y() < 0) {
+                EXPECT_LE(b.bottom(), a.top() + 0.5) << from << " -> " << to;
+            }
             if (reached.insert(to).second)
                 todo.push_back(to);
         }

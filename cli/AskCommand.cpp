@@ -10,9 +10,9 @@
 
 #include "accounts/ConsoleLog.h"
 #include "assistant/AssistantSettings.h"
-#include "machine/Machine.h"
 #include "cleaning/FileChatViewModel.h"
 #include "cleaning/GeneralScanChatViewModel.h"
+#include "machine/Machine.h"
 #include "performance/PerformanceChatSession.h"
 #include "performance/PerformanceSystemStats.h"
 #include "protection/ProtectionChatSession.h"

@@ -12,20 +12,22 @@
 namespace velmora::cli {
 
 namespace {
-// The checks' case names, in the order of allProtectionTypes().
-const char* const kCaseNames[] = {"malwareCheck",     "suspiciousFiles", "networkThreats",   "privacyLeaks",
-                                  "browserSecurity",  "quarantineFiles", "adwareCheck",      "usbDevices",
-                                  "bluetoothDevices", "systemIntegrity", "firmwareSecurity", "hardwareSensors"};
-
 // A kind by its case name ("malwareCheck") or its title ("Malware Check").
 std::optional<ProtectionType> kindFromArgument(const QString& text)
 {
-    const auto all = allProtectionTypes();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (text == QLatin1String(kCaseNames[i]))
-            return all[i];
+    for (ProtectionType t : allProtectionTypes()) {
+        if (text == protectionTypeCaseName(t))
+            return t;
     }
     return protectionTypeFromRawValue(text);
+}
+
+QStringList caseNames()
+{
+    QStringList names;
+    for (ProtectionType t : allProtectionTypes())
+        names << protectionTypeCaseName(t);
+    return names;
 }
 
 QJsonObject toJson(const ProtectionCheckResult& r)
@@ -81,7 +83,7 @@ int runCheckCommand(const Machine& machine, const QStringList& args)
     parser.addArgument(QStringLiteral("KIND"), QStringLiteral("The check to run; all of them when not given."),
                        QStringLiteral("[KIND|all]"));
     parser.setEpilogue(listedNames(QStringLiteral("KIND is a case name or a title (\"Malware Check\")"),
-                                   QStringList(std::begin(kCaseNames), std::end(kCaseNames))));
+                                   caseNames()));
     if (const auto done = parser.parse(args))
         return *done;
     const bool json = parser.isSet(QStringLiteral("json"));

@@ -1,8 +1,8 @@
 #include "CommandParser.h"
 #include "Commands.h"
 
-#include "performance/MetricReadingJson.h"
 #include "machine/Machine.h"
+#include "performance/MetricReadingJson.h"
 #include "performance/PerformanceTypes.h"
 
 #include <QJsonArray>

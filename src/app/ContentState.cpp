@@ -10,40 +10,34 @@ void ContentState::setMachine(Machine* machine)
     emit machineChanged();
 }
 
+namespace {
+// The view model in `slot`, made on `machine` the first time and shown to the overview if it exists.
+template <typename ViewModel>
+ViewModel* lazily(ViewModel*& slot, Machine* machine, ViewModel* (Machine::*make)(QObject*) const, ContentState* owner,
+                  OverviewViewModel* overview, void (OverviewViewModel::*attach)(ViewModel*))
+{
+    if (!slot && machine) {
+        slot = (machine->*make)(owner);
+        if (overview)
+            (overview->*attach)(slot);
+    }
+    return slot;
+}
+} // namespace
+
 CleaningViewModel* ContentState::cleaningVM()
 {
-    if (!m_machine)
-        return nullptr;
-    if (m_cleaning)
-        return m_cleaning;
-    auto* vm = m_cleaning = m_machine->makeCleaningViewModel(this);
-    if (m_overview)
-        m_overview->setCleaning(vm);
-    return vm;
+    return lazily(m_cleaning, m_machine, &Machine::makeCleaningViewModel, this, m_overview, &OverviewViewModel::setCleaning);
 }
 
 PerformanceViewModel* ContentState::performanceVM()
 {
-    if (!m_machine)
-        return nullptr;
-    if (m_performance)
-        return m_performance;
-    auto* vm = m_performance = m_machine->makePerformanceViewModel(this);
-    if (m_overview)
-        m_overview->setPerformance(vm);
-    return vm;
+    return lazily(m_performance, m_machine, &Machine::makePerformanceViewModel, this, m_overview, &OverviewViewModel::setPerformance);
 }
 
 ProtectionViewModel* ContentState::protectionVM()
 {
-    if (!m_machine)
-        return nullptr;
-    if (m_protection)
-        return m_protection;
-    auto* vm = m_protection = m_machine->makeProtectionViewModel(this);
-    if (m_overview)
-        m_overview->setProtection(vm);
-    return vm;
+    return lazily(m_protection, m_machine, &Machine::makeProtectionViewModel, this, m_overview, &OverviewViewModel::setProtection);
 }
 
 OverviewViewModel* ContentState::overviewVM()

@@ -1,11 +1,8 @@
 #include "overview/OverviewViewModel.h"
 
 #include "cleaning/CleaningViewModel.h"
-#include "cleaning/FileSizeFormat.h"
 #include "performance/PerformanceViewModel.h"
 #include "protection/ProtectionViewModel.h"
-
-#include <map>
 
 namespace velmora {
 

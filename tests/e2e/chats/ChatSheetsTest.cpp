@@ -93,24 +93,24 @@ struct ChatSheets : ::testing::Test {
         Machine::Ports machine;
         machine.files = std::make_shared<CleaningFileSystem>(paths);
         machine.measure = [](PerformanceType type) {
-                MetricReading reading;
-                reading.type = type;
-                reading.status = MetricStatus::poor;
-                reading.currentValue = "92%";
-                reading.details = "Load is very high";
-                reading.additionalDetails = {{"Load average", "3.68 ⚠️"}, {"Processes", "450"}};
-                reading.diagnostics = {makeFinding(DiagnosticSeverity::critical, "CPU saturated",
-                                                   "Every core is busy.", "Why is my CPU saturated?")};
-                return reading;
+            MetricReading reading;
+            reading.type = type;
+            reading.status = MetricStatus::poor;
+            reading.currentValue = "92%";
+            reading.details = "Load is very high";
+            reading.additionalDetails = {{"Load average", "3.68 ⚠️"}, {"Processes", "450"}};
+            reading.diagnostics = {makeFinding(DiagnosticSeverity::critical, "CPU saturated",
+                                               "Every core is busy.", "Why is my CPU saturated?")};
+            return reading;
         };
         machine.check = [](ProtectionType type) {
-                ProtectionCheckResult result;
-                result.type = type;
-                result.status = ThreatStatus::medium;
-                result.details = "2 unknown USB devices found.";
-                result.additionalInfo = {{"Devices", "5"}, {"Known vendors", "3 ✓"}};
-                result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", ThreatSeverity::medium, "Unplug it");
-                return result;
+            ProtectionCheckResult result;
+            result.type = type;
+            result.status = ThreatStatus::medium;
+            result.details = "2 unknown USB devices found.";
+            result.additionalInfo = {{"Devices", "5"}, {"Known vendors", "3 ✓"}};
+            result.threats << ProtectionThreatEntry::make("Rogue keyboard", "Bus 1", ThreatSeverity::medium, "Unplug it");
+            return result;
         };
         h = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_NE(h->window(), nullptr);

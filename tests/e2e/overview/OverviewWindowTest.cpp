@@ -80,19 +80,19 @@ struct OverviewWindow : ::testing::Test {
         machine.system = facts;
         machine.liveSampleIntervalMs = 25;
         machine.check = [](ProtectionType type) {
-                    ProtectionCheckResult r;
-                    r.type = type;
-                    r.details = QStringLiteral("Checked");
-                    if (type == ProtectionType::adwareCheck) {
-                        r.status = ThreatStatus::high;
-                        r.threats = {ProtectionThreatEntry::make("com.search.helper", "~/.config/autostart/search-helper.desktop", ThreatSeverity::high,
-                                                                 "Remove this autostart entry; it injects search results")};
-                    } else if (type == ProtectionType::networkThreats) {
-                        r.status = ThreatStatus::medium;
-                        r.threats = {ProtectionThreatEntry::make("Port 23 (telnet) listening", "in.telnetd", ThreatSeverity::medium,
-                                                                 "Turn off telnet; it sends passwords in the clear")};
-                    }
-                    return r;
+            ProtectionCheckResult r;
+            r.type = type;
+            r.details = QStringLiteral("Checked");
+            if (type == ProtectionType::adwareCheck) {
+                r.status = ThreatStatus::high;
+                r.threats = {ProtectionThreatEntry::make("com.search.helper", "~/.config/autostart/search-helper.desktop", ThreatSeverity::high,
+                                                         "Remove this autostart entry; it injects search results")};
+            } else if (type == ProtectionType::networkThreats) {
+                r.status = ThreatStatus::medium;
+                r.threats = {ProtectionThreatEntry::make("Port 23 (telnet) listening", "in.telnetd", ThreatSeverity::medium,
+                                                         "Turn off telnet; it sends passwords in the clear")};
+            }
+            return r;
         };
         h = std::make_unique<WindowHarness>(std::move(machine));
         ASSERT_NE(h->window(), nullptr);

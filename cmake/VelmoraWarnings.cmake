@@ -28,3 +28,18 @@ function(velmora_glob_sources out)
     list(SORT result)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# The QML types a library declares (QML_ELEMENT …) become the module `uri`, made from the
+# library's own moc output; the window's `Velmora` module imports it, so the screens see its types.
+# Every module's qmldir lands under build/qml, the one import path qmllint reads.
+function(velmora_qml_module target uri)
+    string(REPLACE "." "/" path ${uri})
+    qt_add_qml_module(${target}
+        URI ${uri}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${path}
+        ${ARGN})
+    # The generated registration includes each declaring header by its bare name.
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()

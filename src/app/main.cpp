@@ -1,5 +1,6 @@
 #include "accounts/AccountsServices.h"
 #include "machine/Machine.h"
+#include "ui/VelmoraModules.h"
 
 #include <velmora/Version.h>
 
@@ -9,12 +10,10 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(VelmoraPlugin)
 
 namespace {
 void describeApplication()

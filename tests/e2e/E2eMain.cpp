@@ -1,11 +1,10 @@
 // Entry of every window test: one GUI application for the whole executable, the same style as
 // the app, then GoogleTest.
+#include "ui/VelmoraModules.h"
+
 #include <QGuiApplication>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(VelmoraPlugin)
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Qt's item model base, declared to QML from here so that qmllint sees the list models are QObjects.
+// Qt's item model base, declared to QML here, in the lowest module with a list model, so that
+// qmllint sees every module's list models as QObjects.
 
 #include <QAbstractItemModel>
 #include <QtQml/qqml.h>

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QStringDecoder>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -62,20 +61,6 @@ std::filesystem::path pathArgument(const QStringList& args, int index, int skip 
         return text;
     const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromStdString(text.substr(7)));
     return std::string(decoded.constData(), static_cast<std::size_t>(decoded.size()));
-}
-
-// The path as a `file://` URI: every byte but unreserved ones and '/' percent-encoded.
-QString pathUri(const std::filesystem::path& path)
-{
-    const QByteArray bytes = QByteArray::fromStdString(path.native());
-    return QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
-}
-
-bool isValidUtf8(const std::string& text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return !decoder.hasError();
 }
 
 QStringList scanTypeNames()
@@ -183,25 +168,8 @@ QJsonValue optionalText(const std::optional<QString>& text)
 QJsonArray itemsJson(const std::vector<CleanableItem>& items)
 {
     QJsonArray array;
-    for (const auto& item : items) {
-        array.append(QJsonObject{
-            {"name", item.displayName()},
-            {"path", item.displayPath()},
-            {"size", static_cast<qint64>(item.size)},
-            {"category", rawValue(item.category)},
-            {"isSelected", item.isSelected},
-            {"isDuplicate", item.isDuplicate},
-            {"duplicateGroup", optionalText(item.duplicateGroup)},
-            {"isKeptCopy", item.isKeptCopy},
-        });
-        // A name that is not UTF-8 cannot travel as JSON text: the URI keeps its bytes and is
-        // accepted back wherever a PATH is.
-        if (!isValidUtf8(item.path.native())) {
-            QJsonObject withUri = array.last().toObject();
-            withUri.insert("pathUri", pathUri(item.path));
-            array.replace(array.size() - 1, withUri);
-        }
-    }
+    for (const auto& item : items)
+        array.append(item.toJson());
     return array;
 }
 
@@ -395,7 +363,7 @@ int runCleanCommand(const Machine& machine, const QStringList& args)
             std::fprintf(stderr, "\rDeleting %zu/%zu...", done, outcome.selectedCount);
         if (error) {
             const QString reason = CleaningFileSystem::deletionReason(*error);
-            failures.append(QJsonObject{{"name", item.displayName()}, {"path", item.displayPath()}, {"reason", reason}});
+            failures.append(DeletionFailure::of(item, reason).toJson());
             failureLines.push_back(QStringLiteral("failed: %1: %2").arg(printable(item.displayPath()), reason));
         } else {
             freed += freedBytes;

@@ -1,6 +1,7 @@
 #include "cleaning/CleaningItemListModel.h"
 
-#include "cleaning/FileSizeFormat.h"
+#include <QMetaProperty>
+#include <algorithm>
 
 namespace velmora {
 
@@ -9,55 +10,46 @@ int CleaningItemListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_items.size());
 }
 
+namespace {
+
+// Roles follow Qt::UserRole in the order of the record's properties.
+constexpr int kFirstRole = Qt::UserRole + 1;
+
+int isSelectedRole()
+{
+    static const int role = CleaningItemListModel::roleOf("isSelected");
+    return role;
+}
+
+} // namespace
+
+int CleaningItemListModel::roleOf(QByteArrayView property)
+{
+    const int index = CleanableItem::staticMetaObject.indexOfProperty(property.toByteArray().constData());
+    return index < 0 ? -1 : kFirstRole + index;
+}
+
 QVariant CleaningItemListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const CleanableItem& item = m_items[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case IdRole:
-        return item.id.toString(QUuid::WithoutBraces);
-    case Qt::DisplayRole:
-    case NameRole:
+    if (role == Qt::DisplayRole)
         return item.displayName();
-    case PathRole:
-        return item.displayPath();
-    case SizeRole:
-        return QVariant::fromValue<qint64>(item.size);
-    case SizeTextRole:
-        return formatFileSize(item.size);
-    case CategoryRole:
-        return rawValue(item.category);
-    case CategoryIconRole:
-        return categoryIcon(item.category);
-    case IsSelectedRole:
-        return item.isSelected;
-    case IsDuplicateRole:
-        return item.isDuplicate;
-    case DuplicateGroupRole:
-        return item.duplicateGroup.value_or(QString());
-    case IsKeptCopyRole:
-        return item.isKeptCopy;
-    default:
-        return {};
-    }
+    const QMetaProperty property = CleanableItem::staticMetaObject.property(role - kFirstRole);
+    return property.isValid() ? property.readOnGadget(&item) : QVariant();
 }
 
 QHash<int, QByteArray> CleaningItemListModel::roleNames() const
 {
-    return {
-        {IdRole, "itemId"},
-        {NameRole, "name"},
-        {PathRole, "path"},
-        {SizeRole, "size"},
-        {SizeTextRole, "sizeText"},
-        {CategoryRole, "category"},
-        {CategoryIconRole, "categoryIcon"},
-        {IsSelectedRole, "isSelected"},
-        {IsDuplicateRole, "isDuplicate"},
-        {DuplicateGroupRole, "duplicateGroup"},
-        {IsKeptCopyRole, "isKeptCopy"},
-    };
+    static const QHash<int, QByteArray> names = [] {
+        QHash<int, QByteArray> out;
+        const QMetaObject& record = CleanableItem::staticMetaObject;
+        for (int i = 0; i < record.propertyCount(); ++i)
+            out.insert(kFirstRole + i, record.property(i).name());
+        return out;
+    }();
+    return names;
 }
 
 void CleaningItemListModel::setItems(std::vector<CleanableItem> items)
@@ -79,6 +71,12 @@ int CleaningItemListModel::rowOf(const QUuid& id) const
     return -1;
 }
 
+int CleaningItemListModel::firstRowIn(const QString& category) const
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) { return item.categoryText() == category; });
+    return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+}
+
 void CleaningItemListModel::setSelected(int row, bool selected)
 {
     if (row < 0 || row >= rowCount())
@@ -88,7 +86,7 @@ void CleaningItemListModel::setSelected(int row, bool selected)
         return;
     item.isSelected = selected;
     const QModelIndex i = index(row);
-    emit dataChanged(i, i, {IsSelectedRole});
+    emit dataChanged(i, i, {isSelectedRole()});
 }
 
 void CleaningItemListModel::setAllSelected(bool selected)
@@ -97,7 +95,7 @@ void CleaningItemListModel::setAllSelected(bool selected)
         return;
     for (auto& item : m_items)
         item.isSelected = selected;
-    emit dataChanged(index(0), index(rowCount() - 1), {IsSelectedRole});
+    emit dataChanged(index(0), index(rowCount() - 1), {isSelectedRole()});
 }
 
 void CleaningItemListModel::removeRow(int row)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The scan result as a list the screen scrolls: one row per item, with named roles. Toggling a
-// selection changes one row (or all rows' selection role), never resets the list.
+// The scan result as a list the screen scrolls: one row per item, its roles the item record's
+// properties. Toggling a selection changes one row (or all rows' selection role), never resets
+// the list.
 
 #include "cleaning/CleaningTypes.h"
 
@@ -16,20 +17,9 @@ class CleaningItemListModel : public QAbstractListModel {
     QML_UNCREATABLE("read from CleaningViewModel.cleanableItems")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Roles {
-        IdRole = Qt::UserRole + 1,
-        NameRole,
-        PathRole,
-        SizeRole,
-        SizeTextRole,
-        CategoryRole,
-        CategoryIconRole,
-        IsSelectedRole,
-        IsDuplicateRole,
-        DuplicateGroupRole,
-        IsKeptCopyRole,
-    };
-    Q_ENUM(Roles)
+    // One role per property of CleanableItem, named as the property ("isSelected"), so a row
+    // reads exactly what the record says.
+    static int roleOf(QByteArrayView property);
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -41,6 +31,8 @@ public:
     void setItems(std::vector<CleanableItem> items);
     // Row of the item with this id, or -1.
     int rowOf(const QUuid& id) const;
+    // Row of the first item of this category ("User Cache"), or -1.
+    Q_INVOKABLE int firstRowIn(const QString& category) const;
     void setSelected(int row, bool selected);
     void setAllSelected(bool selected);
     void removeRow(int row);

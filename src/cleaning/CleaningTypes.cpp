@@ -1,5 +1,9 @@
 #include "cleaning/CleaningTypes.h"
 
+#include "cleaning/FileSizeFormat.h"
+
+#include <QStringDecoder>
+
 namespace velmora {
 
 QString categoryIcon(CleanCategory category)
@@ -123,6 +127,70 @@ QString CleanableItem::displayName() const
 QString CleanableItem::displayPath() const
 {
     return displayText(path);
+}
+
+QString CleanableItem::sizeText() const
+{
+    return formatFileSize(size);
+}
+
+QString CleanableItem::categoryText() const
+{
+    return rawValue(category);
+}
+
+QString CleanableItem::categoryIconName() const
+{
+    return categoryIcon(category);
+}
+
+namespace {
+
+bool isValidUtf8(const std::string& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return !decoder.hasError();
+}
+
+} // namespace
+
+QJsonObject CleanableItem::toJson() const
+{
+    QJsonObject object{
+        {"name", displayName()},
+        {"path", displayPath()},
+        {"size", static_cast<qint64>(size)},
+        {"category", rawValue(category)},
+        {"isSelected", isSelected},
+        {"isDuplicate", isDuplicate},
+        {"duplicateGroup", duplicateGroup ? QJsonValue(*duplicateGroup) : QJsonValue(QJsonValue::Null)},
+        {"isKeptCopy", isKeptCopy},
+    };
+    // The URI keeps the bytes and is accepted back wherever the command line takes a path.
+    if (!isValidUtf8(path.native()))
+        object.insert("pathUri", pathUri(path));
+    return object;
+}
+
+DeletionFailure DeletionFailure::of(const CleanableItem& item, QString reason)
+{
+    DeletionFailure failure;
+    failure.itemName = item.displayName();
+    failure.itemPath = item.displayPath();
+    failure.reason = std::move(reason);
+    return failure;
+}
+
+QJsonObject DeletionFailure::toJson() const
+{
+    return QJsonObject{{"name", itemName}, {"path", itemPath}, {"reason", reason}};
+}
+
+QString pathUri(const std::filesystem::path& path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(path.native());
+    return QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
 }
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 #include "core/RawValueEnum.h"
 #include "platform/CleaningPaths.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -94,7 +95,24 @@ struct FolderIdentity {
 
 // One entry found by a scan. The path keeps the file name's bytes; the display helpers convert
 // them for the screen (invalid UTF-8 becomes replacement characters there, never on disk).
+// The same record reaches every reader: the list's rows (one role per property), the file chat
+// in QML, and the command line's JSON through toJson().
 struct CleanableItem {
+    Q_GADGET
+    QML_VALUE_TYPE(cleanableItem)
+    Q_PROPERTY(QString itemId READ idText CONSTANT)
+    Q_PROPERTY(QString name READ displayName CONSTANT)
+    Q_PROPERTY(QString path READ displayPath CONSTANT)
+    Q_PROPERTY(qint64 size READ sizeBytes CONSTANT)
+    Q_PROPERTY(QString sizeText READ sizeText CONSTANT)
+    Q_PROPERTY(QString category READ categoryText CONSTANT)
+    Q_PROPERTY(QString categoryIcon READ categoryIconName CONSTANT)
+    Q_PROPERTY(bool isSelected MEMBER isSelected CONSTANT)
+    Q_PROPERTY(bool isDuplicate MEMBER isDuplicate CONSTANT)
+    Q_PROPERTY(QString duplicateGroup READ duplicateGroupText CONSTANT)
+    Q_PROPERTY(bool isKeptCopy MEMBER isKeptCopy CONSTANT)
+
+public:
     QUuid id = QUuid::createUuid();
     std::filesystem::path path;
     std::int64_t size = 0;
@@ -113,14 +131,40 @@ struct CleanableItem {
     std::filesystem::path name() const { return path.filename(); }
     QString displayName() const;
     QString displayPath() const;
+    QString idText() const { return id.toString(QUuid::WithoutBraces); }
+    qint64 sizeBytes() const { return size; }
+    QString sizeText() const;
+    QString categoryText() const;
+    QString categoryIconName() const;
+    QString duplicateGroupText() const { return duplicateGroup.value_or(QString()); }
+
+    // The command line's item: name, path, size, category, selection and duplicate facts, and
+    // `pathUri` when the name is not UTF-8 (JSON text cannot carry its bytes).
+    QJsonObject toJson() const;
 };
 
+// An item the clean could not delete, and why.
 struct DeletionFailure {
+    Q_GADGET
+    QML_VALUE_TYPE(deletionFailure)
+    Q_PROPERTY(QString itemName MEMBER itemName CONSTANT)
+    Q_PROPERTY(QString itemPath MEMBER itemPath CONSTANT)
+    Q_PROPERTY(QString reason MEMBER reason CONSTANT)
+
+public:
     QUuid id = QUuid::createUuid();
     QString itemName;
     QString itemPath;
     QString reason;
+
+    static DeletionFailure of(const CleanableItem& item, QString reason);
+    // The command line's failure: {"name", "path", "reason"}.
+    QJsonObject toJson() const;
 };
+
+// The path as a `file://` URI: every byte but unreserved ones and '/' percent-encoded, so a name
+// that is not UTF-8 survives a trip through text.
+QString pathUri(const std::filesystem::path& path);
 
 // The system the assistant advises for ("macOS", "Linux"): the one this program runs on, so the
 // assistant never gives macOS advice on Linux.

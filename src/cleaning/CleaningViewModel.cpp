@@ -253,11 +253,7 @@ void CleaningViewModel::cleanSelected()
                 if (task.isCanceled())
                     return false;
                 if (error) {
-                    DeletionFailure failure;
-                    failure.itemName = item.displayName();
-                    failure.itemPath = item.displayPath();
-                    failure.reason = CleaningFileSystem::deletionReason(*error);
-                    failures.push_back(std::move(failure));
+                    failures.push_back(DeletionFailure::of(item, CleaningFileSystem::deletionReason(*error)));
                     return true;
                 }
                 ++deleted;
@@ -342,30 +338,16 @@ void CleaningViewModel::setSelectedItemForChat(const QString& id)
         setSelectedItemForChat(m_items.items()[static_cast<std::size_t>(row)]);
 }
 
-QVariantMap CleaningViewModel::selectedItemForChatMap() const
+QVariant CleaningViewModel::selectedItemForChatValue() const
 {
-    if (!m_selectedItemForChat)
-        return {};
-    const CleanableItem& item = *m_selectedItemForChat;
-    return {
-        {"id", item.id.toString(QUuid::WithoutBraces)},
-        {"name", item.displayName()},
-        {"path", item.displayPath()},
-        {"size", QVariant::fromValue<qint64>(item.size)},
-        {"category", rawValue(item.category)},
-        {"isDuplicate", item.isDuplicate},
-    };
+    return m_selectedItemForChat ? QVariant::fromValue(*m_selectedItemForChat) : QVariant();
 }
 
 QVariantList CleaningViewModel::deletionFailuresList() const
 {
     QVariantList out;
-    for (const auto& f : m_deletionFailures) {
-        out.append(QVariantMap{{"id", f.id.toString(QUuid::WithoutBraces)},
-                               {"itemName", f.itemName},
-                               {"itemPath", f.itemPath},
-                               {"reason", f.reason}});
-    }
+    for (const auto& f : m_deletionFailures)
+        out.append(QVariant::fromValue(f));
     return out;
 }
 

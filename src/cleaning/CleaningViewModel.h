@@ -38,7 +38,7 @@ class CleaningViewModel : public QObject {
     Q_PROPERTY(double cleanedSize READ cleanedSize NOTIFY cleanedSizeChanged)
     Q_PROPERTY(QString permissionWarning READ permissionWarningText NOTIFY permissionWarningChanged)
     Q_PROPERTY(velmora::ScanTypes::ScanType currentScanType READ currentScanType NOTIFY currentScanTypeChanged)
-    Q_PROPERTY(QVariantMap selectedItemForChat READ selectedItemForChatMap NOTIFY selectedItemForChatChanged)
+    Q_PROPERTY(QVariant selectedItemForChat READ selectedItemForChatValue NOTIFY selectedItemForChatChanged)
     Q_PROPERTY(QVariantList deletionFailures READ deletionFailuresList NOTIFY deletionFailuresChanged)
     Q_PROPERTY(bool showFailureSheet READ showFailureSheet WRITE setShowFailureSheet NOTIFY showFailureSheetChanged)
     // Per category with at least one item, in category order: {category, icon, size}.
@@ -117,7 +117,7 @@ signals:
 private:
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     QString permissionWarningText() const { return m_permissionWarning.value_or(QString()); }
-    QVariantMap selectedItemForChatMap() const;
+    QVariant selectedItemForChatValue() const;
     QVariantList deletionFailuresList() const;
     QVariantList categorySizes() const;
 

@@ -42,16 +42,13 @@ Item {
     // found nothing of it. A list not laid out yet scrolls once it has its height.
     property int pendingRow: -1
     function showCategory(category) {
-        const items = root.viewModel.cleanableItems
-        for (let row = 0; row < items.count; ++row) {
-            if (items.data(items.index(row, 0), CleaningItemListModel.CategoryRole) === category) {
-                root.showSizeMap = false
-                root.pendingRow = row
-                root.scrollToPendingRow()
-                return true
-            }
-        }
-        return false
+        const row = root.viewModel.cleanableItems.firstRowIn(category)
+        if (row < 0)
+            return false
+        root.showSizeMap = false
+        root.pendingRow = row
+        root.scrollToPendingRow()
+        return true
     }
     function scrollToPendingRow() {
         if (root.pendingRow < 0 || itemList.height <= 0)
@@ -365,7 +362,7 @@ Item {
                         objectName: "cleaningItemRow_" + index
                         width: ListView.view.width
                         readonly property var chatItem: root.viewModel.selectedItemForChat
-                        isChatting: chatItem.id === itemId
+                        isChatting: chatItem?.itemId === itemId
                         onToggleAction: root.viewModel.toggleSelection(itemId)
                         onExcludeAction: root.viewModel.excludeItem(itemId)
                         onChatAction: {
@@ -506,11 +503,11 @@ Item {
             highlightColor: Theme.blue
             showsSender: true
             // Takes the item off this and every later scan, then closes the chat.
-            // A map from C++: read through `var` so its keys are looked up at run time.
+            // The item's record, or undefined while none is chosen.
             property var chatItem: root.viewModel.selectedItemForChat
-            headerActionText: chatItem.id !== undefined ? "Never clean this" : ""
+            headerActionText: chatItem ? "Never clean this" : ""
             onHeaderActionClicked: {
-                root.viewModel.excludeItem(chatItem.id)
+                root.viewModel.excludeItem(chatItem.itemId)
                 sheet.close()
             }
             onAboutToShow: fileChat.setUpChatForSelection(root.viewModel)

@@ -302,6 +302,19 @@ TEST_F(CleaningWindow, DiscussButtonsOpenTheAssistantSheetAndClosingEndsTheChat)
     EXPECT_TRUE(QQmlProperty::read(h->find("cleaningMainView"), "showGeneralChatSheet").toBool());
 }
 
+TEST_F(CleaningWindow, NeverCleanThisInTheItemChatExcludesThatItemAndClosesTheChat)
+{
+    scanNow();
+    ASSERT_TRUE(h->clickItem(inRow(2, "discussButton")));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return popupOpen("fileChatSheet"); }));
+    WindowHarness::settle(150);
+    EXPECT_EQ(text("chatHeaderActionButton"), "Never clean this");
+    ASSERT_TRUE(h->click("chatHeaderActionButton"));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return !popupOpen("fileChatSheet"); }));
+    EXPECT_EQ(vm()->excludedPathTexts(), QStringList{QString::fromStdString(home.path(".cache/thumbnails").native())});
+    EXPECT_EQ(text("itemsHeaderText"), "Items to Clean (7)");
+}
+
 TEST_F(CleaningWindow, NeverCleanThisFromTheRowMenuAndBackFromTheExcludedList)
 {
     scanNow();

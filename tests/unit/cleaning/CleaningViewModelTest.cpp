@@ -189,7 +189,7 @@ TEST_F(ViewModel, TogglesUpdateOneRowAndTheTotals)
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
     EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
-    EXPECT_FALSE(model->data(model->index(1), CleaningItemListModel::IsSelectedRole).toBool());
+    EXPECT_FALSE(model->data(model->index(1), CleaningItemListModel::roleOf("isSelected")).toBool());
     EXPECT_EQ(vm->selectedSize(), 6000);
     EXPECT_EQ(vm->totalSize(), 9000);
 
@@ -292,10 +292,10 @@ TEST_F(ViewModel, ChatSelectionByIdAndClearing)
     vm->setSelectedItemForChat(vm->cleanableItems()[1].id.toString());
     ASSERT_TRUE(vm->selectedItemForChat());
     EXPECT_EQ(vm->selectedItemForChat()->path, fs::path("/c/b"));
-    EXPECT_EQ(vm->property("selectedItemForChat").toMap()["name"].toString(), "b");
+    EXPECT_EQ(vm->property("selectedItemForChat").value<CleanableItem>().displayName(), "b");
     vm->setSelectedItemForChat(QString());
     EXPECT_FALSE(vm->selectedItemForChat());
-    EXPECT_TRUE(vm->property("selectedItemForChat").toMap().isEmpty());
+    EXPECT_FALSE(vm->property("selectedItemForChat").isValid());
 }
 
 int main(int argc, char** argv)

@@ -1,18 +1,22 @@
 #include "accounts/ForgotPasswordState.h"
 
-#include "accounts/AccountsServices.h"
-
 #include <QPointer>
 #include <QTimer>
 
 namespace velmora {
 
-ForgotPasswordState::ForgotPasswordState(QObject* parent)
-    : ForgotPasswordState(AccountsServices::instance().backend(), parent)
-{
-}
+ForgotPasswordState::ForgotPasswordState(QObject* parent) : QObject(parent) {}
 
 ForgotPasswordState::ForgotPasswordState(Backend* backend, QObject* parent) : QObject(parent), m_backend(backend) {}
+
+void ForgotPasswordState::setAccounts(Accounts* accounts)
+{
+    if (m_backend || !accounts)
+        return;
+    m_accounts = accounts;
+    m_backend = &accounts->backend();
+    emit accountsChanged();
+}
 
 void ForgotPasswordState::setResetEmail(const QString& v)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/Accounts.h"
 #include "accounts/Backend.h"
 
 #include <QObject>
@@ -11,6 +12,8 @@ namespace velmora {
 class ForgotPasswordState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The app's accounts, handed down by the window; set once.
+    Q_PROPERTY(velmora::Accounts* accounts READ accounts WRITE setAccounts NOTIFY accountsChanged REQUIRED)
     Q_PROPERTY(QString resetEmail READ resetEmail WRITE setResetEmail NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool isSuccess READ isSuccess NOTIFY changed)
@@ -18,8 +21,12 @@ class ForgotPasswordState : public QObject {
 public:
     static constexpr int kAutoDismissMs = 3000;
 
+    // Works once `accounts` is set.
     explicit ForgotPasswordState(QObject* parent = nullptr);
     ForgotPasswordState(Backend* backend, QObject* parent = nullptr);
+
+    Accounts* accounts() const { return m_accounts; }
+    void setAccounts(Accounts* accounts);
 
     QString resetEmail() const { return m_resetEmail; }
     void setResetEmail(const QString& v);
@@ -32,12 +39,14 @@ public:
     Q_INVOKABLE void cancel();
 
 signals:
+    void accountsChanged();
     void changed();
     // 3.0 s after a link was sent the sheet closes itself.
     void dismissRequested();
 
 private:
-    Backend* m_backend;
+    Accounts* m_accounts = nullptr;
+    Backend* m_backend = nullptr;
     QString m_resetEmail;
     QString m_message;
     bool m_isSuccess = false;

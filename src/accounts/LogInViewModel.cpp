@@ -1,6 +1,5 @@
 #include "accounts/LogInViewModel.h"
 
-#include "accounts/AccountsServices.h"
 #include "accounts/KeychainTokenStore.h"
 #include "accounts/ConsoleLog.h"
 
@@ -8,15 +7,31 @@
 
 namespace velmora {
 
-LogInViewModel::LogInViewModel(QObject* parent)
-    : LogInViewModel(AccountsServices::instance().backend(), AccountsServices::instance().networkMonitorFactory(), parent)
+LogInViewModel::LogInViewModel(QObject* parent) : QObject(parent)
 {
+    connect(&KeyringStatus::instance(), &KeyringStatus::missingChanged, this, &LogInViewModel::keyringNoticeChanged);
 }
 
 LogInViewModel::LogInViewModel(Backend* backend, std::unique_ptr<NetworkMonitor> monitor, QObject* parent)
-    : QObject(parent), m_backend(backend), m_networkMonitor(std::move(monitor))
+    : LogInViewModel(parent)
 {
-    connect(&KeyringStatus::instance(), &KeyringStatus::missingChanged, this, &LogInViewModel::keyringNoticeChanged);
+    follow(backend, std::move(monitor));
+}
+
+void LogInViewModel::setAccounts(Accounts* accounts)
+{
+    // A session follows one backend for its whole life.
+    if (m_backend || !accounts)
+        return;
+    m_accounts = accounts;
+    follow(&accounts->backend(), accounts->makeNetworkMonitor());
+    emit accountsChanged();
+}
+
+void LogInViewModel::follow(Backend* backend, std::unique_ptr<NetworkMonitor> monitor)
+{
+    m_backend = backend;
+    m_networkMonitor = std::move(monitor);
     startNetworkMonitor();
     m_authStateListener = m_backend->addAuthStateListener(
         this, [this](const std::optional<BackendUser>& user) { onAuthState(user); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/Accounts.h"
 #include "accounts/Backend.h"
 #include "accounts/NetworkMonitor.h"
 #include "accounts/Notice.h"
@@ -19,6 +20,8 @@ namespace velmora {
 class LogInViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The app's accounts, handed down by the window; set once.
+    Q_PROPERTY(velmora::Accounts* accounts READ accounts WRITE setAccounts NOTIFY accountsChanged REQUIRED)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY logInModelChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY logInModelChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY logInModelChanged)
@@ -29,10 +32,13 @@ class LogInViewModel : public QObject {
     // Plain words for the form when this desktop has no keyring to remember the sign-in; empty otherwise.
     Q_PROPERTY(QString keyringNotice READ keyringNotice NOTIFY keyringNoticeChanged)
 public:
-    // The window's session on the app's backend client and the system's reachability.
+    // The window's session: it starts following the backend once `accounts` is set.
     explicit LogInViewModel(QObject* parent = nullptr);
     LogInViewModel(Backend* backend, std::unique_ptr<NetworkMonitor> monitor, QObject* parent = nullptr);
     ~LogInViewModel() override;
+
+    Accounts* accounts() const { return m_accounts; }
+    void setAccounts(Accounts* accounts);
 
     const LogInModel& logInModel() const { return m_model; }
     QString email() const { return m_model.email; }
@@ -57,6 +63,7 @@ public:
     Q_INVOKABLE void clearForm();
 
 signals:
+    void accountsChanged();
     void logInModelChanged();
     void isUserLoggedInChanged();
     void isEmailVerifiedChanged();
@@ -65,6 +72,7 @@ signals:
     void keyringNoticeChanged();
 
 private:
+    void follow(Backend* backend, std::unique_ptr<NetworkMonitor> monitor);
     void startNetworkMonitor();
     void onAuthState(const std::optional<BackendUser>& user);
     void applySignedIn(bool verified);
@@ -77,7 +85,8 @@ private:
     void setPendingNotices(QList<Notice> notices);
     void setErrorMessage(const QString& message);
 
-    Backend* m_backend;
+    Accounts* m_accounts = nullptr;
+    Backend* m_backend = nullptr;
     LogInModel m_model;
     bool m_isUserLoggedIn = false;
     bool m_isEmailVerified = false;

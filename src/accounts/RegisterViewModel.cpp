@@ -1,6 +1,5 @@
 #include "accounts/RegisterViewModel.h"
 
-#include "accounts/AccountsServices.h"
 #include "accounts/ConsoleLog.h"
 
 #include <QJsonDocument>
@@ -8,14 +7,21 @@
 
 namespace velmora {
 
-RegisterViewModel::RegisterViewModel(QObject* parent)
-    : RegisterViewModel(AccountsServices::instance().backend(), AccountsServices::instance().termsUrl(), parent)
-{
-}
+RegisterViewModel::RegisterViewModel(QObject* parent) : QObject(parent) {}
 
 RegisterViewModel::RegisterViewModel(Backend* backend, QUrl termsBaseUrl, QObject* parent)
     : QObject(parent), m_backend(backend), m_termsBase(std::move(termsBaseUrl))
 {
+}
+
+void RegisterViewModel::setAccounts(Accounts* accounts)
+{
+    if (m_backend || !accounts)
+        return;
+    m_accounts = accounts;
+    m_backend = &accounts->backend();
+    m_termsBase = accounts->termsUrl();
+    emit accountsChanged();
 }
 
 void RegisterViewModel::setEmail(const QString& v)

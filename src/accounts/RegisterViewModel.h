@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/Accounts.h"
 #include "accounts/Backend.h"
 
 #include <QObject>
@@ -22,6 +23,8 @@ struct RegisterModel {
 class RegisterViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The app's accounts, handed down by the window; set once.
+    Q_PROPERTY(velmora::Accounts* accounts READ accounts WRITE setAccounts NOTIFY accountsChanged REQUIRED)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY registerModelChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY registerModelChanged)
     Q_PROPERTY(bool acceptedTerms READ acceptedTerms WRITE setAcceptedTerms NOTIFY registerModelChanged)
@@ -36,8 +39,12 @@ class RegisterViewModel : public QObject {
     Q_PROPERTY(QString legalSheetAnchor READ legalSheetAnchor NOTIFY legalSheetChanged)
     Q_PROPERTY(QUrl legalSheetUrl READ legalSheetUrl NOTIFY legalSheetChanged)
 public:
+    // Works once `accounts` is set.
     explicit RegisterViewModel(QObject* parent = nullptr);
     RegisterViewModel(Backend* backend, QUrl termsBaseUrl, QObject* parent = nullptr);
+
+    Accounts* accounts() const { return m_accounts; }
+    void setAccounts(Accounts* accounts);
 
     const RegisterModel& registerModel() const { return m_model; }
     QString email() const { return m_model.email; }
@@ -64,6 +71,7 @@ public:
     Q_INVOKABLE void closeTerms();
 
 signals:
+    void accountsChanged();
     void registerModelChanged();
     void accountCreatedChanged();
     void legalSheetChanged();
@@ -71,7 +79,8 @@ signals:
 private:
     void setErrorMessage(const QString& message, bool success = false);
 
-    Backend* m_backend;
+    Accounts* m_accounts = nullptr;
+    Backend* m_backend = nullptr;
     QUrl m_termsBase;
     RegisterModel m_model;
     bool m_showLegalSheet = false;

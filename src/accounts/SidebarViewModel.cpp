@@ -1,7 +1,5 @@
 #include "accounts/SidebarViewModel.h"
 
-#include "accounts/AccountsServices.h"
-
 #include <QJsonArray>
 #include <QPointer>
 
@@ -17,11 +15,28 @@ std::optional<QString> textOf(const QJsonObject& o, const QString& key)
 }
 } // namespace
 
-SidebarViewModel::SidebarViewModel(QObject* parent) : SidebarViewModel(AccountsServices::instance().backend(), parent) {}
+SidebarViewModel::SidebarViewModel(QObject* parent) : QObject(parent) {}
 
-SidebarViewModel::SidebarViewModel(Backend* backend, QObject* parent)
-    : QObject(parent), m_backend(backend), m_isOffline(backend->isOffline())
+SidebarViewModel::SidebarViewModel(Backend* backend, QObject* parent) : QObject(parent)
 {
+    follow(backend);
+}
+
+void SidebarViewModel::setAccounts(Accounts* accounts)
+{
+    if (m_backend || !accounts)
+        return;
+    m_accounts = accounts;
+    follow(&accounts->backend());
+    emit accountsChanged();
+}
+
+void SidebarViewModel::follow(Backend* backend)
+{
+    m_backend = backend;
+    const bool offline = backend->isOffline();
+    if (std::exchange(m_isOffline, offline) != offline)
+        emit isOfflineChanged();
     m_offlineListener = m_backend->addOfflineListener(this, [this](bool offline) {
         if (std::exchange(m_isOffline, offline) == offline)
             return;
@@ -34,7 +49,8 @@ SidebarViewModel::SidebarViewModel(Backend* backend, QObject* parent)
 
 SidebarViewModel::~SidebarViewModel()
 {
-    m_backend->removeOfflineListener(m_offlineListener);
+    if (m_backend)
+        m_backend->removeOfflineListener(m_offlineListener);
 }
 
 void SidebarViewModel::alert(const QString& message)

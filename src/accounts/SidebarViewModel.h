@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/Accounts.h"
 #include "accounts/Backend.h"
 
 #include <QDateTime>
@@ -12,10 +13,13 @@
 namespace velmora {
 
 // The account sidebar's operations: profile, e-mail and password change, deletion, reports,
-// sign-out. One instance per opening of the sidebar; creating it loads the profile.
+// sign-out. One instance per opening of the sidebar; it loads the profile as soon as it has its
+// backend.
 class SidebarViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The app's accounts, handed down by the window; set once.
+    Q_PROPERTY(velmora::Accounts* accounts READ accounts WRITE setAccounts NOTIFY accountsChanged REQUIRED)
     Q_PROPERTY(bool hasUserProfile READ hasUserProfile NOTIFY userProfileChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userProfileChanged)
     Q_PROPERTY(QVariantList reports READ reportsForQml NOTIFY reportsChanged)
@@ -39,9 +43,13 @@ public:
         bool operator==(const Report&) const = default;
     };
 
+    // Works once `accounts` is set.
     explicit SidebarViewModel(QObject* parent = nullptr);
     SidebarViewModel(Backend* backend, QObject* parent = nullptr);
     ~SidebarViewModel() override;
+
+    Accounts* accounts() const { return m_accounts; }
+    void setAccounts(Accounts* accounts);
     // The session is kept from the keyring while the server cannot be reached.
     bool isOffline() const { return m_isOffline; }
 
@@ -69,6 +77,7 @@ public:
     Q_INVOKABLE void signOut();
 
 signals:
+    void accountsChanged();
     void userProfileChanged();
     void reportsChanged();
     void isLoadingChanged();
@@ -76,12 +85,14 @@ signals:
     void isOfflineChanged();
 
 private:
+    void follow(Backend* backend);
     void alert(const QString& message);
     void setLoading(bool v);
     // The first step of the sensitive operations; runs `then` after the password was accepted.
     void reauthenticateThen(const QString& password, const QString& failurePrefix, std::function<void()> then);
 
-    Backend* m_backend;
+    Accounts* m_accounts = nullptr;
+    Backend* m_backend = nullptr;
     std::optional<UserProfile> m_userProfile;
     QList<Report> m_reports;
     bool m_isLoading = false;

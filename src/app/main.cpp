@@ -1,4 +1,4 @@
-#include "accounts/AccountsServices.h"
+#include "accounts/Accounts.h"
 #include "machine/Machine.h"
 #include "ui/VelmoraModules.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // The one backend client, before any window exists; it starts reading the remembered session.
-    velmora::AccountsServices::instance().configureBackend();
+    velmora::Accounts accounts(velmora::BackendConfig::fromBuildAndEnvironment());
 
     // The computer the window looks after; the window stays open after its checks, so it may
     // follow what a check's budget left to a background pass.
@@ -72,7 +72,8 @@ int main(int argc, char* argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("machine"), QVariant::fromValue(&machine)}});
+    engine.setInitialProperties({{QStringLiteral("machine"), QVariant::fromValue(&machine)},
+                                 {QStringLiteral("accounts"), QVariant::fromValue(&accounts)}});
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Velmora/Main.qml")));

@@ -11,6 +11,8 @@ Item {
     property string currentMode: "Overview"
     property bool showSidebar: false
     required property Machine machine
+    // For the account sidebar.
+    required property Accounts accounts
     readonly property ContentState state: ContentState { machine: root.machine }
 
     Rectangle { anchors.fill: parent; color: Theme.background }
@@ -164,6 +166,7 @@ Item {
         SidebarViews {
             id: sidebar
             objectName: "sidebar"
+            accounts: root.accounts
             height: parent.height
             x: root.showSidebar ? 0 : -width
             isOpen: root.showSidebar

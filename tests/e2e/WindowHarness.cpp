@@ -1,6 +1,5 @@
 #include "WindowHarness.h"
 
-#include "accounts/AccountsServices.h"
 #include "FakeBackend.h"
 
 #include <QCoreApplication>
@@ -34,64 +33,77 @@ void collect(QObject* node, const QString& name, QList<QObject*>& out, bool firs
 } // namespace
 
 namespace {
-std::unique_ptr<QQmlApplicationEngine> makeEngine(Machine* machine)
+std::unique_ptr<QQmlApplicationEngine> makeEngine(Machine* machine, Accounts* accounts)
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine->setInitialProperties({{QStringLiteral("machine"), QVariant::fromValue(machine)}});
+    engine->setInitialProperties({{QStringLiteral("machine"), QVariant::fromValue(machine)},
+                                  {QStringLiteral("accounts"), QVariant::fromValue(accounts)}});
     return engine;
 }
 
 Machine::Ports thisComputer() { return Machine::thisComputer(AfterChecks::processStaysOpen); }
-} // namespace
 
-namespace {
-// The main content is what a signed-in, verified user sees: unless a test installed a backend of
-// its own, the account sidebar talks to an in-process one with such a user.
-void installSignedInBackendIfNone()
+// What a signed-in, verified user's window talks to when the test brings no accounts of its own:
+// the sidebar finds the profile and an empty list of reports.
+std::unique_ptr<FakeBackend> signedInBackend()
 {
-    auto& services = AccountsServices::instance();
-    if (services.hasBackend())
-        return;
-    static FakeBackend backend;
-    backend.user = BackendUser{QStringLiteral("u_window"), QStringLiteral("user@example.org"), true};
-    backend.responder = [](const FakeBackend::Call& c) -> FakeBackend::Response {
+    auto backend = std::make_unique<FakeBackend>();
+    backend->user = BackendUser{QStringLiteral("u_window"), QStringLiteral("user@example.org"), true};
+    backend->responder = [](const FakeBackend::Call& c) -> FakeBackend::Response {
         if (c.op == QLatin1String("call:getUserProfile"))
             return {QJsonObject{{QStringLiteral("email"), QStringLiteral("user@example.org")}}, std::nullopt};
         if (c.op == QLatin1String("call:getUserReports"))
             return {QJsonObject{{QStringLiteral("reports"), QJsonArray{}}}, std::nullopt};
         return {QJsonObject{}, std::nullopt};
     };
-    services.setBackend(&backend);
+    return backend;
 }
 } // namespace
 
 WindowHarness::WindowHarness() : WindowHarness(thisComputer()) {}
 
-WindowHarness::WindowHarness(Machine::Ports machine)
-    : m_machine(std::make_unique<Machine>(std::move(machine))), m_engine(makeEngine(m_machine.get()))
-{
-    installSignedInBackendIfNone();
-    m_engine->loadData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        import Velmora
-        AppWindow {
-            id: window
-            objectName: "mainWindow"
-            width: 1100; height: 780
-            required property Machine machine
-            ContentView { anchors.fill: parent; machine: window.machine }
-        })");
-    show();
-}
+WindowHarness::WindowHarness(Machine::Ports machine) : WindowHarness(nullptr, std::move(machine), QString()) {}
 
 WindowHarness::WindowHarness(const QString& rootQml) : WindowHarness(rootQml, thisComputer()) {}
 
 WindowHarness::WindowHarness(const QString& rootQml, Machine::Ports machine)
-    : m_machine(std::make_unique<Machine>(std::move(machine))), m_engine(makeEngine(m_machine.get()))
+    : WindowHarness(nullptr, std::move(machine), rootQml)
 {
-    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velmora/") + rootQml));
+}
+
+WindowHarness::WindowHarness(const QString& rootQml, std::unique_ptr<Accounts> accounts)
+    : WindowHarness(rootQml, std::move(accounts), thisComputer())
+{
+}
+
+WindowHarness::WindowHarness(const QString& rootQml, std::unique_ptr<Accounts> accounts, Machine::Ports machine)
+    : WindowHarness(std::move(accounts), std::move(machine), rootQml)
+{
+}
+
+WindowHarness::WindowHarness(std::unique_ptr<Accounts> accounts, Machine::Ports machine, const QString& rootQml)
+    : m_signedIn(accounts ? nullptr : signedInBackend()),
+      m_accounts(accounts ? std::move(accounts) : std::make_unique<Accounts>(*m_signedIn, QUrl())),
+      m_machine(std::make_unique<Machine>(std::move(machine))),
+      m_engine(makeEngine(m_machine.get(), m_accounts.get()))
+{
+    if (rootQml.isEmpty()) {
+        m_engine->loadData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Velmora
+            AppWindow {
+                id: window
+                objectName: "mainWindow"
+                width: 1100; height: 780
+                required property Machine machine
+                required property Accounts accounts
+                ContentView { anchors.fill: parent; machine: window.machine; accounts: window.accounts }
+            })");
+    } else {
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Velmora/") + rootQml));
+    }
     show();
 }
 

@@ -3,6 +3,7 @@
 // Loads the real Velmora window (the same QML module the app runs) and lets a test find items by
 // object name, click them, wait for conditions and save screenshots.
 
+#include "accounts/Accounts.h"
 #include "machine/Machine.h"
 
 #include <QQmlApplicationEngine>
@@ -14,6 +15,8 @@
 
 namespace velmora::testing {
 
+class FakeBackend;
+
 class WindowHarness {
 public:
     // Shows the main window content (ContentView) in a window of the app's minimum size rules,
@@ -24,6 +27,10 @@ public:
     // Loads `rootQml`, a file of the Velmora module such as "Main.qml" (the gate and all), and shows it.
     explicit WindowHarness(const QString& rootQml);
     WindowHarness(const QString& rootQml, Machine::Ports machine);
+    // The same on the test's accounts (its backend outlives the harness). Without them the window
+    // talks to an in-process backend whose user is signed in and verified.
+    WindowHarness(const QString& rootQml, std::unique_ptr<Accounts> accounts);
+    WindowHarness(const QString& rootQml, std::unique_ptr<Accounts> accounts, Machine::Ports machine);
     ~WindowHarness();
 
     QQuickWindow* window() const { return m_window; }
@@ -47,8 +54,12 @@ public:
     QString screenshot(const QString& name) const;
 
 private:
+    // `rootQml` empty: ContentView alone.
+    WindowHarness(std::unique_ptr<Accounts> accounts, Machine::Ports machine, const QString& rootQml);
     void show();
-    // Outlives the engine, whose window holds it.
+    // These outlive the engine, whose window holds them.
+    std::unique_ptr<FakeBackend> m_signedIn;
+    std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<Machine> m_machine;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;

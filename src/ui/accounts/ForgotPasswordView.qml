@@ -9,7 +9,9 @@ Rectangle {
     id: root
     objectName: "forgotPasswordView"
     property LogInViewModel vm
+    required property Accounts accounts
     readonly property ForgotPasswordState state: ForgotPasswordState {
+        accounts: root.accounts
         onDismissRequested: root.dismissRequested()
     }
     signal dismissRequested()

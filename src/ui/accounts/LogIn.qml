@@ -8,7 +8,8 @@ Item {
     id: root
     objectName: "logIn"
     required property Machine machine
-    readonly property LogInViewModel vm: LogInViewModel {}
+    required property Accounts accounts
+    readonly property LogInViewModel vm: LogInViewModel { accounts: root.accounts }
     property bool signIn: false
     property bool showForgotPassword: false
     readonly property string screen: root.vm.isCheckingAuthState ? "loading"
@@ -35,7 +36,12 @@ Item {
         id: mainComponent
         Item {
             // While a notice is up, the keyboard reaches only the notice.
-            ContentView { anchors.fill: parent; enabled: !noticeView.visible; machine: root.machine }
+            ContentView {
+                anchors.fill: parent
+                enabled: !noticeView.visible
+                machine: root.machine
+                accounts: root.accounts
+            }
             NoticeOverlayView {
                 id: noticeView
                 anchors.fill: parent
@@ -69,6 +75,7 @@ Item {
         onDismissed: root.signIn = false
         content: Component {
             Register {
+                accounts: root.accounts
                 onDismissRequested: root.signIn = false
                 onAccountCreated: email => root.vm.email = email
             }
@@ -84,6 +91,7 @@ Item {
         onDismissed: root.showForgotPassword = false
         content: Component {
             ForgotPasswordView {
+                accounts: root.accounts
                 vm: root.vm
                 onDismissRequested: root.showForgotPassword = false
             }

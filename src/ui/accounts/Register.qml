@@ -8,7 +8,8 @@ import Velmora
 Rectangle {
     id: root
     objectName: "register"
-    readonly property RegisterViewModel vm: RegisterViewModel {}
+    required property Accounts accounts
+    readonly property RegisterViewModel vm: RegisterViewModel { accounts: root.accounts }
     signal dismissRequested()
     // The address of the account just created, for the sign-in form.
     signal accountCreated(string email)

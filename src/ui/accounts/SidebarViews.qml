@@ -10,6 +10,7 @@ Rectangle {
     id: root
     signal closeRequested()
     property bool isOpen: false
+    required property Accounts accounts
     property SidebarViewModel viewModel: null
 
     property bool showingReportSheet: false
@@ -35,7 +36,7 @@ Rectangle {
 
     Component {
         id: viewModelFactory
-        SidebarViewModel {}
+        SidebarViewModel { accounts: root.accounts }
     }
     onIsOpenChanged: {
         if (!root.isOpen)

@@ -2,7 +2,7 @@
 #include "MemoryTokenStore.h"
 #include "ServerProcess.h"
 #include "WindowSteps.h"
-#include "accounts/AccountsServices.h"
+#include "accounts/Accounts.h"
 #include "accounts/HttpBackend.h"
 
 #include <QColor>
@@ -60,10 +60,9 @@ TEST(AccountJourney, RegisterVerifySignInNoticesSidebarAndDeletion)
     ASSERT_TRUE(server.start()) << server.output().toStdString();
     HttpBackend backend(server.url(), std::make_unique<MemoryTokenStore>());
     backend.start();
-    AccountsServices::instance().setBackend(&backend);
-    AccountsServices::instance().setTermsUrl(QUrl(server.url().toString() + QStringLiteral("/terms")));
 
-    WindowHarness h(QStringLiteral("Main.qml"));
+    WindowHarness h(QStringLiteral("Main.qml"),
+                    std::make_unique<Accounts>(backend, QUrl(server.url().toString() + QStringLiteral("/terms"))));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "signInForm"); }));
     h.screenshot("accounts-01-sign-in-form");
 
@@ -174,6 +173,4 @@ TEST(AccountJourney, RegisterVerifySignInNoticesSidebarAndDeletion)
     QString users;
     server.admin({"list-users"}, &users);
     EXPECT_FALSE(users.contains(newEmail, Qt::CaseInsensitive)) << users.toStdString();
-
-    AccountsServices::instance().setBackend(nullptr);
 }

@@ -8,7 +8,7 @@
 #include "ServerProcess.h"
 #include "TempHome.h"
 #include "WindowSteps.h"
-#include "accounts/AccountsServices.h"
+#include "accounts/Accounts.h"
 #include "accounts/HttpBackend.h"
 #include "cleaning/CleaningViewModel.h"
 #include "platform/linux/LinuxCleaningPaths.h"
@@ -121,21 +121,17 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     struct Restore {
-        ~Restore()
-        {
-            QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-            AccountsServices::instance().setBackend(nullptr);
-        }
+        ~Restore() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
     } restore;
 
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.output().toStdString();
     HttpBackend backend(server.url(), std::make_unique<MemoryTokenStore>());
     backend.start();
-    AccountsServices::instance().setBackend(&backend);
-    AccountsServices::instance().setTermsUrl(QUrl(server.url().toString() + QStringLiteral("/terms")));
 
-    WindowHarness h(QStringLiteral("Main.qml"), std::move(machine));
+    WindowHarness h(QStringLiteral("Main.qml"),
+                    std::make_unique<Accounts>(backend, QUrl(server.url().toString() + QStringLiteral("/terms"))),
+                    std::move(machine));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shown(h, "signInForm"); }));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return focusedName(h) == "logInEmailField"; }))
         << "the form opens with the address field focused, not " << focusedName(h).toStdString();

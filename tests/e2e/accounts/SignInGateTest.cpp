@@ -1,7 +1,7 @@
 // The sign-in gate and its screens on an in-process backend: what shows when, and the notice rules.
 #include "FakeBackend.h"
 #include "WindowSteps.h"
-#include "accounts/AccountsServices.h"
+#include "accounts/Accounts.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -28,21 +28,15 @@ struct Gate {
     explicit Gate(bool reportAtStart = true)
     {
         backend.reportAtStart = reportAtStart;
-        AccountsServices::instance().networkMonitorFactory = [] {
+        auto online = [] {
             struct Online : NetworkMonitor {
                 void start() override { emit pathUpdated(true); }
             };
             return std::make_unique<Online>();
         };
-        AccountsServices::instance().setBackend(&backend);
-        AccountsServices::instance().setTermsUrl(QUrl(QStringLiteral("http://terms.example.org/terms")));
-        h = std::make_unique<WindowHarness>(QStringLiteral("Main.qml"));
-    }
-    ~Gate()
-    {
-        h.reset();
-        AccountsServices::instance().setBackend(nullptr);
-        AccountsServices::instance().networkMonitorFactory = [] { return std::make_unique<SystemNetworkMonitor>(); };
+        h = std::make_unique<WindowHarness>(
+            QStringLiteral("Main.qml"),
+            std::make_unique<Accounts>(backend, QUrl(QStringLiteral("http://terms.example.org/terms")), online));
     }
     void signedInVerified()
     {

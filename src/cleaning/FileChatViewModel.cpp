@@ -1,6 +1,5 @@
 #include "cleaning/FileChatViewModel.h"
 
-#include "cleaning/CleaningViewModel.h"
 #include "cleaning/FileAnalysisTool.h"
 #include "cleaning/FileSizeFormat.h"
 
@@ -72,13 +71,6 @@ void FileChatViewModel::setUpChat(const CleanableItem& item)
     auto tool = std::make_shared<FileAnalysisTool>();
     conversation().restart(fileChatInstructions(item), {tool}, {{tool, fileAnalysisArguments(item)}});
     conversation().appendAssistant(fileChatGreeting(item));
-}
-
-void FileChatViewModel::setUpChatForSelection(QObject* cleaningViewModel)
-{
-    const auto* viewModel = qobject_cast<CleaningViewModel*>(cleaningViewModel);
-    if (viewModel && viewModel->selectedItemForChat())
-        setUpChat(*viewModel->selectedItemForChat());
 }
 
 } // namespace velmora

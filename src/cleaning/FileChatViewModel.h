@@ -25,10 +25,9 @@ class FileChatViewModel : public velmora::ChatViewModel {
 public:
     explicit FileChatViewModel(QObject* parent = nullptr);
 
-    void setUpChat(const CleanableItem& item);
-    // What the sheet does when it appears: set up the chat for the cleaning view model's
-    // selectedItemForChat, if one is set.
-    Q_INVOKABLE void setUpChatForSelection(QObject* cleaningViewModel);
+    // A new conversation about this item (the sheet passes the cleaning view model's
+    // selectedItemForChat as it appears).
+    Q_INVOKABLE void setUpChat(const velmora::CleanableItem& item);
 
     QList<ChatMessage> messages() const { return messagesAs<ChatMessage>(); }
     const std::optional<CleanableItem>& currentItem() const { return m_item; }

@@ -502,15 +502,18 @@ Item {
             placeholder: "Ask about this file..."
             highlightColor: Theme.blue
             showsSender: true
-            // Takes the item off this and every later scan, then closes the chat.
             // The item's record, or undefined while none is chosen.
             property var chatItem: root.viewModel.selectedItemForChat
+            // Takes the item off this and every later scan, then closes the chat.
             headerActionText: chatItem ? "Never clean this" : ""
             onHeaderActionClicked: {
                 root.viewModel.excludeItem(chatItem.itemId)
                 sheet.close()
             }
-            onAboutToShow: fileChat.setUpChatForSelection(root.viewModel)
+            onAboutToShow: {
+                if (chatItem)
+                    fileChat.setUpChat(chatItem)
+            }
             onDismissed: {
                 root.chatClosed("item")
                 sheet.destroy()

@@ -123,9 +123,9 @@ void PerformanceChatSession::startChatForSelection(QObject* performanceViewModel
                                                    const QString& initialDiagnosticPrompt)
 {
     const auto* viewModel = qobject_cast<PerformanceViewModel*>(performanceViewModel);
-    if (!viewModel || !viewModel->selectedMetricForChat())
+    if (!viewModel || !viewModel->selectedMetricForChat().isValid())
         return;
-    startChat(*viewModel->selectedMetricForChat());
+    startChat(viewModel->selectedMetricForChat());
     if (!initialDiagnosticPrompt.isEmpty())
         sendQuestionAfterGreeting(initialDiagnosticPrompt);
 }

@@ -1,19 +1,8 @@
 #include "performance/PerformanceMetricListModel.h"
 
-#include "performance/PerformanceViewModel.h"
+#include <QMetaProperty>
 
 namespace velmora {
-
-namespace {
-
-const QList<QByteArray>& roleKeys()
-{
-    static const QList<QByteArray> keys{"metricId", "type", "icon", "subtitle", "status", "statusLabel", "statusIcon", "statusColor",
-                                        "currentValue", "details", "canOptimize", "percentageValue", "pairs", "diagnostics"};
-    return keys;
-}
-
-} // namespace
 
 int PerformanceMetricListModel::rowCount(const QModelIndex& parent) const
 {
@@ -22,19 +11,24 @@ int PerformanceMetricListModel::rowCount(const QModelIndex& parent) const
 
 QVariant PerformanceMetricListModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_metrics || !index.isValid() || index.row() >= m_metrics->size())
+    if (!m_metrics || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const int key = role - Qt::UserRole;
-    if (key < 0 || key >= roleKeys().size())
-        return {};
-    return PerformanceViewModel::toVariantMap(m_metrics->at(index.row())).value(QString::fromLatin1(roleKeys()[key]));
+    const PerformanceMetric& metric = m_metrics->at(index.row());
+    if (role == Qt::DisplayRole)
+        return metric.title();
+    if (role == MetricRole)
+        return QVariant::fromValue(metric);
+    // Any other role falls outside the property table and reads as no value.
+    const QMetaProperty property = PerformanceMetric::staticMetaObject.property(role - FirstPropertyRole);
+    return property.isValid() ? property.readOnGadget(&metric) : QVariant();
 }
 
 QHash<int, QByteArray> PerformanceMetricListModel::roleNames() const
 {
-    QHash<int, QByteArray> names;
-    for (int i = 0; i < roleKeys().size(); ++i)
-        names.insert(Qt::UserRole + i, roleKeys()[i]);
+    QHash<int, QByteArray> names{{Qt::DisplayRole, QByteArrayLiteral("display")}, {MetricRole, QByteArrayLiteral("metric")}};
+    const QMetaObject& meta = PerformanceMetric::staticMetaObject;
+    for (int i = 0; i < meta.propertyCount(); ++i)
+        names.insert(FirstPropertyRole + i, meta.property(i).name());
     return names;
 }
 

@@ -56,6 +56,9 @@ const StatusLook& lookOf(MetricStatus status)
     return kStatusLooks[static_cast<std::size_t>(status)];
 }
 
+// Empty for the id of a metric not measured yet.
+QString idTextOf(const QUuid& id) { return id.isNull() ? QString() : id.toString(QUuid::WithoutBraces); }
+
 } // namespace
 
 QString titleOf(PerformanceType type) { return rawValueOf(kPerformanceTypeCases, type); }
@@ -110,6 +113,21 @@ QString colorNameOf(DiagnosticSeverity severity)
     case DiagnosticSeverity::info: break;
     }
     return QStringLiteral("blue");
+}
+
+QString DiagnosticFinding::idText() const { return idTextOf(id); }
+
+QString PerformanceMetric::idText() const { return idTextOf(id); }
+
+QString PerformanceMetric::optimizeTip() const { return platformPerformanceTexts().optimizeTip; }
+
+QList<MetricDetail> PerformanceMetric::pairs() const
+{
+    QList<MetricDetail> out;
+    out.reserve(additionalDetails.size());
+    for (auto it = additionalDetails.cbegin(); it != additionalDetails.cend(); ++it)
+        out.append({it.key(), it.value()});
+    return out;
 }
 
 DiagnosticFinding makeFinding(DiagnosticSeverity severity, QString title, QString detail, QString aiPrompt)

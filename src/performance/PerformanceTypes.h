@@ -2,6 +2,8 @@
 
 // The vocabulary of the Performance mode: the fourteen metric kinds with their descriptive texts,
 // the rating of a metric, the measured metric as the screens show it, and diagnostic findings.
+// The metric, its detail lines and its findings are QML value types: their properties are what
+// the screens read, under the names the screens use.
 
 #include "core/RawValueEnum.h"
 #include "performance/PerformanceTexts.h"
@@ -95,11 +97,34 @@ QString iconOf(DiagnosticSeverity severity);
 QString colorNameOf(DiagnosticSeverity severity);
 
 struct DiagnosticFinding {
+    Q_GADGET
+    QML_VALUE_TYPE(diagnosticFinding)
+    Q_PROPERTY(QString id READ idText CONSTANT)
+    Q_PROPERTY(QString severity READ severityText CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString color READ color CONSTANT)
+    Q_PROPERTY(QString title READ readTitle CONSTANT)
+    Q_PROPERTY(QString detail READ readDetail CONSTANT)
+    Q_PROPERTY(QString aiPrompt READ readAiPrompt CONSTANT)
+
+public:
     QUuid id;
     DiagnosticSeverity severity = DiagnosticSeverity::info;
     QString title;
     QString detail;
     QString aiPrompt;
+
+    QString idText() const;
+    QString severityText() const { return rawValueOf(severity); }
+    QString icon() const { return iconOf(severity); }
+    QString color() const { return colorNameOf(severity); }
+
+private:
+    // Fields that QML reads under their own names. A MEMBER property would do, but qmllint would
+    // take it for writable.
+    const QString& readTitle() const { return title; }
+    const QString& readDetail() const { return detail; }
+    const QString& readAiPrompt() const { return aiPrompt; }
 };
 
 DiagnosticFinding makeFinding(DiagnosticSeverity severity, QString title, QString detail, QString aiPrompt);
@@ -107,7 +132,48 @@ DiagnosticFinding makeFinding(DiagnosticSeverity severity, QString title, QStrin
 // critical if any finding is critical, else warning if any is a warning, else info (also when empty).
 DiagnosticSeverity highestSeverity(const QList<DiagnosticFinding>& findings);
 
+// One line of a metric's detail table.
+struct MetricDetail {
+    Q_GADGET
+    QML_VALUE_TYPE(metricDetail)
+    Q_PROPERTY(QString key READ readKey CONSTANT)
+    Q_PROPERTY(QString value READ readValue CONSTANT)
+
+public:
+    QString key;
+    QString value;
+
+private:
+    // As in DiagnosticFinding.
+    const QString& readKey() const { return key; }
+    const QString& readValue() const { return value; }
+};
+
 struct PerformanceMetric {
+    Q_GADGET
+    QML_VALUE_TYPE(performanceMetric)
+    // False for the stand-in the view model hands out for a kind it holds no metric of (no id).
+    Q_PROPERTY(bool valid READ isValid CONSTANT)
+    Q_PROPERTY(QString metricId READ idText CONSTANT)
+    Q_PROPERTY(QString type READ title CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
+    Q_PROPERTY(QString status READ statusName CONSTANT)
+    Q_PROPERTY(QString statusLabel READ statusLabel CONSTANT)
+    Q_PROPERTY(QString statusIcon READ statusIcon CONSTANT)
+    Q_PROPERTY(QString statusColor READ statusColor CONSTANT)
+    Q_PROPERTY(QString currentValue READ readCurrentValue CONSTANT)
+    Q_PROPERTY(QString details READ readDetails CONSTANT)
+    Q_PROPERTY(bool canOptimize READ readCanOptimize CONSTANT)
+    Q_PROPERTY(QString optimizeTip READ optimizeTip CONSTANT)
+    Q_PROPERTY(double percentageValue READ readPercentageValue CONSTANT)
+    // additionalDetails in key order.
+    Q_PROPERTY(QList<velmora::MetricDetail> pairs READ pairs CONSTANT)
+    Q_PROPERTY(QList<velmora::DiagnosticFinding> diagnostics READ readDiagnostics CONSTANT)
+    Q_PROPERTY(QString highestSeverityIcon READ highestSeverityIcon CONSTANT)
+    Q_PROPERTY(QString highestSeverityColor READ highestSeverityColor CONSTANT)
+
+public:
     QUuid id;
     PerformanceType type = PerformanceType::cpuOptimize;
     MetricStatus status = MetricStatus::analyzing;
@@ -118,8 +184,31 @@ struct PerformanceMetric {
     QMap<QString, QString> additionalDetails;
     QList<DiagnosticFinding> diagnostics;
 
-    // Two metrics are the same metric when they are of the same kind.
+    bool isValid() const { return !id.isNull(); }
+    QString idText() const;
+    QString title() const { return titleOf(type); }
+    QString icon() const { return iconOf(type); }
+    QString subtitle() const { return subtitleOf(type); }
+    QString statusName() const { return caseNameOf(status); }
+    QString statusLabel() const { return labelOf(status); }
+    QString statusIcon() const { return iconOf(status); }
+    QString statusColor() const { return colorNameOf(status); }
+    QString optimizeTip() const;
+    QList<MetricDetail> pairs() const;
+    QString highestSeverityIcon() const { return iconOf(highestSeverity(diagnostics)); }
+    QString highestSeverityColor() const { return colorNameOf(highestSeverity(diagnostics)); }
+
+    // Two metrics are the same metric when they are of the same kind. QVariant compares by this
+    // too, so a QML property declared with this type would take a new reading for no change.
     friend bool operator==(const PerformanceMetric& a, const PerformanceMetric& b) { return a.type == b.type; }
+
+private:
+    // As in DiagnosticFinding.
+    const QString& readCurrentValue() const { return currentValue; }
+    const QString& readDetails() const { return details; }
+    bool readCanOptimize() const { return canOptimize; }
+    double readPercentageValue() const { return percentageValue; }
+    const QList<DiagnosticFinding>& readDiagnostics() const { return diagnostics; }
 };
 
 // The three reference texts of a kind, looked up by its exact title: keys "importance",

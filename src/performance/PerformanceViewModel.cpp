@@ -21,8 +21,6 @@ QThreadPool* measurementPool()
     return pool;
 }
 
-QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
-
 // QML hands enumeration parameters over as plain numbers, which may lie outside it.
 bool isKnown(PerformanceType type) { return !titleOf(type).isEmpty(); }
 
@@ -55,14 +53,6 @@ int PerformanceViewModel::indexOf(PerformanceType type) const
         if (m_metrics[i].type == type)
             return i;
     return -1;
-}
-
-std::optional<PerformanceMetric> PerformanceViewModel::metricOf(PerformanceType type) const
-{
-    const int i = indexOf(type);
-    if (i < 0)
-        return std::nullopt;
-    return m_metrics[i];
 }
 
 void PerformanceViewModel::analyzeMetric(PerformanceType type)
@@ -108,23 +98,27 @@ void PerformanceViewModel::applyReading(const MetricReading& reading)
     emit readingApplied(static_cast<int>(reading.type));
 }
 
-QVariantMap PerformanceViewModel::metricFor(PerformanceType type) const
+PerformanceMetric PerformanceViewModel::metricFor(PerformanceType type) const
 {
-    const auto metric = metricOf(type);
-    return metric ? toVariantMap(*metric) : QVariantMap();
+    const int i = indexOf(type);
+    if (i >= 0)
+        return m_metrics[i];
+    PerformanceMetric none;
+    none.type = type;
+    return none;
 }
 
-QVariantMap PerformanceViewModel::metricFor(const QString& title) const
+PerformanceMetric PerformanceViewModel::metricFor(const QString& title) const
 {
     const auto type = performanceTypeFromTitle(title);
-    return type ? metricFor(*type) : QVariantMap();
+    return type ? metricFor(*type) : PerformanceMetric();
 }
 
-QVariantMap PerformanceViewModel::metricsByType() const
+QList<PerformanceMetric> PerformanceViewModel::metricsByType() const
 {
-    QVariantMap out;
-    for (const PerformanceMetric& metric : m_metrics)
-        out.insert(QString::number(static_cast<int>(metric.type)), toVariantMap(metric));
+    QList<PerformanceMetric> out(static_cast<qsizetype>(kAllPerformanceTypes.size()));
+    for (PerformanceType t : kAllPerformanceTypes)
+        out[static_cast<int>(t)] = metricFor(t);
     return out;
 }
 
@@ -150,22 +144,17 @@ QVariantMap PerformanceViewModel::typeInfo(PerformanceType type) const
 
 void PerformanceViewModel::setSelectedMetricForChat(PerformanceType type)
 {
-    m_selectedForChat = isKnown(type) ? metricOf(type) : std::nullopt;
+    m_selectedForChat = metricFor(type);
     emit selectedMetricForChatChanged();
 }
 
 void PerformanceViewModel::clearSelectedMetricForChat()
 {
-    m_selectedForChat.reset();
+    m_selectedForChat = {};
     emit selectedMetricForChatChanged();
 }
 
 QString PerformanceViewModel::currentlyScanningTypeTitle() const { return m_scanning ? titleOf(*m_scanning) : QString(); }
-
-QVariantMap PerformanceViewModel::selectedMetricForChatMap() const
-{
-    return m_selectedForChat ? toVariantMap(*m_selectedForChat) : QVariantMap();
-}
 
 int PerformanceViewModel::excellentCount() const
 {
@@ -178,41 +167,6 @@ QVariantList PerformanceViewModel::allTypes() const
     for (PerformanceType t : kAllPerformanceTypes)
         out.append(QVariantMap{{"type", QVariant::fromValue(t)}, {"title", titleOf(t)}, {"icon", iconOf(t)}});
     return out;
-}
-
-QVariantMap PerformanceViewModel::toVariantMap(const PerformanceMetric& m)
-{
-    QVariantList pairs;
-    for (auto it = m.additionalDetails.cbegin(); it != m.additionalDetails.cend(); ++it)
-        pairs.append(QVariantMap{{"key", it.key()}, {"value", it.value()}});
-    QVariantList findings;
-    for (const DiagnosticFinding& d : m.diagnostics) {
-        findings.append(QVariantMap{{"id", idText(d.id)},
-                                    {"severity", rawValueOf(d.severity)},
-                                    {"icon", iconOf(d.severity)},
-                                    {"color", colorNameOf(d.severity)},
-                                    {"title", d.title},
-                                    {"detail", d.detail},
-                                    {"aiPrompt", d.aiPrompt}});
-    }
-    const DiagnosticSeverity top = highestSeverity(m.diagnostics);
-    return {{"metricId", idText(m.id)},
-            {"type", titleOf(m.type)},
-            {"icon", iconOf(m.type)},
-            {"subtitle", subtitleOf(m.type)},
-            {"status", caseNameOf(m.status)},
-            {"statusLabel", labelOf(m.status)},
-            {"statusIcon", iconOf(m.status)},
-            {"statusColor", colorNameOf(m.status)},
-            {"currentValue", m.currentValue},
-            {"details", m.details},
-            {"canOptimize", m.canOptimize},
-            {"optimizeTip", platformPerformanceTexts().optimizeTip},
-            {"percentageValue", m.percentageValue},
-            {"pairs", pairs},
-            {"diagnostics", findings},
-            {"highestSeverityIcon", iconOf(top)},
-            {"highestSeverityColor", colorNameOf(top)}};
 }
 
 } // namespace velmora

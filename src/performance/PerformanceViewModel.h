@@ -26,14 +26,15 @@ class PerformanceViewModel final : public QObject {
     QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(QAbstractListModel* performanceMetrics READ metricsModel CONSTANT)
     Q_PROPERTY(QString currentlyScanningType READ currentlyScanningTypeTitle NOTIFY currentlyScanningTypeChanged)
-    Q_PROPERTY(QVariantMap selectedMetricForChat READ selectedMetricForChatMap NOTIFY selectedMetricForChatChanged)
+    // The metric the chat is about; not valid while there is none.
+    Q_PROPERTY(velmora::PerformanceMetric selectedMetricForChat READ selectedMetricForChat NOTIFY selectedMetricForChatChanged)
     Q_PROPERTY(int excellentCount READ excellentCount NOTIFY metricsChanged)
     Q_PROPERTY(int metricCount READ metricCount NOTIFY metricsChanged)
-    // Every measured metric (as toVariantMap writes it), keyed by its kind's PerformanceTypes value.
-    Q_PROPERTY(QVariantMap metricsByType READ metricsByType NOTIFY metricsChanged)
-    // The kind the screen shows, and its measured metric (empty while it has none).
+    // One metric per kind, indexed by the kind's PerformanceTypes value (metricFor of each).
+    Q_PROPERTY(QList<velmora::PerformanceMetric> metricsByType READ metricsByType NOTIFY metricsChanged)
+    // The kind the screen shows, and its metric (not valid while that kind has none).
     Q_PROPERTY(velmora::PerformanceTypes::PerformanceType selectedType READ selectedType WRITE setSelectedType NOTIFY selectedTypeChanged)
-    Q_PROPERTY(QVariantMap selectedMetric READ selectedMetric NOTIFY selectedMetricChanged)
+    Q_PROPERTY(velmora::PerformanceMetric selectedMetric READ selectedMetric NOTIFY selectedMetricChanged)
     // [{type, title, icon}] per kind, in declaration order.
     Q_PROPERTY(QVariantList allTypes READ allTypes CONSTANT)
     // The live graphs' samples; null when the view model was made without them.
@@ -48,32 +49,29 @@ public:
     static Collector collectorFor(std::shared_ptr<SystemFacts> facts);
 
     const QList<PerformanceMetric>& performanceMetrics() const { return m_metrics; }
-    std::optional<PerformanceMetric> metricOf(PerformanceType type) const;
     std::optional<PerformanceType> currentlyScanningType() const { return m_scanning; }
-    const std::optional<PerformanceMetric>& selectedMetricForChat() const { return m_selectedForChat; }
+    const PerformanceMetric& selectedMetricForChat() const { return m_selectedForChat; }
 
     // QML side: kinds by their PerformanceTypes value. A value outside the enumeration (QML passes
     // plain numbers) measures nothing and reads as empty.
     Q_INVOKABLE void analyzeMetric(velmora::PerformanceTypes::PerformanceType type);
-    QVariantMap metricFor(PerformanceType type) const;
+    // The metric of a kind; while the kind has none, a metric of that kind that is not valid.
+    PerformanceMetric metricFor(PerformanceType type) const;
     // For tests that name the kind by its title.
-    QVariantMap metricFor(const QString& title) const;
+    PerformanceMetric metricFor(const QString& title) const;
     Q_INVOKABLE QVariantMap typeInfo(velmora::PerformanceTypes::PerformanceType type) const;
     Q_INVOKABLE void setSelectedMetricForChat(velmora::PerformanceTypes::PerformanceType type);
     Q_INVOKABLE void clearSelectedMetricForChat();
 
     QAbstractListModel* metricsModel() { return &m_model; }
     QString currentlyScanningTypeTitle() const;
-    QVariantMap selectedMetricForChatMap() const;
     int excellentCount() const;
     int metricCount() const { return static_cast<int>(m_metrics.size()); }
-    QVariantMap metricsByType() const;
+    QList<PerformanceMetric> metricsByType() const;
     PerformanceType selectedType() const { return m_selectedType; }
     void setSelectedType(PerformanceType type);
-    QVariantMap selectedMetric() const { return metricFor(m_selectedType); }
+    PerformanceMetric selectedMetric() const { return metricFor(m_selectedType); }
     QVariantList allTypes() const;
-
-    static QVariantMap toVariantMap(const PerformanceMetric& metric);
 
     // Hands over the live graphs' sampler (set once, before the screens read it).
     void setLiveSampler(QObject* sampler);
@@ -97,7 +95,7 @@ private:
     QList<PerformanceMetric> m_metrics;
     PerformanceMetricListModel m_model;
     std::optional<PerformanceType> m_scanning;
-    std::optional<PerformanceMetric> m_selectedForChat;
+    PerformanceMetric m_selectedForChat;
     PerformanceType m_selectedType = PerformanceType::cpuOptimize;
     QObject* m_liveSampler = nullptr;
 };

@@ -6,13 +6,13 @@ import Velmora
 Rectangle {
     id: root
     objectName: "findingRow"
-    property var finding: ({})
+    property diagnosticFinding finding
     Accessible.role: Accessible.ListItem
-    Accessible.name: (root.finding.title || "") + ", " + (root.finding.severity || "")
-    Accessible.description: root.finding.detail || ""
+    Accessible.name: root.finding.title + ", " + root.finding.severity
+    Accessible.description: root.finding.detail
     signal askAI(string prompt)
 
-    readonly property color severityColor: root.finding.color ? Theme[root.finding.color] : Theme.blue
+    readonly property color severityColor: Theme[root.finding.color]
 
     implicitHeight: content.implicitHeight + 20
     radius: 8
@@ -30,7 +30,7 @@ Rectangle {
 
         SymbolIcon {
             Layout.alignment: Qt.AlignTop
-            symbol: root.finding.icon || ""
+            symbol: root.finding.icon
             size: 14
             color: root.severityColor
         }
@@ -49,7 +49,7 @@ Rectangle {
                         id: badgeText
                         objectName: "severityBadgeText"
                         anchors.centerIn: parent
-                        text: (root.finding.severity || "").toUpperCase()
+                        text: root.finding.severity.toUpperCase()
                         font.pointSize: Theme.pt(9)
                         font.bold: true
                         color: root.severityColor
@@ -57,7 +57,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "findingTitle"
-                    text: root.finding.title || ""
+                    text: root.finding.title
                     font.pointSize: Theme.captionSize
                     color: Theme.primary
                 }
@@ -65,7 +65,7 @@ Rectangle {
             Text {
                 objectName: "findingDetail"
                 Layout.fillWidth: true
-                text: root.finding.detail || ""
+                text: root.finding.detail
                 wrapMode: Text.WordWrap
                 font.pointSize: Theme.caption2Size
                 color: Theme.secondary
@@ -85,7 +85,7 @@ Rectangle {
                 SymbolIcon { symbol: "sparkles"; size: Theme.caption2Size; color: Theme.purple }
                 Text { text: "Ask AI"; font.pointSize: Theme.caption2Size; color: Theme.purple }
             }
-            ButtonArea { text: "Ask AI"; focusRadius: 9; Accessible.description: root.finding.title || ""; onClicked: root.askAI(root.finding.aiPrompt || "") }
+            ButtonArea { text: "Ask AI"; focusRadius: 9; Accessible.description: root.finding.title; onClicked: root.askAI(root.finding.aiPrompt) }
         }
     }
 }

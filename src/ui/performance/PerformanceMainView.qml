@@ -19,10 +19,12 @@ Item {
     // The diagnostic question to send when the chat opens; null for none.
     property var pendingDiagnosticPrompt: null
 
-    // The view model's metric of the selected kind; empty while that kind has none.
+    // The view model's metric of the selected kind; not valid while that kind has none. Metrics
+    // are held in var properties: they compare equal by kind, so a property of their own type
+    // would keep the old reading when a new one of the same kind arrives.
     readonly property var selectedMetric: root.viewModel.selectedMetric
     Binding { target: root.viewModel; property: "selectedType"; value: root.selectedType }
-    readonly property bool selectedHasMetric: root.selectedMetric.metricId !== undefined
+    readonly property bool selectedHasMetric: root.selectedMetric.valid
     readonly property int excellentCount: root.viewModel.excellentCount
     readonly property int totalCount: root.viewModel.metricCount > 0 ? root.viewModel.metricCount : 14
     readonly property string scanningType: root.viewModel.currentlyScanningType
@@ -42,7 +44,7 @@ Item {
     }
 
     function metricOf(type) {
-        return root.viewModel.metricsByType[type] || ({})
+        return root.viewModel.metricsByType[type]
     }
 
     // Every kind at once; kinds already being measured are left to finish.
@@ -62,7 +64,7 @@ Item {
         let worst = -1
         for (const kind of root.kinds) {
             const metric = root.metricOf(kind.type)
-            if (metric.status === undefined || metric.status === "analyzing")
+            if (!metric.valid || metric.status === "analyzing")
                 continue
             worst = Math.max(worst, rank.indexOf(metric.statusColor))
         }
@@ -71,7 +73,7 @@ Item {
 
     function selectType(type: int) {
         root.selectedType = type
-        if (root.metricOf(type).metricId === undefined)
+        if (!root.metricOf(type).valid)
             root.viewModel.analyzeMetric(type)
     }
 
@@ -275,7 +277,7 @@ Item {
             visible: root.selectedHasMetric
             metric: root.selectedMetric
             readonly property var chatMetric: root.viewModel.selectedMetricForChat
-            isChatting: chatMetric.metricId !== undefined && chatMetric.metricId === root.selectedMetric.metricId
+            isChatting: chatMetric.valid && chatMetric.metricId === root.selectedMetric.metricId
             isScanning: root.scanningType === root.selectedTitle
             onChatAction: root.discuss()
             onRescanAction: root.viewModel.analyzeMetric(root.selectedType)

@@ -11,9 +11,10 @@ PlainRadioButton {
     property string symbol
     property bool isSelected: false
     property bool isScanning: false
+    // The kind's metric from the view model; not valid before the kind's first measurement starts.
     property var metric: ({})
 
-    readonly property bool rated: root.metric.status !== undefined && root.metric.status !== "analyzing"
+    readonly property bool rated: root.metric.valid === true && root.metric.status !== "analyzing"
     readonly property color statusColor: root.metric.statusColor ? Theme[root.metric.statusColor] : Theme.blue
 
     text: title

@@ -64,6 +64,7 @@ protected:
     }
 
     QObject* viewModel() { return QQmlProperty::read(harness->find("performanceMainView"), "viewModel").value<QObject*>(); }
+    PerformanceMetric chatMetric() { return viewModel()->property("selectedMetricForChat").value<PerformanceMetric>(); }
     QString scanning() { return viewModel() ? viewModel()->property("currentlyScanningType").toString() : QString(); }
     QString text(const QString& name) { return QQmlProperty::read(harness->find(name), "text").toString(); }
     QColor color(const QString& name) { return QQmlProperty::read(harness->find(name), "color").value<QColor>(); }
@@ -77,9 +78,8 @@ protected:
         auto* vm = qobject_cast<PerformanceViewModel*>(viewModel());
         if (!vm || vm->property("metricCount").toInt() != 14 || !scanning().isEmpty())
             return false;
-        const QVariantMap all = vm->property("metricsByType").toMap();
-        for (const QVariant& m : all) {
-            if (m.toMap().value("status").toString() == "analyzing")
+        for (const PerformanceMetric& m : vm->metricsByType()) {
+            if (m.statusName() == "analyzing")
                 return false;
         }
         return true;
@@ -88,8 +88,8 @@ protected:
     {
         return WindowHarness::waitFor([&] {
             auto* vm = qobject_cast<PerformanceViewModel*>(viewModel());
-            const QVariantMap metric = vm ? vm->metricFor(type) : QVariantMap();
-            return metric.value("status").toString() != "analyzing" && metric.contains("status") && scanning().isEmpty();
+            const PerformanceMetric metric = vm ? vm->metricFor(type) : PerformanceMetric();
+            return metric.statusName() != "analyzing" && metric.isValid() && scanning().isEmpty();
         });
     }
 
@@ -123,11 +123,10 @@ TEST_F(PerformanceScreen, FirstOpenMeasuresEveryKindAndTheSummaryTakesTheWorstCo
     for (const char* kind : {"CPU Usage", "Temperature", "USB & Ports"})
         EXPECT_TRUE(visible(QString("categoryDot_") + kind)) << kind;
     // Fake facts rate the CPU "Fair" and the storage "needs attention": never green.
-    const QVariantMap all = viewModel()->property("metricsByType").toMap();
     const QStringList rank{"green", "blue", "yellow", "orange", "red"};
     int worst = -1;
-    for (const QVariant& m : all)
-        worst = std::max(worst, int(rank.indexOf(m.toMap().value("statusColor").toString())));
+    for (const PerformanceMetric& m : qobject_cast<PerformanceViewModel*>(viewModel())->metricsByType())
+        worst = std::max(worst, int(rank.indexOf(m.statusColor())));
     ASSERT_GE(worst, 2);
     const QColor expected = worst == 4 ? kRed : worst == 3 ? kOrange : QColor("#FFD60A");
     EXPECT_EQ(color("performanceExcellentSummary"), expected);
@@ -165,8 +164,8 @@ TEST_F(PerformanceScreen, ScannedKindShowsValueBadgeSortedPairsTipAndFindings)
     EXPECT_EQ(text("diagnosticsHeaderText"), "Diagnostics (2 findings)");
     const QList<QQuickItem*> rows = visibleItems("findingRow");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(QQmlProperty::read(rows[0], "finding").toMap().value("title").toString(), "High CPU Use Detected");
-    EXPECT_EQ(QQmlProperty::read(rows[1], "finding").toMap().value("title").toString(), "Unusually High Process Count");
+    EXPECT_EQ(QQmlProperty::read(rows[0], "finding").value<DiagnosticFinding>().title, "High CPU Use Detected");
+    EXPECT_EQ(QQmlProperty::read(rows[1], "finding").value<DiagnosticFinding>().title, "Unusually High Process Count");
     EXPECT_EQ(text("severityBadgeText"), "WARNING");
     harness->screenshot("performance-cpu-measured");
 }
@@ -295,19 +294,19 @@ TEST_F(PerformanceScreen, DiscussAndAskAIOpenTheSheetAboutTheMetricAndClosingCle
     ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(harness->find("performanceChatSheet"), "opened").toBool(); }));
     EXPECT_TRUE(QQmlProperty::read(view, "showPerformanceChatSheet").toBool());
     EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").toString().startsWith("My CPU is 65% busy with 450 processes running."));
-    EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
+    EXPECT_EQ(chatMetric().title(), "CPU Usage");
     EXPECT_EQ(color("discussButton"), QColor("#BF5AF2")) << "Discuss is filled while chatting";
     harness->screenshot("performance-ask-ai-sheet");
 
     ASSERT_TRUE(harness->click("chatCloseButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return !QQmlProperty::read(view, "showPerformanceChatSheet").toBool(); }));
     EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").isNull());
-    EXPECT_TRUE(viewModel()->property("selectedMetricForChat").toMap().isEmpty());
+    EXPECT_FALSE(chatMetric().isValid());
 
     ASSERT_TRUE(harness->click("discussButton"));
     ASSERT_TRUE(WindowHarness::waitFor([&] { return QQmlProperty::read(view, "showPerformanceChatSheet").toBool(); }));
     EXPECT_TRUE(QQmlProperty::read(view, "pendingDiagnosticPrompt").isNull());
-    EXPECT_EQ(viewModel()->property("selectedMetricForChat").toMap().value("type").toString(), "CPU Usage");
+    EXPECT_EQ(chatMetric().title(), "CPU Usage");
     ASSERT_TRUE(harness->click("chatCloseButton"));
 }
 
@@ -324,8 +323,8 @@ TEST(PerformanceOnThisMachine, KindsMeasureThisMachineThroughItsOwnAdapter)
         return vm->property("currentlyScanningType").toString().isEmpty() && vm->property("metricCount").toInt() == 14;
     }, 30000));
     ASSERT_TRUE(WindowHarness::waitFor([&] {
-        const QVariantMap m = qobject_cast<PerformanceViewModel*>(vm)->metricFor("CPU Usage");
-        return m.value("status").toString() != "analyzing";
+        const PerformanceMetric m = qobject_cast<PerformanceViewModel*>(vm)->metricFor("CPU Usage");
+        return m.statusName() != "analyzing";
     }, 20000));
     ASSERT_TRUE(harness.click("categoryButton_Memory Usage"));
     WindowHarness::settle(100);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QThreadPool>
 #include <atomic>
@@ -79,6 +80,14 @@ private:
     std::map<PerformanceType, int> m_generation;
 };
 
+// A property of a metric or finding by the name QML reads it under.
+template <typename Gadget>
+QVariant qmlRead(const Gadget& gadget, const char* name)
+{
+    const QMetaObject& meta = Gadget::staticMetaObject;
+    return meta.property(meta.indexOfProperty(name)).readOnGadget(&gadget);
+}
+
 } // namespace
 
 class ViewModel : public ::testing::Test {
@@ -141,8 +150,8 @@ TEST_F(ViewModel, ReadingsApplyInFinishOrderAndOnlyTheLatestKindClearsTheScannin
     held.release(PerformanceType::cpuOptimize);
     ASSERT_TRUE(spinUntil([&] { return applied.size() == 1; }));
     EXPECT_EQ(vm.currentlyScanningType(), PerformanceType::usbPorts);
-    EXPECT_EQ(vm.metricOf(PerformanceType::cpuOptimize)->status, MetricStatus::good);
-    EXPECT_EQ(vm.metricOf(PerformanceType::usbPorts)->status, MetricStatus::analyzing);
+    EXPECT_EQ(vm.metricFor(PerformanceType::cpuOptimize).status, MetricStatus::good);
+    EXPECT_EQ(vm.metricFor(PerformanceType::usbPorts).status, MetricStatus::analyzing);
 
     held.release(PerformanceType::usbPorts);
     ASSERT_TRUE(spinUntil([&] { return applied.size() == 2; }));
@@ -156,7 +165,7 @@ TEST_F(ViewModel, ReadingsApplyInFinishOrderAndOnlyTheLatestKindClearsTheScannin
     held.release(PerformanceType::usbPorts);
     ASSERT_TRUE(spinUntil([&] { return applied.size() == 1; }));
     EXPECT_FALSE(vm.currentlyScanningType());
-    EXPECT_EQ(vm.metricOf(PerformanceType::cpuOptimize)->status, MetricStatus::analyzing);
+    EXPECT_EQ(vm.metricFor(PerformanceType::cpuOptimize).status, MetricStatus::analyzing);
     held.release(PerformanceType::cpuOptimize);
     ASSERT_TRUE(spinUntil([&] { return applied.size() == 2; }));
     EXPECT_EQ(applied, QList<int>({int(PerformanceType::usbPorts), int(PerformanceType::cpuOptimize)}));
@@ -181,7 +190,7 @@ TEST_F(ViewModel, AReleasedViewModelDropsItsMeasurementSilently)
     EXPECT_TRUE(vm.isNull());
 }
 
-TEST_F(ViewModel, ChatSelectionAndQmlFacingMaps)
+TEST_F(ViewModel, ChatSelectionAndQmlFacingValues)
 {
     PerformanceViewModel vm(held.collector());
     vm.analyzeMetric(PerformanceType::storageType);
@@ -193,19 +202,41 @@ TEST_F(ViewModel, ChatSelectionAndQmlFacingMaps)
     int changed = 0;
     QObject::connect(&vm, &PerformanceViewModel::selectedMetricForChatChanged, [&] { ++changed; });
     vm.setSelectedMetricForChat(PerformanceType::storageType);
-    ASSERT_TRUE(vm.selectedMetricForChat());
-    EXPECT_EQ(vm.selectedMetricForChat()->id, vm.performanceMetrics().first().id);
-    const QVariantMap map = vm.selectedMetricForChatMap();
-    EXPECT_EQ(map.value("type").toString(), "Storage Type");
-    EXPECT_EQ(map.value("statusLabel").toString(), "Good");
-    EXPECT_EQ(map.value("statusColor").toString(), "mint");
-    EXPECT_EQ(map.value("pairs").toList().size(), 1);
-    EXPECT_EQ(map.value("diagnostics").toList().first().toMap().value("severity").toString(), "Info");
+    ASSERT_TRUE(vm.selectedMetricForChat().isValid());
+    EXPECT_EQ(vm.selectedMetricForChat().id, vm.performanceMetrics().first().id);
+    const PerformanceMetric chat = vm.selectedMetricForChat();
+    EXPECT_EQ(qmlRead(chat, "type").toString(), "Storage Type");
+    EXPECT_EQ(qmlRead(chat, "statusLabel").toString(), "Good");
+    EXPECT_EQ(qmlRead(chat, "statusColor").toString(), "mint");
+    EXPECT_EQ(qmlRead(chat, "pairs").value<QList<MetricDetail>>().size(), 1);
+    EXPECT_EQ(qmlRead(chat.diagnostics.first(), "severity").toString(), "Info");
     vm.clearSelectedMetricForChat();
-    EXPECT_FALSE(vm.selectedMetricForChat());
+    EXPECT_FALSE(vm.selectedMetricForChat().isValid());
     EXPECT_EQ(changed, 2);
 
-    EXPECT_TRUE(vm.metricFor(PerformanceType::gpuInfo).isEmpty());
+    EXPECT_FALSE(vm.metricFor(PerformanceType::gpuInfo).isValid());
     EXPECT_EQ(vm.typeInfo(PerformanceType::gpuInfo).value("subtitle").toString(), "GPU model, VRAM and hardware rendering");
     EXPECT_EQ(vm.allTypes().size(), 14);
+}
+
+TEST_F(ViewModel, ListModelRolesReadTheMetricUnderItsPropertyNames)
+{
+    PerformanceViewModel vm(held.collector());
+    vm.analyzeMetric(PerformanceType::storageType);
+    held.release(PerformanceType::storageType);
+    ASSERT_TRUE(spinUntil([&] { return !vm.currentlyScanningType(); }));
+
+    const QAbstractListModel& model = *vm.metricsModel();
+    const QModelIndex row = model.index(0);
+    const QHash<int, QByteArray> roles = model.roleNames();
+    auto byName = [&](const QByteArray& name) { return model.data(row, roles.key(name, -1)); };
+    EXPECT_EQ(model.data(row, Qt::DisplayRole).toString(), "Storage Type");
+    EXPECT_EQ(byName("metric").value<PerformanceMetric>().id, vm.performanceMetrics().first().id);
+    struct Case {
+        const char* role;
+        QVariant expected;
+    };
+    for (const Case& c : {Case{"valid", true}, Case{"type", "Storage Type"}, Case{"statusLabel", "Good"},
+                          Case{"currentValue", "reading 1"}, Case{"highestSeverityColor", "blue"}})
+        EXPECT_EQ(byName(c.role), c.expected) << c.role;
 }

@@ -20,7 +20,7 @@ PlainRadioButton {
     text: title
     checked: isSelected
     Accessible.description: root.isScanning ? "Measuring"
-                          : root.rated ? (root.metric.status + (root.metric.value ? ", " + root.metric.value : ""))
+                          : root.rated ? (root.metric.statusLabel + (root.metric.currentValue ? ", " + root.metric.currentValue : ""))
                           : "Not measured yet"
     implicitHeight: 62
     implicitWidth: 112

@@ -5,6 +5,7 @@
 #include "performance/PerformanceViewModel.h"
 #include "performance/linux/LinuxPerformanceTexts.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QQmlProperty>
 #include <QRegularExpression>
@@ -149,6 +150,10 @@ TEST_F(PerformanceScreen, ScannedKindShowsValueBadgeSortedPairsTipAndFindings)
     EXPECT_EQ(text("tipLine"), linuxPerformanceTexts().optimizeTip);
     EXPECT_EQ(text("pairValue_Active Processes"), "450");
     EXPECT_TRUE(visible("categoryDot_CPU Usage"));
+    // A screen reader hears the rating and the reading on the kind's button too.
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(harness->item("categoryButton_CPU Usage"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Description), "Fair, 65% busy");
 
     // Pairs are listed by key in ascending order.
     const QStringList keys{"Active Processes", "CPU Cores", "Load (5m avg)", "Load Average (1m)", "OS", "Top CPU Processes", "Uptime"};

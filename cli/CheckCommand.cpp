@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 
@@ -28,18 +27,6 @@ QStringList caseNames()
     for (ProtectionType t : allProtectionTypes())
         names << protectionTypeCaseName(t);
     return names;
-}
-
-QJsonObject toJson(const ProtectionCheckResult& r)
-{
-    QJsonObject facts;
-    for (auto it = r.additionalInfo.cbegin(); it != r.additionalInfo.cend(); ++it)
-        facts.insert(it.key(), it.value());
-    QJsonArray threats;
-    for (const ProtectionThreatEntry& t : r.threats)
-        threats.append(QJsonObject{{"name", t.name}, {"path", t.path}, {"severity", threatSeverityText(t.severity)}, {"recommendation", t.recommendation}});
-    return QJsonObject{{"type", rawValue(r.type)},   {"status", threatStatusKey(r.status)}, {"statusLabel", threatStatusLabel(r.status)},
-                       {"details", r.details},       {"additionalInfo", facts},           {"threats", threats}};
 }
 
 // Control characters written as \xNN (\u{NNNN} beyond Latin-1), so a file or device name cannot
@@ -116,7 +103,7 @@ int runCheckCommand(const Machine& machine, const QStringList& args)
     for (auto& future : futures) {
         const ProtectionCheckResult result = future.result();
         if (json)
-            all.append(toJson(result));
+            all.append(result.toJson());
         else
             printText(result);
     }

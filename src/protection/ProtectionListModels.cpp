@@ -1,15 +1,42 @@
 #include "protection/ProtectionListModels.h"
 
-#include <QVariantMap>
+#include <QMetaProperty>
+#include <algorithm>
 
 namespace velmora {
 
-QVariantList sortedFacts(const ProtectionFacts& facts)
+namespace {
+
+// Roles follow Qt::UserRole in the order of the record's properties (a derived record's own
+// properties after its base's).
+constexpr int kFirstRole = Qt::UserRole + 1;
+
+int roleOfProperty(const QMetaObject& record, QByteArrayView property)
 {
-    QVariantList out;
-    for (auto it = facts.cbegin(); it != facts.cend(); ++it)  // QMap iterates by ascending key
-        out << QVariantMap{{"key", it.key()}, {"value", it.value()}};
+    const int index = record.indexOfProperty(property.toByteArray().constData());
+    return index < 0 ? -1 : kFirstRole + index;
+}
+
+QHash<int, QByteArray> propertyRoleNames(const QMetaObject& record)
+{
+    QHash<int, QByteArray> out;
+    for (int i = 0; i < record.propertyCount(); ++i)
+        out.insert(kFirstRole + i, record.property(i).name());
     return out;
+}
+
+template <typename Record>
+QVariant readRole(const Record& record, int role)
+{
+    const QMetaProperty property = Record::staticMetaObject.property(role - kFirstRole);
+    return property.isValid() ? property.readOnGadget(&record) : QVariant();
+}
+
+} // namespace
+
+int ProtectionCheckListModel::roleOf(QByteArrayView property)
+{
+    return roleOfProperty(ProtectionCheckItem::staticMetaObject, property);
 }
 
 int ProtectionCheckListModel::rowCount(const QModelIndex& parent) const
@@ -22,31 +49,13 @@ QVariant ProtectionCheckListModel::data(const QModelIndex& index, int role) cons
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const ProtectionCheckItem& item = m_items.at(index.row());
-    switch (role) {
-    case ItemIdRole: return item.id.toString(QUuid::WithoutBraces);
-    case Qt::DisplayRole:
-    case TitleRole: return rawValue(item.type);
-    case IconRole: return protectionTypeIcon(item.type);
-    case SubtitleRole: return m_texts ? protectionTypeSubtitle(item.type, *m_texts) : QString();
-    case StatusRole: return threatStatusKey(item.status);
-    case StatusLabelRole: return threatStatusLabel(item.status);
-    case StatusIconRole: return threatStatusIcon(item.status);
-    case StatusColorRole: return threatStatusColor(item.status);
-    case DetailsRole: return item.details;
-    case ThreatCountRole: return static_cast<int>(item.threats.size());
-    case AdditionalInfoRole: return sortedFacts(item.additionalInfo);
-    default: return {};
-    }
+    return role == Qt::DisplayRole ? QVariant(item.title()) : readRole(item, role);
 }
 
 QHash<int, QByteArray> ProtectionCheckListModel::roleNames() const
 {
-    return {{ItemIdRole, "itemId"},           {TitleRole, "title"},
-            {IconRole, "icon"},               {SubtitleRole, "subtitle"},
-            {StatusRole, "status"},           {StatusLabelRole, "statusLabel"},
-            {StatusIconRole, "statusIcon"},   {StatusColorRole, "statusColor"},
-            {DetailsRole, "details"},         {ThreatCountRole, "threatCount"},
-            {AdditionalInfoRole, "additionalInfo"}};
+    static const QHash<int, QByteArray> names = propertyRoleNames(ProtectionCheckItem::staticMetaObject);
+    return names;
 }
 
 int ProtectionCheckListModel::rowOf(ProtectionType type) const
@@ -72,6 +81,11 @@ void ProtectionCheckListModel::replace(int row, const ProtectionCheckItem& item)
     emit dataChanged(index(row), index(row));
 }
 
+int ProtectionThreatListModel::roleOf(QByteArrayView property)
+{
+    return roleOfProperty(ProtectionThreatEntry::staticMetaObject, property);
+}
+
 int ProtectionThreatListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
@@ -84,23 +98,13 @@ QVariant ProtectionThreatListModel::data(const QModelIndex& index, int role) con
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const ProtectionThreatEntry& threat = m_threats.at(index.row());
-    switch (role) {
-    case ThreatIdRole: return threat.id.toString(QUuid::WithoutBraces);
-    case Qt::DisplayRole:
-    case NameRole: return threat.name;
-    case PathRole: return threat.path;
-    case SeverityRole: return threatSeverityText(threat.severity);
-    case RecommendationRole: return threat.recommendation;
-    case SeverityColorRole: return severityColor(threat.severity);
-    default: return {};
-    }
+    return role == Qt::DisplayRole ? QVariant(threat.name) : readRole(threat, role);
 }
 
 QHash<int, QByteArray> ProtectionThreatListModel::roleNames() const
 {
-    return {{ThreatIdRole, "threatId"}, {NameRole, "name"},
-            {PathRole, "path"},         {SeverityRole, "severity"},
-            {RecommendationRole, "recommendation"}, {SeverityColorRole, "severityColor"}};
+    static const QHash<int, QByteArray> names = propertyRoleNames(ProtectionThreatEntry::staticMetaObject);
+    return names;
 }
 
 void ProtectionThreatListModel::setDisplayLimit(int limit)

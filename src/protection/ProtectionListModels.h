@@ -1,18 +1,14 @@
 #pragma once
 
 // List models of the Protection screens: the check items in first-scan order, and the findings of
-// one check kind.
+// one check kind. Each row is its record: one role per property, named as the property.
 
 #include "protection/ProtectionTypes.h"
 
 #include <QAbstractListModel>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace velmora {
-
-// additionalInfo as a list of {key, value} maps sorted by key, as the check row shows it.
-QVariantList sortedFacts(const ProtectionFacts& facts);
 
 class ProtectionCheckListModel : public QAbstractListModel {
     Q_OBJECT
@@ -20,19 +16,9 @@ class ProtectionCheckListModel : public QAbstractListModel {
     QML_UNCREATABLE("owned by the view model")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Roles {
-        ItemIdRole = Qt::UserRole + 1,
-        TitleRole,
-        IconRole,
-        SubtitleRole,
-        StatusRole,
-        StatusLabelRole,
-        StatusIconRole,
-        StatusColorRole,
-        DetailsRole,
-        ThreatCountRole,
-        AdditionalInfoRole,
-    };
+    // The role of a property of ProtectionCheckItem ("statusLabel"), or -1.
+    static int roleOf(QByteArrayView property);
+
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -41,8 +27,6 @@ public:
     int count() const { return static_cast<int>(m_items.size()); }
 
     const QList<ProtectionCheckItem>& items() const { return m_items; }
-    // The platform's words for the subtitles.
-    void setTexts(const SecurityTexts* texts) { m_texts = texts; }
     int rowOf(ProtectionType type) const;  // -1 when the kind has no item
     void append(const ProtectionCheckItem& item);
     void replace(int row, const ProtectionCheckItem& item);
@@ -52,7 +36,6 @@ signals:
 
 private:
     QList<ProtectionCheckItem> m_items;
-    const SecurityTexts* m_texts = nullptr;
 };
 
 class ProtectionThreatListModel : public QAbstractListModel {
@@ -62,7 +45,9 @@ class ProtectionThreatListModel : public QAbstractListModel {
     Q_PROPERTY(int totalCount READ totalCount NOTIFY threatsChanged)
     Q_PROPERTY(int displayLimit READ displayLimit WRITE setDisplayLimit NOTIFY threatsChanged)
 public:
-    enum Roles { ThreatIdRole = Qt::UserRole + 1, NameRole, PathRole, SeverityRole, RecommendationRole, SeverityColorRole };
+    // The role of a property of ProtectionThreatEntry ("severityColor"), or -1.
+    static int roleOf(QByteArrayView property);
+
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;

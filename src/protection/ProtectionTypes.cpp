@@ -1,5 +1,8 @@
 #include "protection/ProtectionTypes.h"
 
+#include <QJsonArray>
+#include <QVariantMap>
+
 namespace velmora {
 
 namespace {
@@ -144,6 +147,40 @@ std::optional<ProtectionReferenceTexts> referenceTexts(const QString& title, con
     const QString base = QStringLiteral("reference.") + protectionTypeCaseName(*type) + u'.';
     return ProtectionReferenceTexts{texts.text((base + QStringLiteral("importance")).toLatin1().constData()), texts.text((base + QStringLiteral("commonIssues")).toLatin1().constData()),
                                     texts.text((base + QStringLiteral("ourSolution")).toLatin1().constData())};
+}
+
+QString ProtectionThreatEntry::severityText() const { return threatSeverityText(severity); }
+QString ProtectionThreatEntry::severityColorName() const { return severityColor(severity); }
+
+QJsonObject ProtectionThreatEntry::toJson() const
+{
+    return QJsonObject{{"name", name}, {"path", path}, {"severity", threatSeverityText(severity)}, {"recommendation", recommendation}};
+}
+
+QString ProtectionCheckResult::icon() const { return protectionTypeIcon(type); }
+QString ProtectionCheckResult::statusKey() const { return threatStatusKey(status); }
+QString ProtectionCheckResult::statusLabel() const { return threatStatusLabel(status); }
+QString ProtectionCheckResult::statusIcon() const { return threatStatusIcon(status); }
+QString ProtectionCheckResult::statusColor() const { return threatStatusColor(status); }
+
+QVariantList ProtectionCheckResult::sortedFacts() const
+{
+    QVariantList out;
+    for (auto it = additionalInfo.cbegin(); it != additionalInfo.cend(); ++it)  // QMap iterates by ascending key
+        out << QVariantMap{{"key", it.key()}, {"value", it.value()}};
+    return out;
+}
+
+QJsonObject ProtectionCheckResult::toJson() const
+{
+    QJsonObject facts;
+    for (auto it = additionalInfo.cbegin(); it != additionalInfo.cend(); ++it)
+        facts.insert(it.key(), it.value());
+    QJsonArray findings;
+    for (const ProtectionThreatEntry& t : threats)
+        findings.append(t.toJson());
+    return QJsonObject{{"type", rawValue(type)},       {"status", threatStatusKey(status)}, {"statusLabel", threatStatusLabel(status)},
+                       {"details", details},           {"additionalInfo", facts},           {"threats", findings}};
 }
 
 } // namespace velmora

@@ -1,17 +1,19 @@
 #pragma once
 
 // The Protection mode's vocabulary: the twelve kinds of security check, backed by their titles,
-// with their fixed descriptive texts; a check's result as the screens show it, one finding of a
-// check, the plain result a check hands back, and the fixed lookups hanging off them.
+// with their fixed descriptive texts; one finding of a check, the result a check hands back, the
+// item the screens show for a kind (that result under an id), and the fixed lookups hanging off them.
 
 #include "core/RawValueEnum.h"
 #include "platform/SecurityTexts.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <vector>
@@ -80,8 +82,19 @@ QString threatSeverityText(ThreatSeverity severity);
 // A severity as the platform's text tables write it: "High", "Medium", anything else low.
 ThreatSeverity threatSeverityFromText(QStringView text);
 
-// One finding of a check.
+// One finding of a check. The same record reaches every reader: the threat list's rows (one role
+// per property), and the command line's JSON through toJson().
 struct ProtectionThreatEntry {
+    Q_GADGET
+    QML_VALUE_TYPE(protectionThreatEntry)
+    Q_PROPERTY(QString threatId READ idText CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString path MEMBER path CONSTANT)
+    Q_PROPERTY(QString severity READ severityText CONSTANT)
+    Q_PROPERTY(QString recommendation MEMBER recommendation CONSTANT)
+    Q_PROPERTY(QString severityColor READ severityColorName CONSTANT)
+
+public:
     QUuid id = QUuid::createUuid();
     QString name;
     QString path;
@@ -102,36 +115,37 @@ struct ProtectionThreatEntry {
         entry.recommendation = std::move(recommendation);
         return entry;
     }
+
+    QString idText() const { return id.toString(QUuid::WithoutBraces); }
+    QString severityText() const;
+    QString severityColorName() const;
+    // The command line's finding: {"name", "path", "severity", "recommendation"}.
+    QJsonObject toJson() const;
 };
 
 using ProtectionFacts = QMap<QString, QString>;
 
-struct ProtectionCheckItem {
-    // A severity scale: later cases are worse. `partial`: the check did not finish and found
-    // nothing in what it covered, so it can be neither clean nor a risk.
-    enum class ThreatStatus { scanning, clean, partial, low, medium, high };
+// A severity scale: later cases are worse. `partial`: the check did not finish and found nothing
+// in what it covered, so it can be neither clean nor a risk.
+enum class ThreatStatus { scanning, clean, partial, low, medium, high };
 
-    QUuid id = QUuid::createUuid();
-    ProtectionType type = ProtectionType::malwareCheck;
-    ThreatStatus status = ThreatStatus::scanning;
-    QString details;
-    QList<ProtectionThreatEntry> threats;
-    ProtectionFacts additionalInfo;
-    bool partial = false;  // the check's facts stopped early; `details` says how far they got
-
-    // A fresh item for a check that has just started.
-    static ProtectionCheckItem scanningPlaceholder(ProtectionType type)
-    {
-        ProtectionCheckItem item;
-        item.type = type;
-        return item;
-    }
-};
-
-using ThreatStatus = ProtectionCheckItem::ThreatStatus;
-
-// What one check hands back; `status` is never `scanning`.
+// What one check hands back; `status` is never `scanning`. The screens read it through its
+// properties (as the item of its kind, below), the command line through toJson().
 struct ProtectionCheckResult {
+    Q_GADGET
+    QML_VALUE_TYPE(protectionCheckResult)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(QString status READ statusKey CONSTANT)
+    Q_PROPERTY(QString statusLabel READ statusLabel CONSTANT)
+    Q_PROPERTY(QString statusIcon READ statusIcon CONSTANT)
+    Q_PROPERTY(QString statusColor READ statusColor CONSTANT)
+    Q_PROPERTY(QString details MEMBER details CONSTANT)
+    Q_PROPERTY(int threatCount READ threatCount CONSTANT)
+    // [{key, value}] sorted by key, as the facts grid lists them.
+    Q_PROPERTY(QVariantList additionalInfo READ sortedFacts CONSTANT)
+
+public:
     ProtectionType type = ProtectionType::malwareCheck;
     ThreatStatus status = ThreatStatus::clean;
     QString details;
@@ -141,6 +155,41 @@ struct ProtectionCheckResult {
     // What the check left unverified goes on in the background in this process (see
     // ProtectionViewModel::followSystemFilePass).
     bool continuesInBackground = false;
+
+    QString title() const { return rawValue(type); }
+    QString icon() const;
+    QString statusKey() const;
+    QString statusLabel() const;
+    QString statusIcon() const;
+    QString statusColor() const;
+    int threatCount() const { return static_cast<int>(threats.size()); }
+    QVariantList sortedFacts() const;
+    // The command line's check: type (its title), status and its label, details, the facts as an
+    // object and the findings.
+    QJsonObject toJson() const;
+};
+
+// A check as the screens and the chat know it: the result of its kind's last run (scanning while
+// it runs), under an id the screens name it by.
+struct ProtectionCheckItem : ProtectionCheckResult {
+    Q_GADGET
+    QML_VALUE_TYPE(protectionCheck)
+    Q_PROPERTY(QString itemId READ idText CONSTANT)
+
+public:
+    ProtectionCheckItem() { status = ThreatStatus::scanning; }
+
+    QUuid id = QUuid::createUuid();
+
+    QString idText() const { return id.toString(QUuid::WithoutBraces); }
+
+    // A fresh item for a check that has just started.
+    static ProtectionCheckItem scanningPlaceholder(ProtectionType type)
+    {
+        ProtectionCheckItem item;
+        item.type = type;
+        return item;
+    }
 };
 
 QString threatStatusLabel(ThreatStatus status);

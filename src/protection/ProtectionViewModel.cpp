@@ -25,7 +25,6 @@ ProtectionViewModel::ProtectionViewModel(CheckRunner runner, QObject* parent, QT
     : QObject(parent), m_runner(std::move(runner)), m_pool(pool ? pool : QThreadPool::globalInstance()), m_checks(this),
       m_texts(texts ? texts : &machineSecurityTexts())
 {
-    m_checks.setTexts(m_texts);
     m_passTimer.setInterval(kSystemFilePassInterval);
     connect(&m_passTimer, &QTimer::timeout, this, &ProtectionViewModel::followSystemFilePass);
 }
@@ -71,12 +70,10 @@ void ProtectionViewModel::applyCheckResult(ProtectionType type, const Protection
 {
     const int row = m_checks.rowOf(type);
     if (row >= 0) {
+        // The item keeps its id, so the screens and the chat still name it after a re-scan.
         ProtectionCheckItem item = m_checks.items().at(row);
-        item.status = result.status;
-        item.details = result.details;
-        item.threats = result.threats;
-        item.additionalInfo = result.additionalInfo;
-        item.partial = result.partial;
+        static_cast<ProtectionCheckResult&>(item) = result;
+        item.type = type;
         m_checks.replace(row, item);
         threatModelOf(type)->setThreats(item.threats);
         emit protectionChecksChanged();
@@ -166,7 +163,7 @@ void ProtectionViewModel::setSelectedCheckForChat(std::optional<ProtectionCheckI
 void ProtectionViewModel::selectCheckForChat(const QString& itemId)
 {
     for (const ProtectionCheckItem& item : m_checks.items()) {
-        if (item.id.toString(QUuid::WithoutBraces) == itemId) {
+        if (item.idText() == itemId) {
             setSelectedCheckForChat(item);
             return;
         }
@@ -222,19 +219,8 @@ QString ProtectionViewModel::currentlyScanningTypeTitle() const
 QVariantMap ProtectionViewModel::itemsByType() const
 {
     QVariantMap out;
-    for (const ProtectionCheckItem& item : m_checks.items()) {
-        out.insert(QString::number(static_cast<int>(item.type)), QVariantMap{
-                                            {"itemId", item.id.toString(QUuid::WithoutBraces)},
-                                            {"title", rawValue(item.type)},
-                                            {"status", threatStatusKey(item.status)},
-                                            {"statusLabel", threatStatusLabel(item.status)},
-                                            {"statusIcon", threatStatusIcon(item.status)},
-                                            {"statusColor", threatStatusColor(item.status)},
-                                            {"details", item.details},
-                                            {"threatCount", static_cast<int>(item.threats.size())},
-                                            {"additionalInfo", sortedFacts(item.additionalInfo)},
-                                        });
-    }
+    for (const ProtectionCheckItem& item : m_checks.items())
+        out.insert(QString::number(static_cast<int>(item.type)), QVariant::fromValue(item));
     return out;
 }
 
@@ -250,7 +236,7 @@ QVariantMap ProtectionViewModel::statusCounts() const
 
 QString ProtectionViewModel::selectedCheckForChatId() const
 {
-    return m_selectedCheckForChat ? m_selectedCheckForChat->id.toString(QUuid::WithoutBraces) : QString();
+    return m_selectedCheckForChat ? m_selectedCheckForChat->idText() : QString();
 }
 
 QVariantList ProtectionViewModel::allTypes() const

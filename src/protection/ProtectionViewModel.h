@@ -27,7 +27,7 @@ class ProtectionViewModel : public QObject {
     Q_PROPERTY(QString overallThreatLevel READ overallThreatLevel NOTIFY overallThreatLevelChanged)
     Q_PROPERTY(QString currentlyScanningType READ currentlyScanningTypeTitle NOTIFY currentlyScanningTypeChanged)
     Q_PROPERTY(velmora::ProtectionCheckListModel* checks READ checks CONSTANT)
-    // Each checked kind's item, keyed by its ProtectionType value.
+    // Each checked kind's item (a ProtectionCheckItem record), keyed by its ProtectionType value.
     Q_PROPERTY(QVariantMap itemsByType READ itemsByType NOTIFY protectionChecksChanged)
     Q_PROPERTY(QVariantMap statusCounts READ statusCounts NOTIFY protectionChecksChanged)
     Q_PROPERTY(QString selectedCheckForChatId READ selectedCheckForChatId NOTIFY selectedCheckForChatChanged)

@@ -10,7 +10,7 @@ PlainRadioButton {
     property string symbol
     property bool isSelected: false
     property bool isScanning: false
-    // The item of the kind as the view model publishes it, or undefined.
+    // The kind's protectionCheck record, or undefined while it has none.
     property var check
     // The palette colour for a colour name of the view model ("green", "red", ...).
     function tint(name) {
@@ -33,7 +33,7 @@ PlainRadioButton {
                           : root.check ? (root.check.statusLabel || root.check.status || "") : "Not checked yet"
     focusRadius: 13
 
-    readonly property string statusColorName: root.check ? root.check.statusColor : ""
+    readonly property string statusColorName: root.check?.statusColor ?? ""
 
     background: Rectangle {
         radius: 10
@@ -58,7 +58,7 @@ PlainRadioButton {
             symbol: root.symbol
             size: 18
             color: root.isSelected ? "white"
-                 : (!root.check || root.check.status === "scanning") ? Theme.red
+                 : (root.check?.status ?? "scanning") === "scanning" ? Theme.red
                  : root.tint(root.statusColorName)
         }
         Text {

@@ -8,8 +8,8 @@ import Velmora
 // first ten findings.
 Rectangle {
     id: root
-    // The item as the view model publishes it (itemId, title, status, statusLabel, statusIcon,
-    // statusColor, details, additionalInfo).
+    // The kind's protectionCheck record (itemId, title, status, statusLabel, statusIcon,
+    // statusColor, details, additionalInfo), or undefined while the kind has none (hidden then).
     required property var item
     property string icon
     property string subtitle
@@ -33,21 +33,22 @@ Rectangle {
         return Theme.secondary
     }
 
-    readonly property bool scanning: item.status === "scanning"
-    readonly property color statusTint: root.tint(item.statusColor)
+    readonly property string statusKey: root.item?.status ?? ""
+    readonly property bool scanning: root.statusKey === "scanning"
+    readonly property color statusTint: root.tint(root.item?.statusColor ?? "")
     readonly property int threatCount: threats ? threats.totalCount : 0
 
     objectName: "protectionCheckRow"
     Accessible.role: Accessible.Grouping
-    Accessible.name: (root.item.title || "") + ": " + (root.item.statusLabel || "")
-    Accessible.description: (root.item.details || "") + (root.backgroundText !== "" ? " " + root.backgroundText : "")
+    Accessible.name: (root.item?.title ?? "") + ": " + (root.item?.statusLabel ?? "")
+    Accessible.description: (root.item?.details ?? "") + (root.backgroundText !== "" ? " " + root.backgroundText : "")
     Binding { target: root.threats; property: "displayLimit"; value: 10; when: root.threats !== null }
     implicitHeight: column.implicitHeight + 32
     radius: 12
     color: Theme.withOpacity(Theme.gray, 0.05)
-    border.width: item.status === "medium" || item.status === "high" ? 1 : 0
-    border.color: item.status === "high" ? Theme.withOpacity(Theme.red, 0.3)
-                : item.status === "medium" ? Theme.withOpacity(Theme.orange, 0.3) : "transparent"
+    border.width: root.statusKey === "medium" || root.statusKey === "high" ? 1 : 0
+    border.color: root.statusKey === "high" ? Theme.withOpacity(Theme.red, 0.3)
+                : root.statusKey === "medium" ? Theme.withOpacity(Theme.orange, 0.3) : "transparent"
 
     ColumnLayout {
         id: column
@@ -74,7 +75,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text { objectName: "protectionRowTitle"; text: root.item.title; color: Theme.primary; font.pointSize: Theme.headlineSize; font.weight: Font.DemiBold }
+                Text { objectName: "protectionRowTitle"; text: root.item?.title ?? ""; color: Theme.primary; font.pointSize: Theme.headlineSize; font.weight: Font.DemiBold }
                 Text { text: root.subtitle; color: Theme.secondary; font.pointSize: Theme.captionSize }
             }
             Button {
@@ -133,10 +134,10 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 4
                     ProtectionSpinner { visible: root.scanning; running: root.scanning; size: Theme.captionSize; color: root.statusTint }
-                    SymbolIcon { visible: !root.scanning; symbol: root.item.statusIcon; size: Theme.captionSize; color: root.statusTint }
+                    SymbolIcon { visible: !root.scanning; symbol: root.item?.statusIcon ?? ""; size: Theme.captionSize; color: root.statusTint }
                     Text {
                         objectName: "protectionStatusLabel"
-                        text: root.item.statusLabel
+                        text: root.item?.statusLabel ?? ""
                         color: root.statusTint
                         font.pointSize: Theme.captionSize
                         font.weight: Font.DemiBold
@@ -148,8 +149,8 @@ Rectangle {
         ProtectionSelectableText {
             objectName: "protectionDetails"
             Layout.fillWidth: true
-            visible: root.item.details !== "" && !root.scanning
-            text: root.item.details
+            visible: (root.item?.details ?? "") !== "" && !root.scanning
+            text: root.item?.details ?? ""
             color: Theme.secondary
             font.pointSize: Theme.subheadlineSize
         }
@@ -171,7 +172,7 @@ Rectangle {
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: root.item.additionalInfo.length > 0
+            visible: (root.item?.additionalInfo.length ?? 0) > 0
             spacing: 6
             Text { objectName: "protectionFactsHeading"; text: "Scan Results"; color: Theme.primary; font.pointSize: Theme.captionSize; font.weight: Font.DemiBold }
             GridLayout {
@@ -180,7 +181,7 @@ Rectangle {
                 columnSpacing: 10
                 rowSpacing: 8
                 Repeater {
-                    model: root.item.additionalInfo
+                    model: root.item?.additionalInfo ?? []
                     RowLayout {
                         id: fact
                         required property var modelData

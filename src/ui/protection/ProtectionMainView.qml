@@ -17,13 +17,11 @@ Item {
     property int selectedType: kinds[0].type
     readonly property string selectedTitle: root.titleOf(selectedType)
 
+    // The checked kinds' items (protectionCheck records) by kind; a kind not checked yet has none.
     readonly property var items: viewModel.itemsByType
     readonly property var counts: viewModel.statusCounts
     readonly property int itemCount: Object.keys(items).length
     readonly property var selectedItem: items[selectedType]
-    // Stands in for the row's item while the selected kind has none (the row is hidden then).
-    readonly property var blankItem: ({ itemId: "", title: "", status: "clean", statusLabel: "", statusIcon: "",
-                                        statusColor: "green", details: "", additionalInfo: [] })
     readonly property string scanningType: viewModel.currentlyScanningType
     readonly property string headerState: (counts.high || 0) > 0 ? "high" : (counts.medium || 0) > 0 ? "medium" : "other"
 
@@ -220,11 +218,11 @@ Item {
                     ProtectionCheckRow {
                         Layout.fillWidth: true
                         visible: !!root.selectedItem
-                        item: root.selectedItem ? root.selectedItem : root.blankItem
+                        item: root.selectedItem
                         icon: root.viewModel.icon(root.selectedType)
                         subtitle: root.viewModel.subtitle(root.selectedType)
                         threats: root.viewModel.threatModel(root.selectedType)
-                        isChatting: !!root.selectedItem && root.viewModel.selectedCheckForChatId !== "" && root.viewModel.selectedCheckForChatId === root.selectedItem.itemId
+                        isChatting: root.viewModel.selectedCheckForChatId !== "" && root.viewModel.selectedCheckForChatId === root.selectedItem?.itemId
                         isScanning: root.scanningType === root.selectedTitle
                         backgroundText: root.viewModel.backgroundWork[root.selectedType] || ""
                         onRescanAction: root.viewModel.scanCheck(root.selectedType)

@@ -2,6 +2,7 @@
 #include "protection/ProtectionViewModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QMetaProperty>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -54,6 +55,15 @@ private:
     std::map<ProtectionType, int> m_permits;
     std::map<ProtectionType, int> m_calls;
 };
+
+// A property of a record as QML reads it, by name.
+QVariant qmlRead(const QVariant& record, const char* property)
+{
+    const QMetaObject* type = record.metaType().metaObject();
+    if (!type)
+        return {};
+    return type->property(type->indexOfProperty(property)).readOnGadget(record.constData());
+}
 
 bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
 {
@@ -197,10 +207,10 @@ TEST_F(ViewModel, ScreensReadItemsByKindWithSortedFactsAndThreats)
     finish(ProtectionType::privacyLeaks);
     const QVariantMap items = vm->itemsByType();
     EXPECT_EQ(items.size(), 1); // the unknown kind adds nothing
-    const QVariantMap item = items.value(QString::number(static_cast<int>(ProtectionType::privacyLeaks))).toMap();
-    EXPECT_EQ(item["title"].toString(), QString("Privacy Leaks"));
-    EXPECT_EQ(item["statusLabel"].toString(), QString("Clean"));
-    const QVariantList facts = item["additionalInfo"].toList();
+    const QVariant item = items.value(QString::number(static_cast<int>(ProtectionType::privacyLeaks)));
+    EXPECT_EQ(qmlRead(item, "title").toString(), QString("Privacy Leaks"));
+    EXPECT_EQ(qmlRead(item, "statusLabel").toString(), QString("Clean"));
+    const QVariantList facts = qmlRead(item, "additionalInfo").toList();
     ASSERT_EQ(facts.size(), 2);
     EXPECT_EQ(facts[0].toMap()["key"].toString(), QString("a"));
     auto* threats = qobject_cast<ProtectionThreatListModel*>(vm->threatModel(ProtectionType::privacyLeaks));
@@ -208,7 +218,12 @@ TEST_F(ViewModel, ScreensReadItemsByKindWithSortedFactsAndThreats)
     EXPECT_EQ(threats->totalCount(), 1);
     EXPECT_EQ(vm->statusCounts()["clean"].toInt(), 1);
 
-    vm->selectCheckForChat(item["itemId"].toString());
+    // The list's rows read the same record: a base property and the item's own id.
+    const ProtectionCheckListModel* list = vm->checks();
+    EXPECT_EQ(list->data(list->index(0), ProtectionCheckListModel::roleOf("statusLabel")), qmlRead(item, "statusLabel"));
+    EXPECT_EQ(list->data(list->index(0), ProtectionCheckListModel::roleOf("itemId")), qmlRead(item, "itemId"));
+
+    vm->selectCheckForChat(qmlRead(item, "itemId").toString());
     ASSERT_TRUE(vm->selectedCheckForChat().has_value());
     EXPECT_EQ(vm->selectedCheckForChat()->type, ProtectionType::privacyLeaks);
     vm->clearSelectedCheckForChat();
@@ -239,8 +254,8 @@ TEST(ThreatListModel, DisplayLimitCapsRowsButKeepsTheTotal)
     model.setDisplayLimit(10);
     EXPECT_EQ(model.rowCount(), 10);
     EXPECT_EQ(model.totalCount(), 12);
-    EXPECT_EQ(model.data(model.index(0), ProtectionThreatListModel::SeverityColorRole).toString(), QString("red"));
-    EXPECT_EQ(model.data(model.index(1), ProtectionThreatListModel::SeverityColorRole).toString(), QString("yellow"));
+    EXPECT_EQ(model.data(model.index(0), ProtectionThreatListModel::roleOf("severityColor")).toString(), QString("red"));
+    EXPECT_EQ(model.data(model.index(1), ProtectionThreatListModel::roleOf("severityColor")).toString(), QString("yellow"));
 }
 
 namespace {

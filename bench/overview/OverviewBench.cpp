@@ -1,8 +1,8 @@
 // Goals: one live-graph sample under 10 ms of CPU (1 % of a core at one sample a second); the size
 // map's layout plus a full repaint at 10,000 items under 100 ms (no frame over 100 ms).
 
-#include "overview/SizeMapItem.h"
-#include "overview/SquarifiedLayout.h"
+#include "cleaning/items/SizeMapItem.h"
+#include "cleaning/SquarifiedLayout.h"
 #include "performance/LiveSampler.h"
 #include "platform/CommandRunner.h"
 #include "platform/linux/LinuxSystemFacts.h"

@@ -4,7 +4,7 @@
 #include "app/ContentState.h"
 #include "cleaning/CleaningViewModel.h"
 #include "overview/OverviewViewModel.h"
-#include "overview/SizeMapItem.h"
+#include "cleaning/items/SizeMapItem.h"
 #include "performance/LiveSampler.h"
 #include "performance/PerformanceSystemStats.h"
 #include "performance/PerformanceViewModel.h"

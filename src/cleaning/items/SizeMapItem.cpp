@@ -1,6 +1,6 @@
-#include "overview/SizeMapItem.h"
+#include "cleaning/items/SizeMapItem.h"
 
-#include "overview/SquarifiedLayout.h"
+#include "cleaning/SquarifiedLayout.h"
 
 #include <QFontMetrics>
 #include <QHoverEvent>

@@ -1,4 +1,4 @@
-#include "overview/LiveGraphItem.h"
+#include "performance/items/LiveGraphItem.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "overview/SquarifiedLayout.h"
+#include "cleaning/SquarifiedLayout.h"
 
 #include <algorithm>
 #include <numeric>

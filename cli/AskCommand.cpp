@@ -89,11 +89,12 @@ std::optional<ProtectionType> checkKindFrom(const QString& text)
     return std::nullopt;
 }
 
-// Asks the question in `session` and waits for the whole answer.
-int ask(LanguageModelSession* session, const QString& question)
+// Asks the question in a session started from `brief` (as the window's chat about the same
+// subject would) and waits for the whole answer.
+int ask(SessionBrief brief, const QString& question)
 {
-    if (!session)
-        return failure(QStringLiteral("the chat could not be set up"));
+    const std::unique_ptr<LanguageModelSession> started = startSession(std::move(brief));
+    LanguageModelSession* session = started.get();
     AnswerPrinter printer;
     QEventLoop loop;
     std::optional<LanguageModelResponse> result;
@@ -198,9 +199,7 @@ int runAskCommand(const Machine& machine, const QStringList& args)
             const QString wanted = QDir::cleanPath(QDir::current().absoluteFilePath(*item));
             for (const CleanableItem& candidate : result.items) {
                 if (QDir::cleanPath(candidate.displayPath()) == wanted) {
-                    FileChatViewModel chat;
-                    chat.setUpChat(candidate);
-                    return ask(chat.session(), question);
+                    return ask(fileChatBrief(candidate), question);
                 }
             }
             return failure(QStringLiteral("%1 is not in the result of the %2 scan").arg(*item, rawValue(*type)));
@@ -208,9 +207,7 @@ int runAskCommand(const Machine& machine, const QStringList& args)
         std::int64_t total = 0;
         for (const CleanableItem& i : result.items)
             total += i.size;
-        GeneralScanChatViewModel chat;
-        chat.setUpChat(*type, result.items, total);
-        return ask(chat.session(), question);
+        return ask(generalScanChatBrief(*type, result.items, total), question);
     }
 
     if (metric) {
@@ -224,25 +221,16 @@ int runAskCommand(const Machine& machine, const QStringList& args)
         measured.id = QUuid::createUuid();
         measured.type = reading.type;
         copyReadingInto(reading, measured);
-        PerformanceChatSession chat;
-        chat.startChat(measured);
-        return ask(chat.session(), question);
+        return ask(performanceChatBrief(measured), question);
     }
 
     const auto type = checkKindFrom(*check);
     if (!type)
         return parser.usageError(QStringLiteral("unknown check '%1'").arg(*check));
-    const ProtectionCheckResult result = machine.check(*type);
     ProtectionCheckItem checked;
-    checked.type = result.type;
-    checked.status = result.status;
-    checked.details = result.details;
-    checked.threats = result.threats;
-    checked.additionalInfo = result.additionalInfo;
-    ProtectionChatSession chat;
+    static_cast<ProtectionCheckResult&>(checked) = machine.check(*type);
     // The same words the window uses: "your computer" and Linux's safeguards on Linux.
-    chat.setUpChat(checked, machine.securityTexts());
-    return ask(chat.session(), question);
+    return ask(protectionChatBrief(checked, machine.securityTexts()), question);
 }
 
 } // namespace velmora::cli

@@ -28,13 +28,11 @@ void ChatConversation::setLoadingModel(bool loading)
     emit loadingModelChanged();
 }
 
-void ChatConversation::restart(const QString& instructions, LanguageModelSession::Tools tools,
-                               std::vector<SubjectToolCall> subjectCalls)
+void ChatConversation::restart(SessionBrief brief)
 {
     m_messages.clear();
     delete m_session.data();
-    m_session = new LanguageModelSession(LanguageModel::defaultModel(), std::move(tools), instructions, this);
-    m_session->setSubjectToolCalls(std::move(subjectCalls));
+    m_session = startSession(std::move(brief), this).release();
     connect(m_session, &LanguageModelSession::loadingModel, this, [this] { setLoadingModel(true); });
     // The old session's pending answers will never come; do not leave the indicator spinning.
     setResponding(false);

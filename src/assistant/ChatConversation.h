@@ -46,10 +46,7 @@ public:
 
     // Starts the conversation afresh: no messages, a new session with these instructions and
     // tools (an earlier session and its pending answers are dropped).
-    // `subjectCalls` are what the tools report about the chat's subject, for a model that cannot
-    // call them.
-    void restart(const QString& instructions, LanguageModelSession::Tools tools,
-                 std::vector<SubjectToolCall> subjectCalls = {});
+    void restart(SessionBrief brief);
     void appendAssistant(const QString& text);
     void sendMessage();
     // Ends every running answer now (the sheets' "Stop").

@@ -586,4 +586,12 @@ void LanguageModelSession::fail(quint64 turnId, const QString& description, cons
     finish(turnId, response);
 }
 
+std::unique_ptr<LanguageModelSession> startSession(SessionBrief brief, QObject* parent)
+{
+    auto session = std::make_unique<LanguageModelSession>(LanguageModel::defaultModel(), std::move(brief.tools),
+                                                          std::move(brief.instructions), parent);
+    session->setSubjectToolCalls(std::move(brief.subjectCalls));
+    return session;
+}
+
 } // namespace velmora

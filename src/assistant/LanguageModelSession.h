@@ -179,4 +179,16 @@ private:
     quint64 m_nextTurnId = 1;
 };
 
+// What a conversation about one subject starts from: the model's instructions, its tools, and
+// what those tools report about the subject. The window's chats and `velmora-cli ask` start
+// their sessions from the same brief, so both tell the model the same.
+struct SessionBrief {
+    QString instructions;
+    LanguageModelSession::Tools tools;
+    std::vector<SubjectToolCall> subjectCalls;
+};
+
+// A session on the configured model, started from `brief`.
+std::unique_ptr<LanguageModelSession> startSession(SessionBrief brief, QObject* parent = nullptr);
+
 } // namespace velmora

@@ -62,14 +62,19 @@ QString fileChatGreeting(const CleanableItem& item)
                             "questions you have.");
 }
 
+SessionBrief fileChatBrief(const CleanableItem& item)
+{
+    auto tool = std::make_shared<FileAnalysisTool>();
+    return {fileChatInstructions(item), {tool}, {{tool, fileAnalysisArguments(item)}}};
+}
+
 FileChatViewModel::FileChatViewModel(QObject* parent) : ChatViewModel(parent) {}
 
 void FileChatViewModel::setUpChat(const CleanableItem& item)
 {
     m_item = item;
     setSubject({item.displayName()});
-    auto tool = std::make_shared<FileAnalysisTool>();
-    conversation().restart(fileChatInstructions(item), {tool}, {{tool, fileAnalysisArguments(item)}});
+    conversation().restart(fileChatBrief(item));
     conversation().appendAssistant(fileChatGreeting(item));
 }
 

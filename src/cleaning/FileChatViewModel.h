@@ -15,6 +15,8 @@ QString fileChatInstructions(const CleanableItem& item);
 QString fileChatGreeting(const CleanableItem& item);
 // What the model would pass to "analyze_file_safety" about this item.
 ToolArguments fileAnalysisArguments(const CleanableItem& item);
+// The session about this item: the instructions, "analyze_file_safety", and its report on the item.
+SessionBrief fileChatBrief(const CleanableItem& item);
 
 // The subject is the item's name.
 class FileChatViewModel : public velmora::ChatViewModel {

@@ -97,15 +97,8 @@ QString generalScanChatGreeting(ScanType scanType, const std::vector<CleanableIt
                             "delete, explain specific categories, or help you prioritise what to clean first.");
 }
 
-GeneralScanChatViewModel::GeneralScanChatViewModel(QObject* parent) : ChatViewModel(parent) {}
-
-void GeneralScanChatViewModel::setUpChat(ScanType scanType, const std::vector<CleanableItem>& items,
-                                         std::int64_t totalSize)
+SessionBrief generalScanChatBrief(ScanType scanType, const std::vector<CleanableItem>& items, std::int64_t totalSize)
 {
-    setSubject({rawValue(scanType) + QStringLiteral(" — ") + counted(items.size(), "item", "items") + QStringLiteral(" · ")
-                    + formatFileSize(totalSize),
-                scanTypeIcon(scanType)});
-    // For a model without tools: the tool's report on the largest item of each category.
     auto tool = std::make_shared<FileAnalysisTool>();
     std::vector<SubjectToolCall> subjectCalls;
     QStringList seen;
@@ -115,7 +108,18 @@ void GeneralScanChatViewModel::setUpChat(ScanType scanType, const std::vector<Cl
             subjectCalls.push_back({tool, fileAnalysisArguments(item)});
         }
     }
-    conversation().restart(generalScanChatInstructions(scanType, items, totalSize), {tool}, std::move(subjectCalls));
+    return {generalScanChatInstructions(scanType, items, totalSize), {tool}, std::move(subjectCalls)};
+}
+
+GeneralScanChatViewModel::GeneralScanChatViewModel(QObject* parent) : ChatViewModel(parent) {}
+
+void GeneralScanChatViewModel::setUpChat(ScanType scanType, const std::vector<CleanableItem>& items,
+                                         std::int64_t totalSize)
+{
+    setSubject({rawValue(scanType) + QStringLiteral(" — ") + counted(items.size(), "item", "items") + QStringLiteral(" · ")
+                    + formatFileSize(totalSize),
+                scanTypeIcon(scanType)});
+    conversation().restart(generalScanChatBrief(scanType, items, totalSize));
     conversation().appendAssistant(generalScanChatGreeting(scanType, items, totalSize));
 }
 

@@ -16,6 +16,9 @@ namespace velmora {
 QString generalScanChatInstructions(ScanType scanType, const std::vector<CleanableItem>& items,
                                     std::int64_t totalSize);
 QString generalScanChatGreeting(ScanType scanType, const std::vector<CleanableItem>& items, std::int64_t totalSize);
+// The session about the result: the instructions, "analyze_file_safety", and for a model without
+// tools its report on the largest item of each category.
+SessionBrief generalScanChatBrief(ScanType scanType, const std::vector<CleanableItem>& items, std::int64_t totalSize);
 
 // The subject is the scan type's icon with its title, number of items and total size.
 class GeneralScanChatViewModel : public velmora::ChatViewModel {

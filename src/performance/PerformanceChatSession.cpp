@@ -83,6 +83,20 @@ std::optional<QString> performanceChatFindingsMessage(const PerformanceMetric& m
     return std::nullopt;
 }
 
+SessionBrief performanceChatBrief(const PerformanceMetric& metric)
+{
+    auto tool = std::make_shared<PerformanceAnalysisTool>();
+    QStringList pairs;
+    for (auto it = metric.additionalDetails.cbegin(); it != metric.additionalDetails.cend(); ++it)
+        pairs << it.key() + QStringLiteral(": ") + it.value();
+    const ToolArguments facts({{QStringLiteral("metricType"), titleOf(metric.type)},
+                               {QStringLiteral("status"), labelOf(metric.status)},
+                               {QStringLiteral("currentValue"), metric.currentValue},
+                               {QStringLiteral("details"), metric.details},
+                               {QStringLiteral("metrics"), pairs.join(QLatin1Char('\n'))}});
+    return {performanceChatInstructions(metric), {tool}, {{tool, facts}}};
+}
+
 PerformanceChatSession::PerformanceChatSession(QObject* parent) : ChatViewModel(parent)
 {
     m_pendingQuestion.setSingleShot(true);
@@ -98,16 +112,7 @@ void PerformanceChatSession::startChat(const PerformanceMetric& metric)
     m_metric = metric;
     setSubject({titleOf(metric.type), iconOf(metric.type), labelOf(metric.status), iconOf(metric.status),
                 colorNameOf(metric.status)});
-    auto tool = std::make_shared<PerformanceAnalysisTool>();
-    QStringList pairs;
-    for (auto it = metric.additionalDetails.cbegin(); it != metric.additionalDetails.cend(); ++it)
-        pairs << it.key() + QStringLiteral(": ") + it.value();
-    const ToolArguments facts({{QStringLiteral("metricType"), titleOf(metric.type)},
-                               {QStringLiteral("status"), labelOf(metric.status)},
-                               {QStringLiteral("currentValue"), metric.currentValue},
-                               {QStringLiteral("details"), metric.details},
-                               {QStringLiteral("metrics"), pairs.join(QLatin1Char('\n'))}});
-    conversation().restart(performanceChatInstructions(metric), {tool}, {{tool, facts}});
+    conversation().restart(performanceChatBrief(metric));
     conversation().appendAssistant(performanceChatGreeting(metric));
     if (const auto findings = performanceChatFindingsMessage(metric))
         conversation().appendAssistant(*findings);

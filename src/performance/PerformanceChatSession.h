@@ -21,6 +21,8 @@ QString performanceChatInstructions(const PerformanceMetric& metric, const Perfo
 QString performanceChatGreeting(const PerformanceMetric& metric);
 // The critical-issues or warnings message, when the metric has such findings.
 std::optional<QString> performanceChatFindingsMessage(const PerformanceMetric& metric);
+// The session about the metric: the instructions, the analysis tool, and its report on the metric.
+SessionBrief performanceChatBrief(const PerformanceMetric& metric);
 
 // The subject is the metric's kind with its status.
 class PerformanceChatSession : public velmora::ChatViewModel {

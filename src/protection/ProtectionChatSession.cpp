@@ -49,13 +49,8 @@ QString protectionChatGreeting(const ProtectionCheckItem& check)
                             "like to know?");
 }
 
-ProtectionChatSession::ProtectionChatSession(QObject* parent) : ChatViewModel(parent) {}
-
-void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check, const SecurityTexts& texts)
+SessionBrief protectionChatBrief(const ProtectionCheckItem& check, const SecurityTexts& texts)
 {
-    m_check = check;
-    setSubject({rawValue(check.type), protectionTypeIcon(check.type), threatStatusLabel(check.status),
-                threatStatusIcon(check.status), threatStatusColor(check.status)});
     auto tool = std::make_shared<ProtectionAnalysisTool>(texts);
     QStringList pairs;
     for (auto it = check.additionalInfo.cbegin(); it != check.additionalInfo.cend(); ++it)
@@ -65,7 +60,17 @@ void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check, const Se
                                {QStringLiteral("details"), check.details},
                                {QStringLiteral("threatCount"), QString::number(check.threats.size())},
                                {QStringLiteral("additionalInfo"), pairs.join(QLatin1Char('\n'))}});
-    conversation().restart(protectionChatInstructions(check, texts), {tool}, {{tool, facts}});
+    return {protectionChatInstructions(check, texts), {tool}, {{tool, facts}}};
+}
+
+ProtectionChatSession::ProtectionChatSession(QObject* parent) : ChatViewModel(parent) {}
+
+void ProtectionChatSession::setUpChat(const ProtectionCheckItem& check, const SecurityTexts& texts)
+{
+    m_check = check;
+    setSubject({rawValue(check.type), protectionTypeIcon(check.type), threatStatusLabel(check.status),
+                threatStatusIcon(check.status), threatStatusColor(check.status)});
+    conversation().restart(protectionChatBrief(check, texts));
     conversation().appendAssistant(protectionChatGreeting(check));
 }
 

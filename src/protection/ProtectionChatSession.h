@@ -15,6 +15,9 @@ namespace velmora {
 // The instructions in the words of the platform whose facts the check read (`texts`).
 QString protectionChatInstructions(const ProtectionCheckItem& check, const SecurityTexts& texts);
 QString protectionChatGreeting(const ProtectionCheckItem& check);
+// The session about the check: the instructions, "analyze_protection_threat", and its report on
+// the check.
+SessionBrief protectionChatBrief(const ProtectionCheckItem& check, const SecurityTexts& texts);
 
 // The subject is the check's kind with its status.
 class ProtectionChatSession : public velmora::ChatViewModel {

@@ -30,7 +30,7 @@ TEST(ChatConversation, BlankInputOrNoSessionSendsNothingAndKeepsTheInput)
 
     ScriptedModelServer server;
     ScopedModelEnvironment env(server.address(), "scripted-model");
-    chat.restart("instructions", {});
+    chat.restart({"instructions", {}, {}});
     for (const char* blank : {"", "   ", " \n\t \r\n "}) {
         chat.setUserInput(blank);
         chat.sendMessage();
@@ -47,7 +47,7 @@ TEST(ChatConversation, SendsTheTrimmedInputAndAppendsTheAnswerOrTheError)
     ScriptedModelServer server;
     ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
-    chat.restart("instructions", {});
+    chat.restart({"instructions", {}, {}});
     chat.appendAssistant("Hello");
     server.enqueue(ScriptedModelServer::answer("Sure."));
     server.enqueue(ScriptedModelServer::httpError(500, "model crashed"));
@@ -78,7 +78,7 @@ TEST(ChatConversation, ASecondMessageWhileTheFirstIsPendingGetsItsOwnAnswer)
     ScriptedModelServer server;
     ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
-    chat.restart("instructions", {});
+    chat.restart({"instructions", {}, {}});
     server.enqueue(ScriptedModelServer::answer("answer to one", 700));
     server.enqueue(ScriptedModelServer::answer("answer to two"));
 
@@ -101,7 +101,7 @@ TEST(ChatConversation, WithNoServerEachMessageGetsTheReadableErrorAndTheChatStay
     probe.close();
     ScopedModelEnvironment env(QStringLiteral("http://127.0.0.1:%1").arg(dead));
     ChatConversation chat;
-    chat.restart("instructions", {});
+    chat.restart({"instructions", {}, {}});
     for (const char* question : {"first", "second"}) {
         chat.setUserInput(question);
         chat.sendMessage();
@@ -120,12 +120,12 @@ TEST(ChatConversation, RestartClearsTheConversationAndTheOldSessionsAnswerNeverA
     ScriptedModelServer server;
     ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
-    chat.restart("first subject", {});
+    chat.restart({"first subject", {}, {}});
     server.enqueue(ScriptedModelServer::answer("about the first subject", 400));
     chat.setUserInput("q");
     chat.sendMessage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.completionRequests().size() == 1; }, 5000));
-    chat.restart("second subject", {});
+    chat.restart({"second subject", {}, {}});
     EXPECT_TRUE(chat.lines().isEmpty());
     EXPECT_FALSE(chat.isResponding());
     EXPECT_EQ(chat.session()->instructions(), QString("second subject"));
@@ -139,7 +139,7 @@ TEST(ChatConversation, TheAnswerGrowsInOneMessageAndEndsWithTheWholeTextAndItsNo
     server.setEventDelay(30);
     ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
-    chat.restart("instructions", {});
+    chat.restart({"instructions", {}, {}});
     server.enqueue(ScriptedModelServer::answer("Logs record what programs did and can be removed."));
     server.enqueue(ScriptedModelServer::cutShort("There are three kinds of"));
 
@@ -172,7 +172,7 @@ TEST(ChatConversation, StopKeepsWhatArrivedAndAnErrorAfterPartTurnsTheMessageInt
     server.setEventDelay(150);
     ScopedModelEnvironment env(server.address(), "scripted-model");
     ChatConversation chat;
-    chat.restart("instructions", {});
+    chat.restart({"instructions", {}, {}});
     server.enqueue(ScriptedModelServer::answer("a b c d e f g h i j k l m n o p"));
     chat.setUserInput("letters");
     chat.sendMessage();

@@ -1,6 +1,7 @@
 #include "cleaning/CleaningItemListModel.h"
 
-#include <QMetaProperty>
+#include "core/GadgetRoles.h"
+
 #include <algorithm>
 
 namespace velmora {
@@ -12,12 +13,11 @@ int CleaningItemListModel::rowCount(const QModelIndex& parent) const
 
 namespace {
 
-// Roles follow Qt::UserRole in the order of the record's properties.
-constexpr int kFirstRole = Qt::UserRole + 1;
+using ItemRoles = GadgetRoles<CleanableItem>;
 
 int isSelectedRole()
 {
-    static const int role = CleaningItemListModel::roleOf("isSelected");
+    static const int role = ItemRoles::roleOf("isSelected");
     return role;
 }
 
@@ -25,8 +25,7 @@ int isSelectedRole()
 
 int CleaningItemListModel::roleOf(QByteArrayView property)
 {
-    const int index = CleanableItem::staticMetaObject.indexOfProperty(property.toByteArray().constData());
-    return index < 0 ? -1 : kFirstRole + index;
+    return ItemRoles::roleOf(property);
 }
 
 QVariant CleaningItemListModel::data(const QModelIndex& index, int role) const
@@ -34,21 +33,12 @@ QVariant CleaningItemListModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const CleanableItem& item = m_items[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole)
-        return item.displayName();
-    const QMetaProperty property = CleanableItem::staticMetaObject.property(role - kFirstRole);
-    return property.isValid() ? property.readOnGadget(&item) : QVariant();
+    return role == Qt::DisplayRole ? QVariant(item.displayName()) : ItemRoles::read(item, role);
 }
 
 QHash<int, QByteArray> CleaningItemListModel::roleNames() const
 {
-    static const QHash<int, QByteArray> names = [] {
-        QHash<int, QByteArray> out;
-        const QMetaObject& record = CleanableItem::staticMetaObject;
-        for (int i = 0; i < record.propertyCount(); ++i)
-            out.insert(kFirstRole + i, record.property(i).name());
-        return out;
-    }();
+    static const QHash<int, QByteArray> names = ItemRoles::names();
     return names;
 }
 

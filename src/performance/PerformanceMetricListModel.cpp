@@ -1,8 +1,14 @@
 #include "performance/PerformanceMetricListModel.h"
 
-#include <QMetaProperty>
+#include "core/GadgetRoles.h"
 
 namespace velmora {
+
+namespace {
+
+using MetricRoles = GadgetRoles<PerformanceMetric, PerformanceMetricListModel::FirstPropertyRole>;
+
+} // namespace
 
 int PerformanceMetricListModel::rowCount(const QModelIndex& parent) const
 {
@@ -18,17 +24,14 @@ QVariant PerformanceMetricListModel::data(const QModelIndex& index, int role) co
         return metric.title();
     if (role == MetricRole)
         return QVariant::fromValue(metric);
-    // Any other role falls outside the property table and reads as no value.
-    const QMetaProperty property = PerformanceMetric::staticMetaObject.property(role - FirstPropertyRole);
-    return property.isValid() ? property.readOnGadget(&metric) : QVariant();
+    return MetricRoles::read(metric, role);
 }
 
 QHash<int, QByteArray> PerformanceMetricListModel::roleNames() const
 {
-    QHash<int, QByteArray> names{{Qt::DisplayRole, QByteArrayLiteral("display")}, {MetricRole, QByteArrayLiteral("metric")}};
-    const QMetaObject& meta = PerformanceMetric::staticMetaObject;
-    for (int i = 0; i < meta.propertyCount(); ++i)
-        names.insert(FirstPropertyRole + i, meta.property(i).name());
+    QHash<int, QByteArray> names = MetricRoles::names();
+    names.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
+    names.insert(MetricRole, QByteArrayLiteral("metric"));
     return names;
 }
 

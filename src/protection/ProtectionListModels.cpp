@@ -1,42 +1,21 @@
 #include "protection/ProtectionListModels.h"
 
-#include <QMetaProperty>
+#include "core/GadgetRoles.h"
+
 #include <algorithm>
 
 namespace velmora {
 
 namespace {
 
-// Roles follow Qt::UserRole in the order of the record's properties (a derived record's own
-// properties after its base's).
-constexpr int kFirstRole = Qt::UserRole + 1;
-
-int roleOfProperty(const QMetaObject& record, QByteArrayView property)
-{
-    const int index = record.indexOfProperty(property.toByteArray().constData());
-    return index < 0 ? -1 : kFirstRole + index;
-}
-
-QHash<int, QByteArray> propertyRoleNames(const QMetaObject& record)
-{
-    QHash<int, QByteArray> out;
-    for (int i = 0; i < record.propertyCount(); ++i)
-        out.insert(kFirstRole + i, record.property(i).name());
-    return out;
-}
-
-template <typename Record>
-QVariant readRole(const Record& record, int role)
-{
-    const QMetaProperty property = Record::staticMetaObject.property(role - kFirstRole);
-    return property.isValid() ? property.readOnGadget(&record) : QVariant();
-}
+using CheckRoles = GadgetRoles<ProtectionCheckItem>;
+using ThreatRoles = GadgetRoles<ProtectionThreatEntry>;
 
 } // namespace
 
 int ProtectionCheckListModel::roleOf(QByteArrayView property)
 {
-    return roleOfProperty(ProtectionCheckItem::staticMetaObject, property);
+    return CheckRoles::roleOf(property);
 }
 
 int ProtectionCheckListModel::rowCount(const QModelIndex& parent) const
@@ -49,12 +28,12 @@ QVariant ProtectionCheckListModel::data(const QModelIndex& index, int role) cons
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const ProtectionCheckItem& item = m_items.at(index.row());
-    return role == Qt::DisplayRole ? QVariant(item.title()) : readRole(item, role);
+    return role == Qt::DisplayRole ? QVariant(item.title()) : CheckRoles::read(item, role);
 }
 
 QHash<int, QByteArray> ProtectionCheckListModel::roleNames() const
 {
-    static const QHash<int, QByteArray> names = propertyRoleNames(ProtectionCheckItem::staticMetaObject);
+    static const QHash<int, QByteArray> names = CheckRoles::names();
     return names;
 }
 
@@ -83,7 +62,7 @@ void ProtectionCheckListModel::replace(int row, const ProtectionCheckItem& item)
 
 int ProtectionThreatListModel::roleOf(QByteArrayView property)
 {
-    return roleOfProperty(ProtectionThreatEntry::staticMetaObject, property);
+    return ThreatRoles::roleOf(property);
 }
 
 int ProtectionThreatListModel::rowCount(const QModelIndex& parent) const
@@ -98,12 +77,12 @@ QVariant ProtectionThreatListModel::data(const QModelIndex& index, int role) con
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const ProtectionThreatEntry& threat = m_threats.at(index.row());
-    return role == Qt::DisplayRole ? QVariant(threat.name) : readRole(threat, role);
+    return role == Qt::DisplayRole ? QVariant(threat.name) : ThreatRoles::read(threat, role);
 }
 
 QHash<int, QByteArray> ProtectionThreatListModel::roleNames() const
 {
-    static const QHash<int, QByteArray> names = propertyRoleNames(ProtectionThreatEntry::staticMetaObject);
+    static const QHash<int, QByteArray> names = ThreatRoles::names();
     return names;
 }
 

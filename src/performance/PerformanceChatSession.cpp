@@ -1,7 +1,6 @@
 #include "performance/PerformanceChatSession.h"
 
 #include "performance/PerformanceAnalysisTool.h"
-#include "performance/PerformanceViewModel.h"
 
 #include <QStringList>
 
@@ -122,17 +121,6 @@ void PerformanceChatSession::sendQuestionAfterGreeting(const QString& question)
 {
     m_question = question;
     m_pendingQuestion.start();
-}
-
-void PerformanceChatSession::startChatForSelection(QObject* performanceViewModel,
-                                                   const QString& initialDiagnosticPrompt)
-{
-    const auto* viewModel = qobject_cast<PerformanceViewModel*>(performanceViewModel);
-    if (!viewModel || !viewModel->selectedMetricForChat().isValid())
-        return;
-    startChat(viewModel->selectedMetricForChat());
-    if (!initialDiagnosticPrompt.isEmpty())
-        sendQuestionAfterGreeting(initialDiagnosticPrompt);
 }
 
 void PerformanceChatSession::cancelPendingQuestion()

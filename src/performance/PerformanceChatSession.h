@@ -33,14 +33,13 @@ class PerformanceChatSession : public velmora::ChatViewModel {
 public:
     explicit PerformanceChatSession(QObject* parent = nullptr);
 
-    void startChat(const PerformanceMetric& metric);
+    // A new conversation about this metric (the sheet passes the view model's
+    // selectedMetricForChat as it appears).
+    Q_INVOKABLE void startChat(const velmora::PerformanceMetric& metric);
     // Sends `question` as the user's message 0.4 s from now; dropped if this chat is destroyed or
     // cancelPendingQuestion() runs first.
     Q_INVOKABLE void sendQuestionAfterGreeting(const QString& question);
     Q_INVOKABLE void cancelPendingQuestion();
-    // What the sheet does when it appears: nothing without a selectedMetricForChat; otherwise
-    // start the chat for it and, when a diagnostic question is pending, send it after the greeting.
-    Q_INVOKABLE void startChatForSelection(QObject* performanceViewModel, const QString& initialDiagnosticPrompt);
 
     QList<PerformanceChatMessage> messages() const { return messagesAs<PerformanceChatMessage>(); }
     const std::optional<PerformanceMetric>& currentPerformanceMetric() const { return m_metric; }

@@ -299,7 +299,14 @@ Item {
             placeholder: "Ask about this performance metric..."
             // With a pending diagnostic question, it is sent 0.4 s after the greeting; closing the
             // sheet first drops it.
-            onAboutToShow: performanceChat.startChatForSelection(root.viewModel, root.pendingDiagnosticPrompt ?? "")
+            onAboutToShow: {
+                const metric = root.viewModel.selectedMetricForChat
+                if (!metric.valid)
+                    return
+                performanceChat.startChat(metric)
+                if (root.pendingDiagnosticPrompt)
+                    performanceChat.sendQuestionAfterGreeting(root.pendingDiagnosticPrompt)
+            }
             onClosed: performanceChat.cancelPendingQuestion()
             onDismissed: {
                 root.showPerformanceChatSheet = false

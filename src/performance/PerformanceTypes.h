@@ -103,9 +103,9 @@ struct DiagnosticFinding {
     Q_PROPERTY(QString severity READ severityText CONSTANT)
     Q_PROPERTY(QString icon READ icon CONSTANT)
     Q_PROPERTY(QString color READ color CONSTANT)
-    Q_PROPERTY(QString title READ readTitle CONSTANT)
-    Q_PROPERTY(QString detail READ readDetail CONSTANT)
-    Q_PROPERTY(QString aiPrompt READ readAiPrompt CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString detail MEMBER detail CONSTANT)
+    Q_PROPERTY(QString aiPrompt MEMBER aiPrompt CONSTANT)
 
 public:
     QUuid id;
@@ -118,13 +118,6 @@ public:
     QString severityText() const { return rawValueOf(severity); }
     QString icon() const { return iconOf(severity); }
     QString color() const { return colorNameOf(severity); }
-
-private:
-    // Fields that QML reads under their own names. A MEMBER property would do, but qmllint would
-    // take it for writable.
-    const QString& readTitle() const { return title; }
-    const QString& readDetail() const { return detail; }
-    const QString& readAiPrompt() const { return aiPrompt; }
 };
 
 DiagnosticFinding makeFinding(DiagnosticSeverity severity, QString title, QString detail, QString aiPrompt);
@@ -136,17 +129,12 @@ DiagnosticSeverity highestSeverity(const QList<DiagnosticFinding>& findings);
 struct MetricDetail {
     Q_GADGET
     QML_VALUE_TYPE(metricDetail)
-    Q_PROPERTY(QString key READ readKey CONSTANT)
-    Q_PROPERTY(QString value READ readValue CONSTANT)
+    Q_PROPERTY(QString key MEMBER key CONSTANT)
+    Q_PROPERTY(QString value MEMBER value CONSTANT)
 
 public:
     QString key;
     QString value;
-
-private:
-    // As in DiagnosticFinding.
-    const QString& readKey() const { return key; }
-    const QString& readValue() const { return value; }
 };
 
 struct PerformanceMetric {
@@ -162,14 +150,14 @@ struct PerformanceMetric {
     Q_PROPERTY(QString statusLabel READ statusLabel CONSTANT)
     Q_PROPERTY(QString statusIcon READ statusIcon CONSTANT)
     Q_PROPERTY(QString statusColor READ statusColor CONSTANT)
-    Q_PROPERTY(QString currentValue READ readCurrentValue CONSTANT)
-    Q_PROPERTY(QString details READ readDetails CONSTANT)
-    Q_PROPERTY(bool canOptimize READ readCanOptimize CONSTANT)
+    Q_PROPERTY(QString currentValue MEMBER currentValue CONSTANT)
+    Q_PROPERTY(QString details MEMBER details CONSTANT)
+    Q_PROPERTY(bool canOptimize MEMBER canOptimize CONSTANT)
     Q_PROPERTY(QString optimizeTip READ optimizeTip CONSTANT)
-    Q_PROPERTY(double percentageValue READ readPercentageValue CONSTANT)
+    Q_PROPERTY(double percentageValue MEMBER percentageValue CONSTANT)
     // additionalDetails in key order.
     Q_PROPERTY(QList<velmora::MetricDetail> pairs READ pairs CONSTANT)
-    Q_PROPERTY(QList<velmora::DiagnosticFinding> diagnostics READ readDiagnostics CONSTANT)
+    Q_PROPERTY(QList<velmora::DiagnosticFinding> diagnostics MEMBER diagnostics CONSTANT)
     Q_PROPERTY(QString highestSeverityIcon READ highestSeverityIcon CONSTANT)
     Q_PROPERTY(QString highestSeverityColor READ highestSeverityColor CONSTANT)
 
@@ -201,14 +189,6 @@ public:
     // Two metrics are the same metric when they are of the same kind. QVariant compares by this
     // too, so a QML property declared with this type would take a new reading for no change.
     friend bool operator==(const PerformanceMetric& a, const PerformanceMetric& b) { return a.type == b.type; }
-
-private:
-    // As in DiagnosticFinding.
-    const QString& readCurrentValue() const { return currentValue; }
-    const QString& readDetails() const { return details; }
-    bool readCanOptimize() const { return canOptimize; }
-    double readPercentageValue() const { return percentageValue; }
-    const QList<DiagnosticFinding>& readDiagnostics() const { return diagnostics; }
 };
 
 // The three reference texts of a kind, looked up by its exact title: keys "importance",

@@ -43,8 +43,10 @@ Item {
         return kind ? kind.title : ""
     }
 
+    // Read once per change, not once per kind's button.
+    readonly property var metrics: root.viewModel.metricsByType
     function metricOf(type) {
-        return root.viewModel.metricsByType[type]
+        return root.metrics[type]
     }
 
     // Every kind at once; kinds already being measured are left to finish.

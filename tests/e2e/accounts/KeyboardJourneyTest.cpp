@@ -217,6 +217,11 @@ TEST(KeyboardJourney, SignUpSignInQuickCleanAndEverySheetWithoutTheMouse)
     press(h, Qt::Key_Space);
     checkSheetKeepsFocusAndEscapeCloses(h, "generalScanChatSheet", "discussAllButton");
 
+    // The assistant sheet about one item, opened from the first row's "Discuss".
+    ASSERT_TRUE(tabTo(h, "discussButton"));
+    press(h, Qt::Key_Space);
+    checkSheetKeepsFocusAndEscapeCloses(h, "fileChatSheet", "discussButton");
+
     // Cleaning with one busy file: the failure sheet keeps the keyboard, the window behind is
     // out of reach (Space on whatever is focused stays in the sheet), and Escape closes it.
     cleaner->busyPath = home.path(".cache/pip");
